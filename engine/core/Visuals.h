@@ -1,0 +1,51 @@
+#pragma once
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace sky {
+
+// Meshes the renderer builds in code. Sizes are full extents in metres, before the object's scale.
+enum class Shape { Box, RoundedBox, Cylinder, Cone, Sphere, Capsule, Plane, Wheel };
+
+struct Material {
+    Vec3 color{0.8f, 0.8f, 0.8f};
+    float shininess = 0.2f;  // 0 matte to 1 glossy
+    Vec3 emissive{0.0f};     // added light, for lamps and screens
+    float opacity = 1;       // below 1: drawn blended (windows)
+};
+
+struct MeshRenderer : ComponentOf<MeshRenderer> {
+    Shape shape = Shape::Box;
+    Vec3 size{1, 1, 1};
+    float radius = 0.1f; // corner radius of a rounded box
+    Vec3 offset{0.0f};   // centre relative to the object
+    Material material;
+    bool castShadow = true;
+};
+
+// A camera that is active in the hierarchy and enabled takes over from the others: the one activated
+// last wins, so switching on the park camera shows it, switching it off goes back.
+struct Camera : ComponentOf<Camera> {
+    float fieldOfView = 60; // vertical, degrees
+    float nearPlane = 0.3f;
+    float farPlane = 600;
+    int priority = 0;       // among active cameras the highest priority wins
+};
+
+// The scene's sun, sky and fog. One per scene; the first found is used.
+struct Environment : ComponentOf<Environment> {
+    Vec3 sunDirection{-0.4f, -1.0f, -0.3f}; // direction the light travels
+    Vec3 sunColor{1.0f, 0.96f, 0.88f};
+    float sunIntensity = 1.0f;
+    Vec3 ambient{0.45f, 0.5f, 0.6f};
+    Vec3 skyTop{0.35f, 0.6f, 0.95f};
+    Vec3 skyHorizon{0.8f, 0.9f, 1.0f};
+    Vec3 fogColor{0.8f, 0.9f, 1.0f};
+    float fogStart = 80;
+    float fogEnd = 400;
+    bool shadows = true;
+};
+
+} // namespace sky

@@ -1,0 +1,109 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+
+namespace sky {
+
+struct Transform {
+    Vec3 position{0.0f};
+    Quat rotation{1, 0, 0, 0};
+    Vec3 scale{1.0f};
+};
+
+// Told about objects whose first activation happened and about objects being destroyed.
+class WorldListener {
+public:
+    virtual ~WorldListener() = default;
+    // Objects that just became active in the hierarchy for the first time, parents before children.
+    virtual void objectsAwoken(const std::vector<ObjectId>& ids) = 0;
+    virtual void objectDestroying(ObjectId id) = 0;
+};
+
+// The object store: slots with generations, the hierarchy, active flags, the name index and transforms.
+// Finding by name is a hash lookup among the active objects only.
+class World {
+public:
+    World();
+    void setListener(WorldListener* listener) { listener_ = listener; }
+
+    // A new object, not yet live: it takes part in nothing until commit(). Scene loading builds a whole
+    // tree this way, wires its references, then commits it so creation calls see a complete scene.
+    ObjectId create(std::string name, ObjectId parent = {});
+    // Makes a created subtree live and activates what is active; runs creation calls.
+    void commit(ObjectId root);
+
+    bool valid(ObjectId id) const; // live and not being destroyed
+    GameObject* get(ObjectId id);
+    const GameObject* get(ObjectId id) const;
+    GameObject& at(ObjectId id) { return *get(id); } // id must be valid
+
+    void setActive(ObjectId id, bool active);
+    bool activeSelf(ObjectId id) const;
+    bool activeInHierarchy(ObjectId id) const;
+
+    // Destroys the object and its children at the end of the current phase (flushDestroyed).
+    // From this call on it is no longer valid, found or updated.
+    void destroy(ObjectId id);
+    void flushDestroyed();
+    void markPersistent(ObjectId id);
+    // Destroys every root that is not persistent.
+    void destroyScene();
+
+    // The active object of this exact name; the earliest activated when several share it.
+    ObjectId find(std::string_view name) const;
+    void rename(ObjectId id, std::string name);
+
+    // Reparents; keepWorld keeps the world placement, otherwise the local values stay.
+    void setParent(ObjectId id, ObjectId parent, bool keepWorld = true);
+    ObjectId childByName(ObjectId parent, std::string_view name) const;
+    const std::vector<ObjectId>& roots() const { return roots_; }
+    std::string path(ObjectId id) const;
+
+    Transform worldTransform(ObjectId id) const;
+    Vec3 worldPosition(ObjectId id) const { return worldTransform(id).position; }
+    Quat worldRotation(ObjectId id) const { return worldTransform(id).rotation; }
+    void setWorldPosition(ObjectId id, Vec3 p);
+    void setWorldRotation(ObjectId id, Quat q);
+    void setLocalPosition(ObjectId id, Vec3 p) { at(id).localPosition = p; }
+    Mat4 worldMatrix(ObjectId id) const;
+
+    // Calls f for every valid object, parents before children, roots in order.
+    void forEach(const std::function<void(ObjectId, GameObject&)>& f);
+    size_t liveCount() const { return liveCount_; }
+
+private:
+    struct Slot {
+        GameObject object;
+        uint32_t generation = 1;
+        bool used = false;
+    };
+    void activateSubtree(ObjectId id, bool parentActive, std::vector<ObjectId>& awoken);
+    void deactivateSubtree(ObjectId id);
+    void indexAdd(ObjectId id);
+    void indexRemove(ObjectId id);
+    void markDestroyed(ObjectId id);
+    void freeSlot(ObjectId id);
+    void detach(ObjectId id);
+    void walk(ObjectId id, const std::function<void(ObjectId, GameObject&)>& f);
+
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> freeSlots_;
+    std::vector<ObjectId> roots_;
+    std::vector<ObjectId> destroyQueue_;
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::vector<ObjectId>, NameHash, std::equal_to<>> byName_;
+    uint64_t nextSerial_ = 1;
+    uint64_t activations_ = 0;
+    size_t liveCount_ = 0;
+    WorldListener* listener_ = nullptr;
+};
+
+} // namespace sky

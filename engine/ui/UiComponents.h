@@ -1,0 +1,71 @@
+#pragma once
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/ObjectId.h"
+
+namespace sky {
+
+class Behaviour;
+struct OpDesc;
+
+// The root of a user-interface tree. Children are laid out in reference pixels and the whole canvas is
+// scaled to the window, keeping the aspect: it matches the height, so wider screens show more width.
+struct Canvas : ComponentOf<Canvas> {
+    Vec2 referenceSize{1920, 1080};
+    int order = 0; // higher canvases draw on top and take presses first
+};
+
+// Placement of a UI element inside its parent's rectangle. The object's local x and y place the pivot
+// relative to the anchor point (so a local y of -2000 is below any screen); with stretched anchors,
+// `size` adds to the anchored span.
+struct RectTransform : ComponentOf<RectTransform> {
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 size{100, 100};
+};
+
+enum class TextAlign { Left, Center, Right };
+
+struct UiText : ComponentOf<UiText> {
+    std::string text;
+    float fontSize = 48;      // reference pixels
+    Vec4 color{1, 1, 1, 1};
+    TextAlign align = TextAlign::Center;
+    bool wrap = false;
+    bool bold = false;
+    Vec4 outline{0, 0, 0, 0}; // alpha 0: no outline
+};
+
+enum class Icon { None, Play, Pause, Home, Retry, Next, Back, Gear, Lock, Tick, Music, Wheel, Arrows, Left, Right, Star };
+
+struct UiImage : ComponentOf<UiImage> {
+    Vec4 color{1, 1, 1, 1};
+    float cornerRadius = 0; // reference pixels
+    Icon icon = Icon::None;
+    Vec4 iconColor{1, 1, 1, 1};
+    bool shadow = false;
+    Vec4 gradientTop{0, 0, 0, 0}; // alpha 0: flat colour
+};
+
+// A button bound to a named operation of a script. The operation runs on release inside the button.
+struct UiButton : ComponentOf<UiButton> {
+    ObjectId target;             // object whose script owns the operation
+    Behaviour* script = nullptr; // that script
+    const OpDesc* op = nullptr;
+    bool interactable = true;
+    bool pressed = false;        // held down right now (the pressed look)
+};
+
+struct UiSlider : ComponentOf<UiSlider> {
+    float minValue = 0;
+    float maxValue = 1;
+    float value = 0;
+    Vec4 background{0.15f, 0.15f, 0.2f, 0.8f};
+    Vec4 fill{0.3f, 0.85f, 0.4f, 1};
+    bool interactable = false; // a display bar unless set
+};
+
+} // namespace sky

@@ -1,0 +1,57 @@
+#include "scripts/flow/Loading.h"
+
+#include <array>
+
+namespace sky {
+
+std::string Loading::Levelname;
+std::string Loading1::Levelname;
+
+const ScriptType& Loading::scriptTypeInfo() {
+    static const ScriptType type = ScriptTypeBuilder<Loading>("Loading")
+                                       .field("Bus", &Loading::Bus)
+                                       .field("endpoint", &Loading::endpoint)
+                                       .field("LoadingText", &Loading::LoadingText)
+                                       .op("LoadText", &Loading::LoadText)
+                                       .op("LoadLevel", &Loading::LoadLevel)
+                                       .build();
+    return type;
+}
+
+void Loading::start() {
+    Vec3 end = position(endpoint);
+    MoveTweenDesc drive;
+    drive.target = Bus;
+    drive.axes = AxisX | AxisZ;
+    drive.values = Vec3(end.x, 0, end.z);
+    drive.local = true; // the end point's world x and z, applied in the bus's parent's coordinates
+    drive.duration = 6;
+    moveTween(drive);
+    setText(LoadingText, "");
+    invoke("LoadText", 1.0);
+    invoke("LoadLevel", 4.0);
+}
+
+void Loading::LoadText() {
+    invoke("LoadText", 0.3);
+    static const std::array<const char*, 9> steps = {"",      "L",       "LO",      "LOA",       "LOAD",
+                                                     "LOADI", "LOADIN",  "LOADING", "LOADING..."};
+    std::string caption = text(LoadingText);
+    for (size_t i = 0; i + 1 < steps.size(); ++i)
+        if (caption == steps[i]) {
+            setText(LoadingText, steps[i + 1]);
+            return;
+        }
+    cancelInvoke("LoadText");
+}
+
+void Loading::LoadLevel() { loadScene(Levelname.empty() ? "Menu" : Levelname); }
+
+const ScriptType& Loading1::scriptTypeInfo() {
+    static const ScriptType type = ScriptTypeBuilder<Loading1>("Loading1").build();
+    return type;
+}
+
+void Loading1::start() { loadScene(Levelname.empty() ? "Menu" : Levelname); }
+
+} // namespace sky

@@ -1,0 +1,33 @@
+#pragma once
+#include <string>
+
+#include "scripts/platform/Script.h"
+
+namespace sky {
+
+// The animated loading scene: a bus drives across, the caption spells out LOADING..., and after 4 s the
+// game goes on to the scene named in Levelname ("Menu" when it is empty).
+class Loading : public ScriptOf<Loading, Script> {
+public:
+    static const ScriptType& scriptTypeInfo();
+    static std::string Levelname; // where this loading scene leads; kept across scene loads
+
+    ObjectId Bus;
+    ObjectId endpoint;
+    ObjectId LoadingText;
+
+    void start() override;
+    void LoadText();
+    void LoadLevel();
+};
+
+// The instant loading scene: goes on to its Levelname ("Menu" when empty) on its first frame.
+class Loading1 : public ScriptOf<Loading1, Script> {
+public:
+    static const ScriptType& scriptTypeInfo();
+    static std::string Levelname;
+
+    void start() override;
+};
+
+} // namespace sky

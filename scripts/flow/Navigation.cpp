@@ -1,0 +1,35 @@
+#include "scripts/flow/Navigation.h"
+
+#include "scripts/flow/GameConfigs.h"
+#include "scripts/flow/Loading.h"
+
+namespace sky {
+
+void go(const Script& from, const Route& route) {
+    Engine& engine = from.engine();
+    if (!route.placement.empty() && GameConfigs::Instance) GameConfigs::Instance->ShowAd(route.placement);
+    if (!route.key.empty()) {
+        auto& store = *engine.service<ProgressStore>();
+        if (auto* i = std::get_if<int64_t>(&route.value)) store.setInt(route.key, *i);
+        else store.setString(route.key, std::get<std::string>(route.value));
+    }
+    std::string scene = route.scene;
+    switch (route.via) {
+    case Route::Via::Loading: Loading::Levelname = route.scene; scene = "Loading"; break;
+    case Route::Via::Loading1: Loading1::Levelname = route.scene; scene = "Loading1"; break;
+    case Route::Via::Direct: break;
+    }
+    if (!engine.sceneExists(scene)) {
+        engine.log().line("error: the route leads to the scene \"" + scene + "\", which does not exist");
+        return;
+    }
+    engine.requestScene(scene);
+}
+
+void registerFlowScripts(ScriptRegistry& registry) {
+    registry.add(GameConfigs::scriptTypeInfo());
+    registry.add(Loading::scriptTypeInfo());
+    registry.add(Loading1::scriptTypeInfo());
+}
+
+} // namespace sky

@@ -1,0 +1,80 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace sky {
+
+// Advertising: prepares and shows full-screen advertisements by placement name. Implementations never
+// block and never throw; a failure stays inside the gateway.
+struct AdsSettings {
+    std::string appKey = "skyport-demo-app-key";
+    std::string interstitialId = "skyport-interstitial";
+    std::string defaultPlacement = "default";
+};
+
+class AdsGateway {
+public:
+    virtual ~AdsGateway() = default;
+    virtual void start(const AdsSettings& settings) = 0;
+    virtual void prepare() = 0;
+    virtual void show(const std::string& placement) = 0;
+};
+
+// The offline gateway the game ships with: it reaches no network and records what was asked.
+class OfflineAds : public AdsGateway {
+public:
+    void start(const AdsSettings& settings) override;
+    void prepare() override { ++prepared; }
+    void show(const std::string& placement) override { placements.push_back(placement); }
+
+    bool started = false;
+    int prepared = 0;
+    std::vector<std::string> placements;
+
+private:
+    AdsSettings settings_;
+};
+
+// Opens web addresses in the desktop's browser.
+class AddressOpener {
+public:
+    virtual ~AddressOpener() = default;
+    // Returns false (and says why in `error`) when the address was not opened.
+    virtual bool open(const std::string& address, std::string& error) = 0;
+};
+
+// Only plain http and https addresses, without spaces or control characters, are ever opened.
+bool isWebAddress(const std::string& address);
+
+// Starts `xdg-open ADDRESS` directly (an argument list, never a shell) and does not wait for it.
+class DesktopOpener : public AddressOpener {
+public:
+    explicit DesktopOpener(std::string program = "xdg-open") : program_(std::move(program)) {}
+    ~DesktopOpener() override;
+    bool open(const std::string& address, std::string& error) override;
+
+private:
+    void reap();
+    std::string program_;
+    std::vector<int> children_;
+};
+
+// Records addresses instead of opening them (headless runs, tests).
+class RecordingOpener : public AddressOpener {
+public:
+    bool open(const std::string& address, std::string& error) override;
+    std::vector<std::string> opened;
+};
+
+// Game-wide settings that are not progress: where the publisher's page is, the advertising settings,
+// the audio volume and the vehicle's mobile control mode, which all outlive scene loads.
+enum class ControlMode { SteeringWheel, Arrows };
+
+struct GameSettings {
+    AdsSettings ads;
+    std::string publisherPage = "https://skyport-shuttle.example/games";
+    float audioVolume = 1;
+    ControlMode controlMode = ControlMode::SteeringWheel;
+};
+
+} // namespace sky

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include "Probe.h"
+
+namespace sky::test {
+namespace {
+
+struct TweenFixture : ::testing::Test {
+    Engine engine;
+    World& w = engine.world();
+    ObjectId parent, obj;
+    void SetUp() override {
+        parent = w.create("Parent");
+        obj = w.create("Obj", parent);
+        w.at(parent).localPosition = Vec3(100, 0, 0);
+        w.at(obj).localPosition = Vec3(1, 2, 3);
+        w.commit(parent);
+    }
+    uint32_t tween(MoveTweenDesc d) {
+        d.target = obj;
+        return engine.tweens().move(d, engine.clock().time);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine.frame(kFrame);
+    }
+    Vec3 local() const { return w.get(obj)->localPosition; }
+};
+
+TEST_F(TweenFixture, LinearToMovesOnlyNamedAxesAndLandsExactly) {
+    MoveTweenDesc d;
+    d.axes = AxisX | AxisZ;
+    d.values = Vec3(7, 99, -5.3f);
+    d.local = true;
+    d.duration = 1;
+    tween(d);
+    frames(30);
+    EXPECT_NEAR(local().x, 4, 1e-4);
+    EXPECT_NEAR(local().z, -1.15, 1e-4);
+    EXPECT_EQ(local().y, 2) << "an axis that is not named keeps its value";
+    frames(30);
+    EXPECT_EQ(local(), Vec3(7, 2, -5.3f)) << "lands exactly, in single precision";
+    EXPECT_EQ(engine.tweens().size(), 0u);
+}
+
+TEST_F(TweenFixture, WorldTargetsGoThroughTheParent) {
+    MoveTweenDesc d;
+    d.axes = AxisX;
+    d.values = Vec3(150, 0, 0);
+    d.duration = 0.5;
+    tween(d);
+    frames(30);
+    EXPECT_FLOAT_EQ(w.worldPosition(obj).x, 150);
+    EXPECT_FLOAT_EQ(local().x, 50);
+}
+
+TEST_F(TweenFixture, FromPlacesAtOnceEvenWithDelayThenReturns) {
+    MoveTweenDesc d;
+    d.axes = AxisY;
+    d.values = Vec3(0, -2000, 0);
+    d.local = true;
+    d.duration = 0.5;
+    d.delay = 1;
+    d.direction = TweenDirection::From;
+    tween(d);
+    EXPECT_EQ(local().y, -2000) << "placed when requested";
+    frames(59);
+    EXPECT_EQ(local().y, -2000) << "still waiting out the delay";
+    frames(31);
+    EXPECT_EQ(local(), Vec3(1, 2, 3)) << "back where it stood at the request";
+}
+
+TEST_F(TweenFixture, SpringOvershootsThenSettlesExactly) {
+    MoveTweenDesc d;
+    d.axes = AxisX;
+    d.values = Vec3(11, 0, 0);
+    d.local = true;
+    d.duration = 1;
+    d.ease = Ease::Spring;
+    tween(d);
+    float most = 0;
+    for (int i = 0; i < 59; ++i) {
+        engine.frame(kFrame);
+        most = std::max(most, local().x);
+    }
+    EXPECT_GT(most, 11.2f) << "overshoots";
+    EXPECT_NEAR(local().x, 11, 0.05) << "has settled near the end";
+    engine.frame(kFrame);
+    EXPECT_EQ(local().x, 11);
+    EXPECT_EQ(TweenEngine::ease(Ease::Spring, 0), 0);
+    EXPECT_EQ(TweenEngine::ease(Ease::Spring, 1), 1);
+}
+
+TEST_F(TweenFixture, NewTweenStopsTheRunningOneAndStartsFromWhereItIs) {
+    MoveTweenDesc first;
+    first.axes = AxisX;
+    first.values = Vec3(61, 0, 0);
+    first.local = true;
+    first.duration = 1;
+    tween(first);
+    frames(30); // x = 31
+    MoveTweenDesc second = first;
+    second.axes = AxisZ;
+    second.values = Vec3(0, 0, 13);
+    second.duration = 0.5;
+    tween(second);
+    frames(60);
+    EXPECT_NEAR(local().x, 32, 1e-3) << "the first stopped one frame after the second was asked for";
+    EXPECT_EQ(local().z, 13);
+}
+
+TEST_F(TweenFixture, DelayedTweenTakesOverWhenItBeginsAndEndingOneLandsFirst) {
+    MoveTweenDesc a;
+    a.axes = AxisX;
+    a.values = Vec3(5, 0, 0);
+    a.local = true;
+    a.duration = 0.5;
+    tween(a);
+    MoveTweenDesc b;
+    b.axes = AxisX;
+    b.values = Vec3(9, 0, 0);
+    b.local = true;
+    b.duration = 0.5;
+    b.delay = 0.5; // begins on the very frame the first ends
+    tween(b);
+    frames(30);
+    EXPECT_EQ(local().x, 5) << "the ending tween landed and the new one started from there";
+    frames(30);
+    EXPECT_EQ(local().x, 9);
+}
+
+TEST_F(TweenFixture, TimeScaleZeroFreezesTweens) {
+    MoveTweenDesc d;
+    d.axes = AxisX;
+    d.values = Vec3(10, 0, 0);
+    d.local = true;
+    tween(d);
+    frames(10);
+    float x = local().x;
+    engine.clock().timeScale = 0;
+    frames(100);
+    EXPECT_EQ(local().x, x);
+}
+
+} // namespace
+} // namespace sky::test

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "Probe.h"
+
+namespace sky::test {
+namespace {
+
+struct WorldFixture : ::testing::Test {
+    Engine engine;
+    World& w = engine.world();
+    std::vector<std::string> journal;
+    void SetUp() override { Probe::journal = &journal; }
+    void TearDown() override { Probe::journal = nullptr; }
+    ObjectId make(const char* name, ObjectId parent = {}, bool active = true) {
+        ObjectId id = w.create(name, parent);
+        w.at(id).activeSelf = active;
+        return id;
+    }
+    Probe& probe(ObjectId id, const char* label) {
+        auto& p = engine.add<Probe>(id);
+        p.label = label;
+        return p;
+    }
+};
+
+TEST_F(WorldFixture, FindSeesOnlyActiveObjectsAndFollowsActivation) {
+    ObjectId root = make("Root");
+    ObjectId child = make("Child", root);
+    ObjectId hidden = make("Hidden", root, false);
+    ObjectId inHidden = make("Deep", hidden);
+    EXPECT_FALSE(w.find("Root")) << "nothing is found before the tree is committed";
+    w.commit(root);
+    EXPECT_EQ(w.find("Root"), root);
+    EXPECT_EQ(w.find("Child"), child);
+    EXPECT_FALSE(w.find("Hidden"));
+    EXPECT_FALSE(w.find("Deep"));
+    EXPECT_FALSE(w.find("child")) << "names are exact";
+
+    w.setActive(hidden, true);
+    EXPECT_EQ(w.find("Deep"), inHidden);
+    w.setActive(root, false);
+    EXPECT_FALSE(w.find("Child"));
+    EXPECT_FALSE(w.find("Deep"));
+    EXPECT_TRUE(w.activeSelf(child));
+    EXPECT_FALSE(w.activeInHierarchy(child));
+    w.setActive(root, true);
+    EXPECT_EQ(w.find("Deep"), inHidden);
+
+    w.rename(child, "Renamed");
+    EXPECT_FALSE(w.find("Child"));
+    EXPECT_EQ(w.find("Renamed"), child);
+    w.destroy(child);
+    EXPECT_FALSE(w.find("Renamed")) << "a destroyed object is gone from the index at once";
+}
+
+TEST_F(WorldFixture, SameNameFindsTheEarliestActivated) {
+    ObjectId a = make("Twin");
+    ObjectId b = make("Twin");
+    w.commit(b);
+    w.commit(a);
+    EXPECT_EQ(w.find("Twin"), b);
+    w.setActive(b, false);
+    EXPECT_EQ(w.find("Twin"), a);
+}
+
+TEST_F(WorldFixture, CreationCallsComeAtFirstActivationOnly) {
+    ObjectId root = make("Root");
+    ObjectId off = make("Off", root, false);
+    probe(root, "root");
+    probe(off, "off");
+    w.commit(root);
+    EXPECT_EQ(journal, (std::vector<std::string>{"root:awake"}));
+    w.setActive(off, true);
+    w.setActive(off, false);
+    w.setActive(off, true);
+    EXPECT_EQ(journal, (std::vector<std::string>{"root:awake", "off:awake"}));
+}
+
+TEST_F(WorldFixture, DestroyedHandlesStopBeingValidAndSlotsAreReused) {
+    ObjectId root = make("Root");
+    ObjectId child = make("Child", root);
+    probe(child, "child");
+    w.commit(root);
+    w.destroy(root);
+    EXPECT_FALSE(w.valid(root));
+    EXPECT_FALSE(w.valid(child));
+    EXPECT_EQ(journal.back(), "child:destroy");
+    w.flushDestroyed();
+    ObjectId again = make("Again");
+    EXPECT_TRUE(again.index == root.index || again.index == child.index) << "freed slots are reused";
+    EXPECT_FALSE(w.get(root));
+    EXPECT_FALSE(w.get(child));
+    EXPECT_NE(again, root);
+    EXPECT_NE(again, child);
+}
+
+TEST_F(WorldFixture, WorldAndLocalPlacementCompose) {
+    ObjectId parent = make("Parent");
+    ObjectId child = make("Child", parent);
+    w.at(parent).localPosition = Vec3(10, 0, 0);
+    w.at(parent).localRotation = quatFromYawPitchRoll(Vec3(90, 0, 0));
+    w.at(child).localPosition = Vec3(0, 0, -2); // two metres ahead of the parent
+    w.commit(parent);
+    Vec3 p = w.worldPosition(child);
+    EXPECT_NEAR(p.x, 8, 1e-5); // yaw 90 turns forward (-Z) to -X
+    EXPECT_NEAR(p.z, 0, 1e-5);
+
+    w.setWorldPosition(child, Vec3(10, 5, -3));
+    EXPECT_NEAR(w.worldPosition(child).y, 5, 1e-5);
+    EXPECT_NEAR(w.worldPosition(child).z, -3, 1e-5);
+
+    // Reparenting keeps the world placement.
+    Vec3 before = w.worldPosition(child);
+    w.setParent(child, {}, true);
+    EXPECT_NEAR(glm::distance(w.worldPosition(child), before), 0, 1e-5);
+    EXPECT_EQ(w.roots().size(), 2u);
+}
+
+TEST_F(WorldFixture, PersistentObjectsSurviveTheSceneAndChildrenBecomeRoots) {
+    ObjectId keep = make("Keep");
+    ObjectId inner = make("Inner", keep);
+    ObjectId gone = make("Gone");
+    w.commit(keep);
+    w.commit(gone);
+    w.markPersistent(inner);
+    w.destroyScene();
+    EXPECT_FALSE(w.valid(keep));
+    EXPECT_FALSE(w.valid(gone));
+    EXPECT_TRUE(w.valid(inner));
+    EXPECT_EQ(w.find("Inner"), inner);
+}
+
+} // namespace
+} // namespace sky::test

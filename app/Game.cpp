@@ -1,0 +1,106 @@
+#include "app/Game.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/store/SqliteStore.h"
+#include "scripts/flow/GameConfigs.h"
+#include "scripts/flow/Navigation.h"
+
+namespace sky {
+
+namespace fs = std::filesystem;
+
+std::string findScenesDir(const std::string& given) {
+    if (!given.empty()) return given;
+    if (const char* env = std::getenv("SKYPORT_SCENES"); env && *env) return env;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        for (fs::path p : {exe.parent_path() / "scenes", exe.parent_path().parent_path() / "scenes"})
+            if (fs::is_regular_file(p / "Startup.json", ec)) return p.string();
+    }
+    return std::string(SKYPORT_SOURCE_DIR) + "/scenes";
+}
+
+Game::Game(GameOptions options) : options_(std::move(options)) {
+    addBuiltinParsers(parsers_);
+    registerFlowScripts(engine_.scripts());
+}
+
+Game::~Game() {
+    // Scripts' destroy calls still reach the services; end the scene while they exist.
+    engine_.world().destroyScene();
+    for (ObjectId r : std::vector<ObjectId>(engine_.world().roots())) engine_.world().destroy(r);
+    engine_.world().flushDestroyed();
+}
+
+bool Game::boot(std::string& error) {
+    if (options_.seed) engine_.random().reseed(*options_.seed);
+    else engine_.random().reseed(uint64_t(std::time(nullptr)) ^ (uint64_t(getpid()) << 32));
+
+    std::string path = options_.dataDir.empty() ? defaultStorePath() : storePathInDir(options_.dataDir);
+    std::string notice;
+    store_ = SqliteStore::open(path, &notice);
+    if (!notice.empty()) std::fprintf(stderr, "%s\n", notice.c_str());
+    if (!store_) {
+        error = "skyport: cannot keep progress at " + path + "; see the line above";
+        return false;
+    }
+    if (options_.headless) opener_ = std::make_unique<RecordingOpener>();
+    else opener_ = std::make_unique<DesktopOpener>();
+
+    engine_.provide<ProgressStore>(store_.get());
+    engine_.provide<AdsGateway>(&ads_);
+    engine_.provide<AddressOpener>(opener_.get());
+    engine_.provide<GameSettings>(&options_.settings);
+
+    scenesDir_ = findScenesDir(options_.scenesDir);
+    scenes_ = std::make_unique<SceneFiles>(scenesDir_, parsers_);
+    engine_.setSceneLoader(scenes_.get());
+    if (!engine_.loadSceneNow(options_.startScene)) {
+        error = engine_.fatalError();
+        if (!engine_.sceneExists(options_.startScene))
+            error += " (looked for " + scenesDir_ + "/" + options_.startScene + ".json)";
+        return false;
+    }
+    return true;
+}
+
+void Game::frame(double realSeconds) { engine_.frame(realSeconds); }
+
+void Game::layoutUi(Vec2 screen) {
+    screen_ = screen;
+    layout_.compute(engine_.world(), screen);
+}
+
+std::string Game::press(const std::string& name) {
+    World& w = engine_.world();
+    ObjectId id = w.find(name);
+    if (!id) return "no active object named \"" + name + "\"";
+    GameObject& o = w.at(id);
+    if (!o.get<UiButton>()) return "\"" + name + "\" has no button";
+    layoutUi(screen_);
+    const UiLayout::Element* e = layout_.find(id);
+    if (!e) return "\"" + name + "\" is not on a canvas";
+    Vec2 at = e->rect.center();
+    if (at.x < 0 || at.y < 0 || at.x > screen_.x || at.y > screen_.y) return "\"" + name + "\" is off the screen";
+    ObjectId hit = layout_.hitTest(w, at);
+    if (hit != id) {
+        if (!o.get<UiButton>()->interactable) return "\"" + name + "\" is not interactable";
+        return hit ? "\"" + name + "\" is covered by \"" + w.at(hit).name + "\""
+                   : "\"" + name + "\" is covered by another element";
+    }
+    constexpr int kConsolePointer = 1000;
+    pointers_.down(w, layout_, kConsolePointer, at);
+    pointerUp(kConsolePointer, at);
+    return "";
+}
+
+void Game::pointerUp(int pointer, Vec2 point) {
+    if (UiButton* b = pointers_.up(engine_.world(), layout_, pointer, point)) runButton(engine_.world(), *b);
+}
+
+} // namespace sky

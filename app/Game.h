@@ -1,0 +1,63 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "app/CommandLine.h"
+#include "engine/core/Engine.h"
+#include "engine/data/SceneFiles.h"
+#include "engine/store/ProgressStore.h"
+#include "engine/ui/UiLayout.h"
+#include "scripts/platform/Services.h"
+
+namespace sky {
+
+// The game put together: engine, store, scene files, script types and platform services. The window
+// and the headless console both drive this same object.
+class Game {
+public:
+    explicit Game(GameOptions options);
+    ~Game();
+
+    // Opens the progress store, loads the start scene. False with a message when the game cannot start.
+    bool boot(std::string& error);
+
+    // One frame of game logic.
+    void frame(double realSeconds);
+    // Lays out the UI for a screen of this size (pixels); taps and drawing use the latest layout.
+    void layoutUi(Vec2 screen);
+
+    // Presses the button of the active object `name` the way a tap at its centre would.
+    // Returns "" when the press went through, else why not.
+    std::string press(const std::string& name);
+    UiPointers& pointers() { return pointers_; }
+    // A pointer came up: runs the button it completed, if any.
+    void pointerUp(int pointer, Vec2 point);
+
+    Engine& engine() { return engine_; }
+    ProgressStore& store() { return *store_; }
+    OfflineAds& ads() { return ads_; }
+    AddressOpener& opener() { return *opener_; }
+    const UiLayout& layout() const { return layout_; }
+    Vec2 screen() const { return screen_; }
+    const GameOptions& options() const { return options_; }
+    GameSettings& settings() { return options_.settings; }
+    const std::string& scenesDir() const { return scenesDir_; }
+
+private:
+    GameOptions options_;
+    Engine engine_;
+    ComponentParsers parsers_;
+    std::unique_ptr<SceneFiles> scenes_;
+    std::unique_ptr<ProgressStore> store_;
+    OfflineAds ads_;
+    std::unique_ptr<AddressOpener> opener_;
+    UiLayout layout_;
+    UiPointers pointers_;
+    Vec2 screen_{1920, 1080};
+    std::string scenesDir_;
+};
+
+// Where the scene files are: --scenes, $SKYPORT_SCENES, next to the executable, or the source tree.
+std::string findScenesDir(const std::string& given);
+
+} // namespace sky

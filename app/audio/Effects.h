@@ -1,0 +1,11 @@
+#pragma once
+// Recipes of the sound effects, as voices for the synthesizer.
+#include "app/audio/Dsp.h"
+#include "app/audio/Sfx.h"
+
+namespace sky::dsp {
+
+// The voices that make up `sfx`; some start after a delay (a door's thunk, a jingle's later notes).
+void effectVoices(Sfx sfx, SpecList& out);
+
+} // namespace sky::dsp

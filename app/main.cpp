@@ -1,0 +1,30 @@
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/Game.h"
+#include "app/HeadlessHost.h"
+#include "app/WindowHost.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    sky::GameOptions options;
+    std::string error;
+    if (!sky::parseCommandLine(args, options, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(sky::usageText().c_str(), stdout);
+        return 0;
+    }
+    sky::Game game(options);
+    if (!game.boot(error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    if (options.headless) return sky::runHeadless(game, std::cin, std::cout);
+    return sky::runWindow(game);
+}

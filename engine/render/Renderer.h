@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/ui/UiLayout.h"
+
+namespace sky {
+
+// Numbers of the last drawn frame.
+struct RenderStats {
+    int drawCalls = 0;
+    int meshesDrawn = 0;
+    int uiQuads = 0;
+};
+
+// Draws a world: the active camera's view of every active mesh with the scene's environment (sun with
+// shadows, ambient, sky gradient, fog), then the UI over it. Reads the world, never changes it.
+// Needs a current OpenGL 3.3 core context; all calls on the thread that owns it.
+class Renderer {
+public:
+    struct Desc {
+        std::string fontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+        std::string fontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+        int shadowMapSize = 2048;
+    };
+    // Returns null and sets `error` when the context lacks what the renderer needs or a font is missing.
+    static std::unique_ptr<Renderer> create(const Desc& desc, std::string& error);
+    virtual ~Renderer() = default;
+
+    // Draws into the default framebuffer of size `viewport` (pixels). `layout` must have been computed for
+    // the same size.
+    virtual void render(const World& world, const UiLayout& layout, Vec2 viewport) = 0;
+    // The last drawn frame as tightly packed RGBA rows, top row first.
+    virtual std::vector<uint8_t> readPixels(Vec2 viewport) = 0;
+    virtual const RenderStats& stats() const = 0;
+};
+
+// Writes RGBA pixels (top row first) as a PNG. Returns false with a reason on failure.
+bool writePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height, std::string& error);
+
+} // namespace sky

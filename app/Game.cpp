@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "engine/store/MemoryStore.h"
 #include "engine/store/SqliteStore.h"
 #include "scripts/flow/GameConfigs.h"
 #include "scripts/flow/Navigation.h"
@@ -46,8 +47,9 @@ bool Game::boot(std::string& error) {
     store_ = SqliteStore::open(path, &notice);
     if (!notice.empty()) std::fprintf(stderr, "%s\n", notice.c_str());
     if (!store_) {
-        error = "skyport: cannot keep progress at " + path + "; see the line above";
-        return false;
+        // No store can be had at all (the line above says why): play on, keeping progress in memory.
+        std::fprintf(stderr, "skyport: progress will not be kept after this run\n");
+        store_ = std::make_unique<MemoryStore>();
     }
     if (options_.headless) opener_ = std::make_unique<RecordingOpener>();
     else opener_ = std::make_unique<DesktopOpener>();

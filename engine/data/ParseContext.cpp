@@ -6,10 +6,14 @@
 namespace sky {
 
 void ParseContext::fail(const JsonNode& at, ObjectId object, std::string_view what) {
+    fail(at, object ? engine_.world().path(object) : std::string(), what);
+}
+
+void ParseContext::fail(const JsonNode& at, const std::string& objectPath, std::string_view what) {
     if (!error_.empty()) return;
     std::string file = at.file < files_.size() ? files_[at.file] : "?";
     error_ = file + ":" + std::to_string(at.line) + ": ";
-    if (object) error_ += engine_.world().path(object) + ": ";
+    if (!objectPath.empty()) error_ += objectPath + ": ";
     error_ += what;
 }
 

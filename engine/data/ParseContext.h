@@ -20,6 +20,8 @@ public:
 
     // Records the first error; later ones are dropped (they tend to follow from the first).
     void fail(const JsonNode& at, ObjectId object, std::string_view what);
+    // The same for an object that does not exist yet, named by its path.
+    void fail(const JsonNode& at, const std::string& objectPath, std::string_view what);
     bool failed() const { return !error_.empty(); }
     const std::string& error() const { return error_; }
 

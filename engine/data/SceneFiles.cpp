@@ -56,6 +56,10 @@ const SceneFiles::Document& SceneFiles::read(const std::string& path) {
 }
 
 std::string SceneFiles::loadFile(Engine& engine, const std::string& path) {
+    // Files are read fresh for every load (an edited scene shows on its next load); a prefab used many
+    // times in one scene is read once.
+    cache_.clear();
+    files_.clear();
     const Document& doc = read(path);
     if (!doc.error.empty()) return doc.error;
     ParseContext ctx(engine, files_);
@@ -63,9 +67,9 @@ std::string SceneFiles::loadFile(Engine& engine, const std::string& path) {
     std::vector<ObjectId> roots, created;
     const JsonNode* objects = top.find("objects");
     if (ctx.onlyKeys(top, {}, "a scene file", {"objects"}) && !objects)
-        ctx.fail(top, {}, "a scene file needs \"objects\": [...]");
+        ctx.fail(top, ObjectId{}, "a scene file needs \"objects\": [...]");
     else if (objects && objects->kind != JsonNode::Kind::Array)
-        ctx.fail(*objects, {}, "\"objects\" must be a list of objects");
+        ctx.fail(*objects, ObjectId{}, "\"objects\" must be a list of objects");
     for (size_t i = 0; objects && !ctx.failed() && i < objects->items.size(); ++i) {
         size_t before = created.size();
         build(ctx, objects->items[i], {}, created, 0);
@@ -85,30 +89,35 @@ std::string SceneFiles::loadFile(Engine& engine, const std::string& path) {
     return "";
 }
 
-bool SceneFiles::expandPrefab(ParseContext& ctx, const JsonNode& node, JsonNode& out, int depth) {
+bool SceneFiles::expandPrefab(ParseContext& ctx, const JsonNode& node, JsonNode& out, const std::string& where,
+                              int depth) {
     const JsonNode* prefab = node.find("prefab");
     std::string name;
-    if (!ctx.readText(*prefab, {}, name)) return false;
+    if (prefab->kind != JsonNode::Kind::String) {
+        ctx.fail(*prefab, where, std::string("\"prefab\" must be a text, found ") + prefab->kindName());
+        return false;
+    }
+    name = prefab->text;
     if (name.empty() || name.find_first_of("/\\") != std::string::npos || name.starts_with(".")) {
-        ctx.fail(*prefab, {}, "a prefab is named by a plain name, found \"" + name + "\"");
+        ctx.fail(*prefab, where, "a prefab is named by a plain name, found \"" + name + "\"");
         return false;
     }
     std::string path = root_ + "/prefabs/" + name + ".json";
     const Document& doc = read(path);
     if (!doc.error.empty()) {
-        ctx.fail(*prefab, {}, "prefab \"" + name + "\": " + doc.error);
+        ctx.fail(*prefab, where, "prefab \"" + name + "\": " + doc.error);
         return false;
     }
     if (doc.node.kind != JsonNode::Kind::Object) {
-        ctx.fail(doc.node, {}, "a prefab file holds one object");
+        ctx.fail(doc.node, where, "a prefab file holds one object");
         return false;
     }
     if (doc.node.find("prefab")) {
         if (depth > 8) {
-            ctx.fail(*prefab, {}, "prefabs nest too deep (a prefab that uses itself?)");
+            ctx.fail(*prefab, where, "prefabs nest too deep (a prefab that uses itself?)");
             return false;
         }
-        if (!expandPrefab(ctx, doc.node, out, depth + 1)) return false;
+        if (!expandPrefab(ctx, doc.node, out, where, depth + 1)) return false;
     } else {
         out = doc.node;
     }
@@ -142,7 +151,10 @@ bool SceneFiles::build(ParseContext& ctx, const JsonNode& given, ObjectId parent
     // The expanded copy must outlive reference resolution, which points into it.
     const JsonNode* nodePtr = &given;
     if (given.find("prefab")) {
-        if (!expandPrefab(ctx, given, expanded, 0)) return false;
+        const JsonNode* n = given.find("name");
+        std::string where = (parent ? ctx.engine().world().path(parent) : "") + "/" +
+                            (n && n->kind == JsonNode::Kind::String ? n->text : "?");
+        if (!expandPrefab(ctx, given, expanded, where, 0)) return false;
         // The expanded copy must outlive reference resolution: keep it with the documents.
         instances_.push_back(std::make_unique<JsonNode>(std::move(expanded)));
         nodePtr = instances_.back().get();

@@ -38,14 +38,14 @@ private:
     const Document& read(const std::string& path);
     bool build(ParseContext& ctx, const JsonNode& node, ObjectId parent, std::vector<ObjectId>& created,
                int depth);
-    bool expandPrefab(ParseContext& ctx, const JsonNode& node, JsonNode& out, int depth);
+    bool expandPrefab(ParseContext& ctx, const JsonNode& node, JsonNode& out, const std::string& where, int depth);
     void buildScripts(ParseContext& ctx, const JsonNode& list, ObjectId id);
     void setField(ParseContext& ctx, const JsonNode& value, ObjectId id, Behaviour& script, const FieldDesc& f);
 
     std::string root_;
     const ComponentParsers& parsers_;
     std::vector<std::string> files_;                  // index = JsonNode::file
-    std::map<std::string, std::unique_ptr<Document>> cache_;
+    std::map<std::string, std::unique_ptr<Document>> cache_; // files read by the load under way
     std::vector<std::unique_ptr<JsonNode>> instances_; // expanded prefab instances of the load under way
 };
 

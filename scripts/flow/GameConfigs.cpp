@@ -1,5 +1,7 @@
 #include "scripts/flow/GameConfigs.h"
 
+#include "scripts/flow/Routes.h"
+
 namespace sky {
 
 GameConfigs* GameConfigs::Instance = nullptr;
@@ -35,7 +37,7 @@ void GameConfigs::onDestroy() {
     if (Instance == this) Instance = nullptr;
 }
 
-void GameConfigs::LoadMenu() { loadScene("Menu"); }
+void GameConfigs::LoadMenu() { go(*this, routes::startupToMenu()); }
 
 void GameConfigs::RequestAd() {
     auto* ads = engine().service<AdsGateway>();

@@ -1,0 +1,423 @@
+#include "engine/store/SqliteStore.h"
+
+#include <sqlite3.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <pwd.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+
+namespace sky {
+
+namespace fs = std::filesystem;
+
+void detail::SqliteCloser::operator()(sqlite3* db) const {
+    sqlite3_close_v2(db);
+}
+void detail::StatementFinalizer::operator()(sqlite3_stmt* statement) const {
+    sqlite3_finalize(statement);
+}
+
+namespace {
+
+using detail::SqliteHandle;
+using detail::StatementHandle;
+
+constexpr const char* kStoreFileName = "progress.db";
+
+// Long enough for a second copy of the game to wait out the other's write (one fsync), short enough
+// that a stuck lock costs a frame hitch rather than a freeze.
+constexpr int kBusyTimeoutMs = 500;
+
+// No declared type on `value`: the column keeps each value as written, so "42" stays a text.
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS progress (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID";
+constexpr const char* kReadValue = "SELECT value FROM progress WHERE key = ?1";
+constexpr const char* kWriteValue = "INSERT OR REPLACE INTO progress (key, value) VALUES (?1, ?2)";
+
+// Files SQLite keeps beside the store; they belong to it and move with it.
+constexpr std::array<const char*, 3> kCompanionSuffixes = {"-wal", "-shm", "-journal"};
+
+// -- statements -----------------------------------------------------------------------------------
+
+// A null data pointer would bind SQL NULL; an empty view must store an empty text.
+int bindText(sqlite3_stmt* statement, int index, std::string_view text) {
+    const char* data = text.data() ? text.data() : "";
+    return sqlite3_bind_text64(statement, index, data, text.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
+
+// Puts a statement back for its next use, dropping the bindings that point into the caller's strings.
+class ScopedReset {
+  public:
+    explicit ScopedReset(sqlite3_stmt* statement) : statement_(statement) {}
+    ~ScopedReset() {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+    }
+    ScopedReset(const ScopedReset&) = delete;
+    ScopedReset& operator=(const ScopedReset&) = delete;
+
+  private:
+    sqlite3_stmt* statement_;
+};
+
+std::string columnText(sqlite3_stmt* statement, int column) {
+    const unsigned char* text = sqlite3_column_text(statement, column);
+    int bytes = sqlite3_column_bytes(statement, column);
+    return text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(bytes))
+                : std::string();
+}
+
+// -- opening ---------------------------------------------------------------------------------------
+
+enum class Outcome { Ready, BadFile, Failed };
+
+struct Attempt {
+    Outcome outcome = Outcome::Failed;
+    std::string reason;
+    bool hasTable = false;
+    SqliteHandle db;
+    StatementHandle read;
+    StatementHandle write;
+};
+
+Attempt attemptWith(Outcome outcome, std::string reason) {
+    Attempt attempt;
+    attempt.outcome = outcome;
+    attempt.reason = std::move(reason);
+    return attempt;
+}
+
+// Only damage is a reason to move a file aside; a locked or unreachable store is left where it is.
+Attempt failedFrom(sqlite3* db) {
+    int code = sqlite3_errcode(db) & 0xff;
+    bool damaged = code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+    return attemptWith(damaged ? Outcome::BadFile : Outcome::Failed, sqlite3_errmsg(db));
+}
+
+StatementHandle prepare(sqlite3* db, const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    return StatementHandle(statement);
+}
+
+// Runs `sql` and hands each result row to `onRow`; false when SQLite reports an error.
+template <typename OnRow> bool forEachRow(sqlite3* db, const char* sql, OnRow&& onRow) {
+    StatementHandle statement = prepare(db, sql);
+    if (!statement) return false;
+    int rc;
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW)
+        onRow(statement.get());
+    return rc == SQLITE_DONE;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && sqlite3_strnicmp(a.data(), b.data(), static_cast<int>(a.size())) == 0;
+}
+
+// Whether the progress table has a text key and a value column that does not convert what is written
+// into it. False when the table could not be read.
+bool readShape(sqlite3* db, bool& shapeOk) {
+    int columns = 0;
+    bool keyOk = false, valueOk = false;
+    bool read =
+        forEachRow(db, "SELECT name, type, pk FROM pragma_table_info('progress')", [&](sqlite3_stmt* row) {
+            ++columns;
+            std::string name = columnText(row, 0), type = columnText(row, 1);
+            bool primary = sqlite3_column_int(row, 2) == 1;
+            if (name == "key") keyOk = primary && equalsIgnoringCase(type, "TEXT");
+            if (name == "value") valueOk = !primary && (type.empty() || equalsIgnoringCase(type, "BLOB"));
+        });
+    shapeOk = columns == 2 && keyOk && valueOk;
+    return read;
+}
+
+// Looks at what the file holds without writing to it, so that a file judged bad is moved aside as it
+// was found. An empty file is fine: it becomes a new store.
+Attempt inspect(sqlite3* db) {
+    int64_t objects = 0, progressTables = 0;
+    bool listed = forEachRow(db,
+                             "SELECT count(*), coalesce(sum(type = 'table' AND name = 'progress'), 0) "
+                             "FROM sqlite_master",
+                             [&](sqlite3_stmt* row) {
+                                 objects = sqlite3_column_int64(row, 0);
+                                 progressTables = sqlite3_column_int64(row, 1);
+                             });
+    if (!listed) return failedFrom(db);
+    if (objects > 0 && progressTables == 0) return attemptWith(Outcome::BadFile, "it is some other database");
+    if (progressTables > 0) {
+        bool shapeOk = false;
+        if (!readShape(db, shapeOk)) return failedFrom(db);
+        if (!shapeOk) return attemptWith(Outcome::BadFile, "its progress table has an unexpected shape");
+    }
+    std::string verdict;
+    bool checked = forEachRow(db, "PRAGMA quick_check", [&](sqlite3_stmt* row) {
+        if (verdict.empty()) verdict = columnText(row, 0);
+    });
+    if (!checked) return failedFrom(db);
+    if (verdict != "ok") return attemptWith(Outcome::BadFile, "damaged: " + verdict);
+    Attempt ready = attemptWith(Outcome::Ready, {});
+    ready.hasTable = progressTables > 0;
+    return ready;
+}
+
+// WAL with FULL sync: each commit is on disk when the write returns, and readers never wait on a writer.
+int setUpForUse(sqlite3* db, bool needsTable) {
+    int rc = sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK && needsTable) rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr);
+    return rc & 0xff;
+}
+
+// Two copies of the game setting up a new store at the same moment may each hold a read lock while
+// asking for the write lock; SQLite refuses one of them at once instead of letting both wait forever.
+// The refused one tries again until the busy timeout is used up.
+bool prepareForUse(sqlite3* db, bool needsTable) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (;;) {
+        int rc = setUpForUse(db, needsTable);
+        if (rc != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline) return rc == SQLITE_OK;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+// True when the file's first bytes cannot begin an SQLite database. Checked before SQLite opens it,
+// because SQLite would open a -wal lying beside it and may tidy that away on closing; the companions
+// of a bad file are moved aside untouched. Anything that cannot be read is left for SQLite to report.
+bool lacksDatabaseHeader(const std::string& path) {
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) return false;
+    uintmax_t size = fs::file_size(path, error);
+    if (error || size == 0) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) return false;
+    char head[16] = {};
+    in.read(head, sizeof head);
+    auto got = static_cast<uintmax_t>(in.gcount());
+    if (got != std::min<uintmax_t>(size, sizeof head)) return false;
+    return got < sizeof head || std::memcmp(head, "SQLite format 3", sizeof head) != 0;
+}
+
+Attempt attemptOpen(const std::string& path) {
+    if (lacksDatabaseHeader(path)) return attemptWith(Outcome::BadFile, "file is not a database");
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    SqliteHandle db(raw); // SQLite hands back a handle even when opening fails; it must be closed
+    if (rc != SQLITE_OK) return attemptWith(Outcome::Failed, raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    Attempt attempt = inspect(db.get());
+    if (attempt.outcome != Outcome::Ready) return attempt;
+    if (!prepareForUse(db.get(), !attempt.hasTable)) return failedFrom(db.get());
+    attempt.read = prepare(db.get(), kReadValue);
+    attempt.write = prepare(db.get(), kWriteValue);
+    if (!attempt.read || !attempt.write) return failedFrom(db.get());
+    attempt.db = std::move(db);
+    return attempt;
+}
+
+// -- moving a bad file aside -----------------------------------------------------------------------
+
+bool pathTaken(const std::string& path) {
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
+}
+
+// Renames without replacing an existing file, so an earlier bad file is never lost. Returns errno.
+int renameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A filesystem without no-replace renames: checking first is the best that can be done.
+    if (pathTaken(to)) return EEXIST;
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+std::string badFileStem(const std::string& path) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32] = {};
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    return path + ".bad-" + stamp;
+}
+
+// Moves the store and its companions to the first free `<path>.bad-<time>[-N]`. Returns the new name,
+// or "" with `error` set.
+std::string moveAside(const std::string& path, std::string& error) {
+    const std::string stem = badFileStem(path);
+    for (int attempt = 1; attempt <= 1000; ++attempt) {
+        std::string target = attempt == 1 ? stem : stem + "-" + std::to_string(attempt);
+        bool companionTaken = false;
+        for (const char* suffix : kCompanionSuffixes)
+            companionTaken = companionTaken || pathTaken(target + suffix);
+        if (companionTaken) continue;
+        int rc = renameNoReplace(path, target);
+        if (rc == EEXIST) continue;
+        if (rc != 0) {
+            error = std::strerror(rc);
+            return {};
+        }
+        // A fresh store must not pick up the old file's journal, so a companion left behind is a failure.
+        for (const char* suffix : kCompanionSuffixes) {
+            if (!pathTaken(path + suffix)) continue;
+            if (int moved = renameNoReplace(path + suffix, target + suffix); moved != 0) {
+                error = std::string("its ") + suffix + " file: " + std::strerror(moved);
+                return {};
+            }
+        }
+        return target;
+    }
+    error = "no free name to move it to";
+    return {};
+}
+
+// -- opening, or replacing a bad file -------------------------------------------------------------
+
+std::string makeParentFolders(const std::string& path) {
+    fs::path parent = fs::path(path).parent_path();
+    std::error_code error;
+    if (!parent.empty()) fs::create_directories(parent, error);
+    return error ? error.message() : std::string();
+}
+
+// The notice goes out as one line even when a path holds a line break.
+std::string asOneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text;
+}
+
+constexpr const char* kNoSaving = "; progress will not be saved this session";
+
+// Moves a bad store aside and opens a fresh one in its place; `notice` tells the player what happened.
+Attempt replaceBadFile(const std::string& path, Attempt bad, std::string& notice) {
+    const std::string what =
+        "skyport: the progress store " + path + " could not be read (" + bad.reason + ")";
+    bad.db.reset(); // SQLite lets go of the file and its companions before they are renamed
+    std::string moveError;
+    std::string moved = moveAside(path, moveError);
+    if (moved.empty()) {
+        notice = what + " and could not be moved aside (" + moveError + ")" + kNoSaving;
+        return attemptWith(Outcome::Failed, moveError);
+    }
+    Attempt fresh = attemptOpen(path);
+    notice = what + "; moved it to " + moved +
+             (fresh.outcome == Outcome::Ready
+                  ? "; starting with empty progress"
+                  : "; a new store could not be made (" + fresh.reason + ")" + kNoSaving);
+    return fresh;
+}
+
+Attempt openOrReplace(const std::string& path, std::string& notice) {
+    if (std::string error = makeParentFolders(path); !error.empty()) {
+        notice = "skyport: could not create the folder for the progress store " + path + " (" + error + ")" +
+                 kNoSaving;
+        return attemptWith(Outcome::Failed, error);
+    }
+    Attempt first = attemptOpen(path);
+    if (first.outcome == Outcome::BadFile) return replaceBadFile(path, std::move(first), notice);
+    if (first.outcome == Outcome::Failed)
+        notice =
+            "skyport: the progress store " + path + " could not be opened (" + first.reason + ")" + kNoSaving;
+    return first;
+}
+
+// -- paths ----------------------------------------------------------------------------------------
+
+std::string homeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    // No HOME (some service managers start programs without one): ask the account database.
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir) return entry->pw_dir;
+    return {};
+}
+
+} // namespace
+
+// -- public ----------------------------------------------------------------------------------------
+
+std::string defaultStorePath() {
+    // A relative XDG_DATA_HOME is not valid and is ignored, as for every other program.
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/')
+        return (fs::path(data) / "skyport" / kStoreFileName).string();
+    return (fs::path(homeFolder()) / ".local" / "share" / "skyport" / kStoreFileName).string();
+}
+
+std::string storePathInDir(const std::string& dir) {
+    return (fs::path(dir) / kStoreFileName).string();
+}
+
+std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::string* outNotice) {
+    std::string notice;
+    Attempt attempt = openOrReplace(path, notice);
+    if (outNotice) *outNotice = asOneLine(std::move(notice));
+    if (attempt.outcome != Outcome::Ready) return nullptr;
+    return std::unique_ptr<SqliteStore>(
+        new SqliteStore(path, std::move(attempt.db), std::move(attempt.read), std::move(attempt.write)));
+}
+
+SqliteStore::SqliteStore(std::string path, detail::SqliteHandle db, detail::StatementHandle read,
+                         detail::StatementHandle write)
+    : path_(std::move(path)), db_(std::move(db)), read_(std::move(read)), write_(std::move(write)) {}
+
+SqliteStore::~SqliteStore() = default;
+
+bool SqliteStore::hasKey(std::string_view key) const {
+    ScopedReset reset(read_.get());
+    return stepRead(key) != 0;
+}
+
+int64_t SqliteStore::getInt(std::string_view key) const {
+    ScopedReset reset(read_.get());
+    return stepRead(key) == SQLITE_INTEGER ? sqlite3_column_int64(read_.get(), 0) : 0;
+}
+
+std::string SqliteStore::getString(std::string_view key) const {
+    ScopedReset reset(read_.get());
+    return stepRead(key) == SQLITE_TEXT ? columnText(read_.get(), 0) : std::string();
+}
+
+void SqliteStore::setInt(std::string_view key, int64_t value) {
+    ScopedReset reset(write_.get());
+    finishWrite(key, bindText(write_.get(), 1, key) == SQLITE_OK &&
+                         sqlite3_bind_int64(write_.get(), 2, value) == SQLITE_OK);
+}
+
+void SqliteStore::setString(std::string_view key, std::string_view value) {
+    ScopedReset reset(write_.get());
+    finishWrite(key,
+                bindText(write_.get(), 1, key) == SQLITE_OK && bindText(write_.get(), 2, value) == SQLITE_OK);
+}
+
+int SqliteStore::stepRead(std::string_view key) const {
+    if (bindText(read_.get(), 1, key) != SQLITE_OK) {
+        reportFailure("read", key);
+        return 0;
+    }
+    int rc = sqlite3_step(read_.get());
+    if (rc == SQLITE_ROW) return sqlite3_column_type(read_.get(), 0);
+    if (rc != SQLITE_DONE) reportFailure("read", key);
+    return 0;
+}
+
+// In autocommit mode the step is the commit: SQLITE_DONE means the value is on disk.
+void SqliteStore::finishWrite(std::string_view key, bool bound) {
+    if (!bound || sqlite3_step(write_.get()) != SQLITE_DONE) reportFailure("save", key);
+}
+
+void SqliteStore::reportFailure(const char* action, std::string_view key) const {
+    std::fprintf(stderr, "skyport: could not %s progress key '%.*s' in %s (%s)\n", action,
+                 static_cast<int>(key.size()), key.data() ? key.data() : "", path_.c_str(),
+                 sqlite3_errmsg(db_.get()));
+}
+
+} // namespace sky

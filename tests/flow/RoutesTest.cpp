@@ -1,0 +1,127 @@
+#include "GameFixture.h"
+#include "scripts/flow/Routes.h"
+
+namespace sky::test {
+namespace {
+
+// Records, at the moment an advertisement is asked for, what the route had already written.
+struct WitnessAds : AdsGateway {
+    ProgressStore* store = nullptr;
+    struct Seen {
+        std::string placement, loading, loading1;
+        bool keyWritten;
+    };
+    std::vector<Seen> seen;
+    std::string watchKey;
+    void start(const AdsSettings&) override {}
+    void prepare() override {}
+    void show(const std::string& p) override {
+        seen.push_back({p, Loading::Levelname, Loading1::Levelname, store->hasKey(watchKey)});
+    }
+};
+
+struct RoutesFixture : GameFixture {
+    WitnessAds ads;
+    void SetUp() override {
+        GameFixture::SetUp();
+        frames(70); // past the start-up, on the menu
+        ASSERT_EQ(scene(), "Menu");
+        ads.store = &game->store();
+        game->engine().provide<AdsGateway>(&ads);
+    }
+    // A script to take the routes from, as a screen's operation would.
+    const Script& caller() { return *GameConfigs::Instance; }
+};
+
+TEST_F(RoutesFixture, EveryRowWritesItsKeyAndTargetAndLoadsItsScene) {
+    struct Row {
+        const char* what;
+        Route route;
+        const char* placement;
+        const char* key;
+        std::string value;
+        const char* loading;  // expected Loading value after, "" for unchanged
+        const char* loading1; // expected Loading1 value after
+        const char* scene;    // requested
+    } rows[] = {
+        {"menu play", routes::menuPlay(), "menu", "", "", "", "LevelSelection", "Loading1"},
+        {"menu settings", routes::menuSettings(), "menu", "", "", "", "Settings", "Loading1"},
+        {"settings home", routes::settingsHome(), "menu", "", "", "", "Menu", "Loading1"},
+        {"level selection back", routes::levelSelectionBack(), "levelselection", "", "", "", "Menu", "Loading1"},
+        {"level selection settings", routes::levelSelectionSettings(), "levelselection", "", "", "", "Settings", "Loading1"},
+        {"level 7 chosen", routes::levelChosen(7), "levelselection", "CurrentLevel", "7", "", "BusSelection", "Loading1"},
+        {"bus selection play", routes::busSelectionPlay(), "busselection", "", "", "MainGameScene", "", "Loading"},
+        {"bus selection back", routes::busSelectionBack(), "", "", "", "", "LevelSelection", "Loading1"},
+        {"time up", routes::timeUp(), "", "FailedReason", "TIME UP...", "", "", "LevelFail"},
+        {"ran over a pedestrian", routes::killedHuman(), "", "FailedReason", "You killed humans!! Drive Carefully...", "", "", "LevelFail"},
+        {"out of life", routes::crashedOut(), "", "FailedReason", "You crashed vehicles too many times...", "", "", "LevelFail"},
+        {"level complete", routes::levelComplete(), "", "", "", "", "", "LevelComplete"},
+        {"pause retry", routes::pauseRetry("MainGameScene"), "", "", "", "MainGameScene", "", "Loading"},
+        {"pause home", routes::pauseHome(), "", "", "", "Menu", "", "Loading"},
+        {"complete next after 20", routes::completeNext(20), "levelcomplete", "CurrentLevel", "21", "", "BusSelection", "Loading1"},
+        {"complete retry", routes::completeRetry(), "levelcomplete", "", "", "MainGameScene", "", "Loading"},
+        {"complete home", routes::completeHome(), "levelcomplete", "", "", "", "Menu", "Loading1"},
+        {"fail retry", routes::failRetry(), "levelcomplete", "", "", "MainGameScene", "", "Loading"},
+        {"fail home", routes::failHome(), "levelcomplete", "", "", "", "Menu", "Loading1"},
+    };
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        Loading::Levelname = "before";
+        Loading1::Levelname = "before1";
+        ads.seen.clear();
+        ads.watchKey = r.key;
+        run("set CurrentLevel 0");
+        run("set FailedReason x");
+        go(caller(), r.route);
+        if (*r.placement) {
+            ASSERT_EQ(ads.seen.size(), 1u);
+            EXPECT_EQ(ads.seen[0].placement, r.placement);
+            // The advertisement comes first: nothing of the route is written yet.
+            EXPECT_EQ(ads.seen[0].loading, "before");
+            EXPECT_EQ(ads.seen[0].loading1, "before1");
+        } else {
+            EXPECT_TRUE(ads.seen.empty());
+        }
+        if (*r.key) EXPECT_EQ(run(std::string("get ") + r.key), r.value);
+        else {
+            EXPECT_EQ(run("get CurrentLevel"), "0");
+            EXPECT_EQ(run("get FailedReason"), "x");
+        }
+        EXPECT_EQ(Loading::Levelname, *r.loading ? r.loading : "before") << "the other target is untouched";
+        EXPECT_EQ(Loading1::Levelname, *r.loading1 ? r.loading1 : "before1");
+        EXPECT_EQ(scene(), "Menu") << "the scene changes after the operation";
+        frames(1);
+        EXPECT_EQ(scene(), r.scene);
+        ASSERT_EQ(run("load Menu"), "ok");
+        frames(1);
+    }
+}
+
+TEST_F(RoutesFixture, PlayFromTheMenuArrivesAtLevelSelectionThroughTheInstantScene) {
+    go(caller(), routes::menuPlay());
+    frames(1);
+    EXPECT_EQ(scene(), "Loading1");
+    frames(1);
+    EXPECT_EQ(scene(), "LevelSelection");
+}
+
+TEST_F(RoutesFixture, PauseRetryKeepsItsTargetWhileResultScreensWriteTheOther) {
+    go(caller(), routes::pauseRetry("MainGameScene"));
+    frames(1);
+    go(caller(), routes::completeHome());
+    frames(2);
+    EXPECT_EQ(scene(), "Menu");
+    EXPECT_EQ(Loading::Levelname, "MainGameScene");
+    EXPECT_EQ(Loading1::Levelname, "Menu");
+}
+
+TEST_F(RoutesFixture, ARouteToAMissingSceneIsALogLineNotACrash) {
+    run("log");
+    go(caller(), Route{"", "", {}, Route::Via::Direct, "Nowhere"});
+    frames(1);
+    EXPECT_EQ(scene(), "Menu");
+    EXPECT_NE(run("log").find("the route leads to the scene \"Nowhere\", which does not exist"), std::string::npos);
+}
+
+} // namespace
+} // namespace sky::test

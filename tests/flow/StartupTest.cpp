@@ -1,0 +1,86 @@
+#include "GameFixture.h"
+
+namespace sky::test {
+namespace {
+
+using StartupFixture = GameFixture;
+
+TEST_F(StartupFixture, MenuArrivesOneSecondAfterTheFirstFrame) {
+    EXPECT_EQ(scene(), "Startup");
+    EXPECT_EQ(run("get isFirstTime"), "(absent)") << "written on the first frame, not at creation";
+    frames(1); // the first frame: steps scheduled, isFirstTime created
+    EXPECT_EQ(run("get isFirstTime"), "1");
+    // LoadMenu runs 60 frames later; the load applies at the start of the frame after.
+    EXPECT_EQ(framesUntilSceneChanges(), 61);
+    EXPECT_EQ(scene(), "Menu");
+    EXPECT_EQ(game->ads().prepared, 1) << "RequestAd ran at 0.2 s";
+    EXPECT_TRUE(game->ads().started);
+}
+
+TEST_F(StartupFixture, RequestAdRunsAtTwoTenths) {
+    frames(1);
+    frames(11);
+    EXPECT_EQ(game->ads().prepared, 0);
+    frames(1);
+    EXPECT_EQ(game->ads().prepared, 1);
+}
+
+TEST_F(StartupFixture, TheStartupObjectSurvivesEverySceneAndStaysOne) {
+    frames(70);
+    ASSERT_EQ(scene(), "Menu");
+    GameConfigs* first = GameConfigs::Instance;
+    ASSERT_NE(first, nullptr);
+    for (const char* s : {"Settings", "Loading1", "LevelSelection", "Loading", "Menu"}) {
+        ASSERT_EQ(run(std::string("load ") + s), "ok");
+        frames(2);
+    }
+    EXPECT_EQ(GameConfigs::Instance, first);
+    EXPECT_EQ(run("active GameConfigs"), "yes");
+    first->ShowAd("menu");
+    EXPECT_EQ(game->ads().placements, (std::vector<std::string>{"menu"}));
+}
+
+TEST_F(StartupFixture, LaterStartsKeepIsFirstTimeAndTheMenuNeedsNoAdvertising) {
+    frames(1);
+    ASSERT_EQ(run("set isFirstTime 7"), "ok");
+    boot();
+    // No advertising gateway at all: the menu still comes on time.
+    game->engine().provide<AdsGateway>(nullptr);
+    EXPECT_EQ(framesUntilSceneChanges(), 62);
+    EXPECT_EQ(scene(), "Menu");
+    EXPECT_EQ(run("get isFirstTime"), "7") << "an existing key is never written again";
+}
+
+struct ThrowingAds : AdsGateway {
+    void start(const AdsSettings&) override { throw std::runtime_error("no network"); }
+    void prepare() override { throw std::runtime_error("no network"); }
+    void show(const std::string&) override { throw std::runtime_error("no network"); }
+};
+
+TEST_F(StartupFixture, AFailingGatewayNeverStopsTheGame) {
+    ThrowingAds ads;
+    game->engine().provide<AdsGateway>(&ads);
+    EXPECT_EQ(framesUntilSceneChanges(), 62);
+    EXPECT_NO_THROW(GameConfigs::Instance->ShowAd("menu"));
+    EXPECT_EQ(scene(), "Menu");
+}
+
+TEST_F(StartupFixture, MoreGamesOpensOnlyWebAddressesAndNeverLogsThem) {
+    auto& opener = static_cast<RecordingOpener&>(game->opener());
+    frames(1);
+    GameConfigs::Instance->MoreGames();
+    ASSERT_EQ(opener.opened.size(), 1u);
+    EXPECT_EQ(opener.opened[0], game->settings().publisherPage);
+    run("log");
+    for (std::string bad : {"file:///etc/passwd", "javascript:alert(1)", "https://x.example/a b", "--help", "http://"}) {
+        game->settings().publisherPage = bad;
+        GameConfigs::Instance->MoreGames();
+        std::string log = run("log");
+        EXPECT_NE(log.find("could not open the publisher's page"), std::string::npos) << bad;
+        EXPECT_EQ(log.find(bad), std::string::npos) << "the address stays out of the log";
+    }
+    EXPECT_EQ(opener.opened.size(), 1u);
+}
+
+} // namespace
+} // namespace sky::test

@@ -37,10 +37,17 @@ Vec3 TweenEngine::read(const Tween& t) const {
 
 void TweenEngine::write(const Tween& t, Vec3 v) {
     // Only the named axes change; the others are read fresh so other motion on them is kept.
-    Vec3 now = read(t);
-    Vec3 next = merge(now, v, t.desc.axes);
-    if (t.desc.local) world_.at(t.desc.target).localPosition = next;
-    else world_.setWorldPosition(t.desc.target, next);
+    GameObject& o = world_.at(t.desc.target);
+    if (t.desc.local || !o.parent) {
+        o.localPosition = merge(o.localPosition, v, t.desc.axes);
+        return;
+    }
+    // One walk up the parents serves both the read and the write back.
+    Transform p = world_.worldTransform(o.parent);
+    Vec3 now = p.position + p.rotation * (p.scale * o.localPosition);
+    Vec3 local = glm::inverse(p.rotation) * (merge(now, v, t.desc.axes) - p.position);
+    o.localPosition = Vec3(p.scale.x != 0 ? local.x / p.scale.x : 0, p.scale.y != 0 ? local.y / p.scale.y : 0,
+                           p.scale.z != 0 ? local.z / p.scale.z : 0);
 }
 
 uint32_t TweenEngine::move(const MoveTweenDesc& desc, double now) {

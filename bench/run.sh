@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Runs every benchmark binary of a build folder; the GL ones under a virtual display when none is set.
+set -euo pipefail
+build=${1:-build-bench}
+for b in "$build"/bench/*/*_bench; do
+  [ -x "$b" ] || continue
+  echo "== $(basename "$b")"
+  case "$(basename "$b")" in
+    render_bench|window_bench)
+      if [ -z "${DISPLAY:-}" ]; then
+        bash "$(dirname "$0")/../tests/render/run-under-xvfb.sh" "$b" --benchmark_counters_tabular=true
+        continue
+      fi ;;
+  esac
+  "$b" --benchmark_counters_tabular=true
+done

@@ -1,5 +1,6 @@
 #include "engine/core/Visuals.h"
 #include "engine/data/ParseContext.h"
+#include "engine/ui/DriveControls.h"
 #include "engine/ui/UiComponents.h"
 
 namespace sky {
@@ -208,6 +209,15 @@ void parseSlider(ParseContext& ctx, const JsonNode& n, ObjectId o) {
             });
 }
 
+void parseDriveControl(ParseContext& ctx, const JsonNode& n, ObjectId o) {
+    auto& d = ctx.engine().add<UiDriveControl>(o);
+    if (!ctx.onlyKeys(n, o, "\"driveControl\"", {"kind"})) return;
+    const JsonNode* k = n.find("kind");
+    int kind = 0;
+    if (!k) ctx.fail(n, o, "\"driveControl\" needs \"kind\": wheel, left, right, gas or brake");
+    else if (ctx.readChoice(*k, o, {"wheel", "left", "right", "gas", "brake"}, kind)) d.kind = DriveControlKind(kind);
+}
+
 } // namespace
 
 void addBuiltinParsers(ComponentParsers& parsers) {
@@ -220,6 +230,7 @@ void addBuiltinParsers(ComponentParsers& parsers) {
     parsers.add("image", parseImage);
     parsers.add("button", parseButton);
     parsers.add("slider", parseSlider);
+    parsers.add("driveControl", parseDriveControl);
 }
 
 } // namespace sky

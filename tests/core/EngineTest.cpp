@@ -95,6 +95,7 @@ TEST_F(EngineFixture, DestroyingAnObjectEndsItsStepsAndTweens) {
 
 TEST_F(EngineFixture, DestroyInsideOwnCallIsSafe) {
     Probe& a = spawn("a");
+    ObjectId id = a.self();
     a.onPing = [this](Probe& p) {
         w.destroy(p.self());
         p.invoke("Pong", 0); // still callable in the same call; never runs
@@ -102,7 +103,7 @@ TEST_F(EngineFixture, DestroyInsideOwnCallIsSafe) {
     a.invoke("Ping", 0);
     for (int i = 0; i < 3; ++i) engine.frame(kFrame);
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "a:Pong"), 0);
-    EXPECT_FALSE(w.valid(a.self()));
+    EXPECT_FALSE(w.valid(id)) << "(the script itself is gone with its object)";
 }
 
 // A scene source that builds scenes from code, for the scene flow without files.

@@ -3,8 +3,7 @@
 
 #include "engine/core/World.h"
 #include "engine/ui/UiLayout.h"
-#include "scripts/platform/DriveInput.h"
-#include "scripts/platform/Services.h"
+#include "engine/ui/DriveInput.h"
 
 namespace sky {
 

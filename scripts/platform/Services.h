@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/DriveInput.h"
+
 namespace sky {
 
 // Advertising: prepares and shows full-screen advertisements by placement name. Implementations never
@@ -68,7 +70,6 @@ public:
 
 // Game-wide settings that are not progress: where the publisher's page is, the advertising settings,
 // the audio volume and the vehicle's mobile control mode, which all outlive scene loads.
-enum class ControlMode { SteeringWheel, Arrows };
 
 struct GameSettings {
     AdsSettings ads;

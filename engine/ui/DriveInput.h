@@ -2,6 +2,10 @@
 
 namespace sky {
 
+// How the on-screen driving controls steer: a steering wheel, or left and right arrow buttons. One global
+// mode, kept across scenes.
+enum class ControlMode { SteeringWheel, Arrows };
+
 // What the player asks of the bus this frame, from every device together. The vehicle reads it; the
 // devices (keyboard, gamepad, the on-screen controls) write it.
 struct DriveInput {

@@ -6,7 +6,9 @@
 
 namespace sky {
 
-AudioDevice::~AudioDevice() { close(); }
+AudioDevice::~AudioDevice() {
+    close();
+}
 
 bool AudioDevice::open() {
     if (isOpen()) return true;

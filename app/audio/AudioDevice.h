@@ -14,7 +14,7 @@
 namespace sky {
 
 class AudioDevice {
-public:
+  public:
     static constexpr int kSampleRate = 48000;
     static constexpr int kBufferFrames = 1024; // about 21 ms: low latency for taps, safe on slow devices
 
@@ -40,7 +40,7 @@ public:
     // Frames the callback has produced since open(); shows the device is really pulling audio.
     int64_t framesRendered() const { return framesRendered_.load(std::memory_order_relaxed); }
 
-private:
+  private:
     void fill(float* out, int frames);
 
     Synth synth_{kSampleRate}; // touched only by the audio callback while the device is open

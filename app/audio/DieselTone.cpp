@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 
 namespace sky::dsp {
 namespace {
@@ -16,7 +17,7 @@ constexpr float kSpeedLagSeconds = 0.35f;
 constexpr float kThrottleLagSeconds = 0.12f;
 constexpr float kStartStopSeconds = 0.25f;
 constexpr int kHarmonics = 8;
-constexpr int kFilterEvery = 32; // samples between cutoff updates
+constexpr int kColourEvery = 32; // samples between updates of the filter and the tilt
 constexpr uint32_t kNoiseSeed = 0xD1E5E1u;
 // No two cylinders fire quite alike: this unevenness is what makes it a diesel and not a buzzer.
 constexpr std::array<float, 6> kCylinderLevels = {1.0f, 0.86f, 0.97f, 0.82f, 1.0f, 0.9f};
@@ -42,7 +43,7 @@ void DieselTone::snapToTargets() {
     speed_ = speedTarget_;
     throttle_ = throttleTarget_;
     gain_.jumpTo(on_ ? 1.0f : 0.0f);
-    updateFilter();
+    updateColour();
 }
 
 void DieselTone::restartAtIdle() {
@@ -57,20 +58,24 @@ void DieselTone::restartAtIdle() {
     clatter_.reset();
     clatter_.setMode(Svf::Mode::Band);
     clatter_.setCutoff(1900.0f, 1.3f, sampleRate_);
-    updateFilter();
+    updateColour();
 }
 
-void DieselTone::updateFilter() {
-    // Opening the throttle opens up the exhaust bark; speed alone brightens it a little.
+void DieselTone::updateColour() {
+    // Opening the throttle opens up the exhaust bark; speed alone brightens it a little. The tilt sets
+    // how pulse-like the harmonic stack is; dividing by its energy leaves loudness to `level` alone.
     body_.setCutoff(210.0f + 480.0f * speed_ + 900.0f * throttle_, 0.9f, sampleRate_);
+    tilt_ = 0.55f + 0.25f * throttle_ + 0.1f * speed_;
+    const float energy = (1.0f - std::pow(tilt_, 2.0f * kHarmonics)) / (1.0f - tilt_ * tilt_);
+    toneNorm_ = 1.0f / std::sqrt(energy);
 }
 
 float DieselTone::sample() {
-    speed_ = speedTarget_ + (speed_ - speedTarget_) * speedFactor_;
-    throttle_ = throttleTarget_ + (throttle_ - throttleTarget_) * throttleFactor_;
+    speed_ = approach(speed_, speedTarget_, speedFactor_);
+    throttle_ = approach(throttle_, throttleTarget_, throttleFactor_);
     const float gain = gain_.next();
-    if (age_ == 0) updateFilter();
-    age_ = (age_ + 1) % kFilterEvery;
+    if (age_ == 0) updateColour();
+    age_ = (age_ + 1) % kColourEvery;
 
     const float firingHz = (kIdleHz + kSpeedHz * speed_ + kThrottleHz * throttle_) * jitter_;
     phase_ += firingHz * invRate_;
@@ -82,8 +87,7 @@ float DieselTone::sample() {
         jitter_ = 1.0f + 0.015f * rng_.next();
     }
 
-    // Harmonic stack by the Chebyshev recurrence; the tilt sets how pulse-like (barky) it is.
-    const float tilt = 0.55f + 0.25f * throttle_ + 0.1f * speed_;
+    // Harmonic stack by the Chebyshev recurrence.
     const float theta = kTwoPi * phase_;
     const float twoCos = 2.0f * std::cos(theta);
     float prev = 0.0f, cur = std::sin(theta), amp = 1.0f, tone = 0.0f;
@@ -92,11 +96,9 @@ float DieselTone::sample() {
         const float nxt = twoCos * cur - prev;
         prev = cur;
         cur = nxt;
-        amp *= tilt;
+        amp *= tilt_;
     }
-    // Normalised by the stack's energy, so the tilt changes the colour and `level` alone the loudness.
-    const float energy = (1.0f - std::pow(tilt, 2.0f * kHarmonics)) / (1.0f - tilt * tilt);
-    tone *= firingLevel_ / std::sqrt(energy);
+    tone *= firingLevel_ * toneNorm_;
 
     // Injector clatter: a short band of noise right after each firing.
     const float burst = phase_ < 0.12f ? (1.0f - phase_ / 0.12f) : 0.0f;
@@ -111,7 +113,8 @@ void DieselTone::render(float* mono, int frames) {
         restartAtIdle();
         return;
     }
-    for (int i = 0; i < frames; ++i) mono[i] += sample();
+    for (int i = 0; i < frames; ++i)
+        mono[i] += sample();
 }
 
 } // namespace sky::dsp

@@ -6,7 +6,7 @@
 namespace sky::dsp {
 
 class DieselTone {
-public:
+  public:
     explicit DieselTone(int sampleRate);
 
     // Targets; the sound glides toward them so sudden inputs never click.
@@ -18,9 +18,9 @@ public:
     // Off and fully faded out: contributes exact zeros.
     bool silent() const { return !on_ && gain_.settled() && gain_.value() == 0.0f; }
 
-private:
+  private:
     float sample();
-    void updateFilter();
+    void updateColour();
     void restartAtIdle();
 
     int sampleRate_;
@@ -36,6 +36,8 @@ private:
     float phase_ = 0.0f;
     float jitter_ = 1.0f;
     float firingLevel_ = 1.0f;
+    float tilt_ = 0.55f;
+    float toneNorm_ = 1.0f;
     int cylinder_ = 0;
     int age_ = 0;
 };

@@ -15,7 +15,9 @@ float decayFactor(float seconds, int sampleRate) {
     return static_cast<float>(std::exp(-1.0 / (static_cast<double>(seconds) * sampleRate)));
 }
 
-float midiToHz(float midiNote) { return 440.0f * std::exp2((midiNote - 69.0f) / 12.0f); }
+float midiToHz(float midiNote) {
+    return 440.0f * std::exp2((midiNote - 69.0f) / 12.0f);
+}
 
 uint32_t hashSeed(uint32_t a, uint32_t b) {
     uint32_t h = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u + (a << 6) + (a >> 2));
@@ -72,8 +74,7 @@ void Limiter::configure(int sampleRate) {
 
 void Limiter::process(float& left, float& right) {
     const float peak = std::max(std::fabs(left), std::fabs(right));
-    const float factor = peak > envelope_ ? attack_ : release_;
-    envelope_ = peak + (envelope_ - peak) * factor;
+    envelope_ = approach(envelope_, peak, peak > envelope_ ? attack_ : release_);
     if (envelope_ > kLimitThreshold) {
         const float gain = kLimitThreshold / envelope_;
         left *= gain;
@@ -86,7 +87,8 @@ void Limiter::process(float& left, float& right) {
 float softClip(float x) {
     const float magnitude = std::fabs(x);
     if (magnitude <= kClipKnee) return x;
-    const float bent = kClipKnee + (1.0f - kClipKnee) * std::tanh((magnitude - kClipKnee) / (1.0f - kClipKnee));
+    const float bent =
+        kClipKnee + (1.0f - kClipKnee) * std::tanh((magnitude - kClipKnee) / (1.0f - kClipKnee));
     return std::copysign(bent, x);
 }
 
@@ -155,54 +157,60 @@ float Envelope::next() {
 
 // ---- Voice ----
 
-int voiceLengthFrames(const VoiceSpec& spec, int sampleRate) {
-    return toFrames(spec.delay, sampleRate) + toFrames(spec.gate, sampleRate, 1) +
-           toFrames(spec.env.release, sampleRate, 1);
+int voiceLengthFrames(const VoiceRecipe& recipe, int sampleRate) {
+    return toFrames(recipe.delay, sampleRate) + toFrames(recipe.gate, sampleRate, 1) +
+           toFrames(recipe.env.release, sampleRate, 1);
 }
 
-void Voice::start(const VoiceSpec& spec, int sampleRate, uint32_t seed) {
-    spec_ = spec;
+void Voice::start(const VoiceRecipe& recipe, int sampleRate, uint32_t seed) {
+    recipe_ = recipe;
     sampleRate_ = sampleRate;
     invRate_ = 1.0f / static_cast<float>(sampleRate);
-    delay_ = toFrames(spec.delay, sampleRate);
-    env_.start(spec.env, toFrames(spec.gate, sampleRate, 1), sampleRate);
+    delay_ = toFrames(recipe.delay, sampleRate);
+    env_.start(recipe.env, toFrames(recipe.gate, sampleRate, 1), sampleRate);
     rng_ = Rng(seed);
-    freq_ = spec.freq;
-    glideFactor_ = spec.glideTo > 0.0f ? decayFactor(spec.glideTime, sampleRate) : 1.0f;
+    freq_ = recipe.freq;
+    glideFactor_ = recipe.glideTo > 0.0f ? decayFactor(recipe.glideTime, sampleRate) : 1.0f;
     phase_ = modPhase_ = vibPhase_ = 0.0f;
-    index_ = spec.modIndex;
-    indexFactor_ = decayFactor(spec.modDecay, sampleRate);
+    index_ = recipe.modIndex;
+    indexFactor_ = decayFactor(recipe.modDecay, sampleRate);
+    startHarmonics();
+    startFilter();
+    // Equal-power panning keeps a sound equally loud wherever it sits.
+    const float angle = (std::clamp(recipe.pan, -1.0f, 1.0f) + 1.0f) * 0.25f * kPi;
+    panLeft_ = std::cos(angle);
+    panRight_ = std::sin(angle);
+    active_ = true;
+}
 
+void Voice::startHarmonics() {
     // Harmonics above the Nyquist limit would fold back as harsh tones: leave them out.
-    const float top = std::max(spec.freq, spec.glideTo) * (1.0f + spec.vibratoDepth);
-    const int fitting = static_cast<int>(0.45f * static_cast<float>(sampleRate) / std::max(top, 1.0f));
-    harmonics_ = std::clamp(std::min(spec.harmonics, fitting), 1, 32);
+    const float top = std::max(recipe_.freq, recipe_.glideTo) * (1.0f + recipe_.vibratoDepth);
+    const int fitting = static_cast<int>(0.45f * static_cast<float>(sampleRate_) / std::max(top, 1.0f));
+    harmonics_ = std::clamp(std::min(recipe_.harmonics, fitting), 1, 32);
     float sumSquares = 0.0f;
-    for (int k = 0; k < harmonics_; ++k) sumSquares += std::pow(spec.rolloff, 2.0f * static_cast<float>(k));
+    for (int k = 0; k < harmonics_; ++k)
+        sumSquares += std::pow(recipe_.rolloff, 2.0f * static_cast<float>(k));
     harmonicNorm_ = 1.0f / std::sqrt(sumSquares);
+}
 
-    cutoff_ = spec.cutoff;
-    sweeping_ = spec.filter != VoiceSpec::Filter::None && spec.cutoffTo > 0.0f;
-    cutoffFactor_ = sweeping_ ? decayFactor(spec.cutoffTime, sampleRate) : 1.0f;
+void Voice::startFilter() {
+    cutoff_ = recipe_.cutoff;
+    sweeping_ = recipe_.filter != VoiceRecipe::Filter::None && recipe_.cutoffTo > 0.0f;
+    cutoffFactor_ = sweeping_ ? decayFactor(recipe_.cutoffTime, sampleRate_) : 1.0f;
     svf_.reset();
-    switch (spec.filter) {
-    case VoiceSpec::Filter::Band:
+    switch (recipe_.filter) {
+    case VoiceRecipe::Filter::Band:
         svf_.setMode(Svf::Mode::Band);
         break;
-    case VoiceSpec::Filter::High:
+    case VoiceRecipe::Filter::High:
         svf_.setMode(Svf::Mode::High);
         break;
     default:
         svf_.setMode(Svf::Mode::Low);
         break;
     }
-    svf_.setCutoff(cutoff_, spec.q, sampleRate);
-
-    // Equal-power panning keeps a sound equally loud wherever it sits.
-    const float angle = (std::clamp(spec.pan, -1.0f, 1.0f) + 1.0f) * 0.25f * kPi;
-    panLeft_ = std::cos(angle);
-    panRight_ = std::sin(angle);
-    active_ = true;
+    svf_.setCutoff(cutoff_, recipe_.q, sampleRate_);
 }
 
 float Voice::harmonicStack(float theta) const {
@@ -217,33 +225,33 @@ float Voice::harmonicStack(float theta) const {
         const float nxt = twoCos * cur - prev;
         prev = cur;
         cur = nxt;
-        amp *= spec_.rolloff;
+        amp *= recipe_.rolloff;
     }
     return sum * harmonicNorm_;
 }
 
 float Voice::source() {
-    if (spec_.glideTo > 0.0f) freq_ = spec_.glideTo + (freq_ - spec_.glideTo) * glideFactor_;
+    if (recipe_.glideTo > 0.0f) freq_ = approach(freq_, recipe_.glideTo, glideFactor_);
     float f = freq_;
-    if (spec_.vibratoDepth > 0.0f) {
-        f *= 1.0f + spec_.vibratoDepth * std::sin(kTwoPi * vibPhase_);
-        vibPhase_ += spec_.vibratoHz * invRate_;
+    if (recipe_.vibratoDepth > 0.0f) {
+        f *= 1.0f + recipe_.vibratoDepth * std::sin(kTwoPi * vibPhase_);
+        vibPhase_ += recipe_.vibratoHz * invRate_;
         vibPhase_ -= std::floor(vibPhase_);
     }
     float out = 0.0f;
-    switch (spec_.source) {
-    case VoiceSpec::Source::Fm: {
+    switch (recipe_.source) {
+    case VoiceRecipe::Source::Fm: {
         const float mod = index_ * std::sin(kTwoPi * modPhase_);
         out = std::sin(kTwoPi * phase_ + mod);
-        index_ = spec_.modIndexEnd + (index_ - spec_.modIndexEnd) * indexFactor_;
-        modPhase_ += f * spec_.modRatio * invRate_;
+        index_ = approach(index_, recipe_.modIndexEnd, indexFactor_);
+        modPhase_ += f * recipe_.modRatio * invRate_;
         modPhase_ -= std::floor(modPhase_);
         break;
     }
-    case VoiceSpec::Source::Harmonics:
+    case VoiceRecipe::Source::Harmonics:
         out = harmonicStack(kTwoPi * phase_);
         break;
-    case VoiceSpec::Source::Noise:
+    case VoiceRecipe::Source::Noise:
         out = rng_.next();
         break;
     }
@@ -253,10 +261,10 @@ float Voice::source() {
 }
 
 float Voice::filter(float x) {
-    if (spec_.filter == VoiceSpec::Filter::None) return x;
+    if (recipe_.filter == VoiceRecipe::Filter::None) return x;
     if (sweeping_) {
-        cutoff_ = spec_.cutoffTo + (cutoff_ - spec_.cutoffTo) * cutoffFactor_;
-        svf_.setCutoff(cutoff_, spec_.q, sampleRate_);
+        cutoff_ = approach(cutoff_, recipe_.cutoffTo, cutoffFactor_);
+        svf_.setCutoff(cutoff_, recipe_.q, sampleRate_);
     }
     return svf_.process(x);
 }
@@ -269,10 +277,10 @@ void Voice::render(float* left, float* right, float* send, int frames) {
         }
         // The envelope is applied after the filter, so its final zero silences the voice exactly.
         const float level = env_.next();
-        const float x = filter(source()) * level * spec_.gain;
+        const float x = filter(source()) * level * recipe_.gain;
         left[i] += x * panLeft_;
         right[i] += x * panRight_;
-        if (send != nullptr) send[i] += x * spec_.echoSend;
+        if (send != nullptr) send[i] += x * recipe_.echoSend;
         if (env_.done()) active_ = false;
     }
 }

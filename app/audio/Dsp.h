@@ -17,9 +17,16 @@ int toFrames(float seconds, int sampleRate, int minFrames = 0);
 float decayFactor(float seconds, int sampleRate);
 float midiToHz(float midiNote);
 
+// One step of an exponential glide toward `target`. Lands exactly on it once the rest is inaudible,
+// so a value settling on 0 never lingers in slow denormal arithmetic.
+inline float approach(float value, float target, float factor) {
+    const float next = target + (value - target) * factor;
+    return (next - target < 1e-7f && target - next < 1e-7f) ? target : next;
+}
+
 // White noise in [-1, 1) from xorshift32: fast, and the same on every platform.
 class Rng {
-public:
+  public:
     explicit Rng(uint32_t seed = 0x9E3779B9u) : state_(seed != 0 ? seed : 1u) {}
     float next() {
         state_ ^= state_ << 13;
@@ -28,7 +35,7 @@ public:
         return static_cast<float>(static_cast<int32_t>(state_)) * (1.0f / 2147483648.0f);
     }
 
-private:
+  private:
     uint32_t state_;
 };
 
@@ -38,7 +45,7 @@ uint32_t hashSeed(uint32_t a, uint32_t b);
 // A gain that travels in a straight line to its target, `fullScaleSeconds` for a change of 1.0, and then
 // sits exactly on it: volume switches never step (no click) and a target of 0 gives exact silence.
 class Ramp {
-public:
+  public:
     void configure(float fullScaleSeconds, int sampleRate);
     void setTarget(float target);
     void jumpTo(float value);
@@ -47,7 +54,7 @@ public:
     float target() const { return target_; }
     bool settled() const { return left_ == 0; }
 
-private:
+  private:
     float value_ = 0.0f;
     float start_ = 0.0f;
     float target_ = 0.0f;
@@ -58,14 +65,14 @@ private:
 
 // Topology-preserving state-variable filter: stays stable while its cutoff moves every sample.
 class Svf {
-public:
+  public:
     enum class Mode : uint8_t { Low, Band, High };
     void setMode(Mode mode) { mode_ = mode; }
     void setCutoff(float hz, float q, int sampleRate);
     void reset() { ic1_ = ic2_ = 0.0f; }
     float process(float x);
 
-private:
+  private:
     Mode mode_ = Mode::Low;
     float k_ = 1.4f;
     float a1_ = 1.0f, a2_ = 0.0f, a3_ = 0.0f;
@@ -75,11 +82,11 @@ private:
 // Keeps the final mix inside [-1, 1]: a peak follower rides the gain down when the mix gets hot, and a
 // soft knee catches what slips past, so overlapping effects squash gently instead of clipping.
 class Limiter {
-public:
+  public:
     void configure(int sampleRate);
     void process(float& left, float& right);
 
-private:
+  private:
     float envelope_ = 0.0f;
     float attack_ = 0.0f;
     float release_ = 0.0f;
@@ -97,7 +104,7 @@ struct EnvShape {
 };
 
 class Envelope {
-public:
+  public:
     void start(const EnvShape& shape, int gateFrames, int sampleRate);
     float next();
     bool done() const { return age_ >= gate_ && releaseAge_ >= releaseFrames_; }
@@ -105,7 +112,7 @@ public:
     // Frames from start to the final zero sample.
     int lengthFrames() const { return gate_ + releaseFrames_; }
 
-private:
+  private:
     float level_ = 0.0f;
     float attackStep_ = 1.0f;
     float decayFactor_ = 0.0f;
@@ -121,7 +128,7 @@ private:
 // The recipe of one sound: an oscillator (two-operator FM, a stack of harmonics, or noise), an optional
 // filter, an envelope and a place in the stereo field. Times are in seconds so recipes do not depend on
 // the sample rate.
-struct VoiceSpec {
+struct VoiceRecipe {
     enum class Source : uint8_t { Fm, Harmonics, Noise };
     enum class Filter : uint8_t { None, Low, Band, High };
 
@@ -137,8 +144,8 @@ struct VoiceSpec {
     float modIndexEnd = 0.0f;
     float modDecay = 0.1f; // ...falling to modIndexEnd with this time constant
 
-    int harmonics = 1;     // Harmonics: how many
-    float rolloff = 0.5f;  // Harmonics: level of harmonic k is rolloff^(k-1)
+    int harmonics = 1;    // Harmonics: how many
+    float rolloff = 0.5f; // Harmonics: level of harmonic k is rolloff^(k-1)
 
     Filter filter = Filter::None;
     float cutoff = 1000.0f;
@@ -150,39 +157,41 @@ struct VoiceSpec {
     float gate = 0.1f;  // seconds the note is held before its release
     float delay = 0.0f; // seconds of silence before it starts
     float gain = 0.2f;
-    float pan = 0.0f;       // -1 left .. 1 right
-    float echoSend = 0.0f;  // share sent to the music echo
+    float pan = 0.0f;      // -1 left .. 1 right
+    float echoSend = 0.0f; // share sent to the music echo
 };
 
 // The voices that one musical step or one effect starts, in a fixed-size list (no allocation).
-struct SpecList {
+struct RecipeList {
     static constexpr int kCapacity = 24;
-    std::array<VoiceSpec, kCapacity> items{};
+    std::array<VoiceRecipe, kCapacity> items{};
     int count = 0;
-    void add(const VoiceSpec& spec) {
-        if (count < kCapacity) items[static_cast<std::size_t>(count++)] = spec;
+    void add(const VoiceRecipe& recipe) {
+        if (count < kCapacity) items[static_cast<std::size_t>(count++)] = recipe;
     }
 };
 
 // Frames from start() to the voice's final zero sample.
-int voiceLengthFrames(const VoiceSpec& spec, int sampleRate);
+int voiceLengthFrames(const VoiceRecipe& recipe, int sampleRate);
 
 // One playing sound. render() adds into the given buses and stops by itself after its release.
 class Voice {
-public:
-    void start(const VoiceSpec& spec, int sampleRate, uint32_t seed);
+  public:
+    void start(const VoiceRecipe& recipe, int sampleRate, uint32_t seed);
     // `send` may be null: then the echo share is dropped.
     void render(float* left, float* right, float* send, int frames);
     bool active() const { return active_; }
-    float loudness() const { return env_.level() * spec_.gain; }
+    float loudness() const { return env_.level() * recipe_.gain; }
     void stop() { active_ = false; }
 
-private:
+  private:
+    void startHarmonics();
+    void startFilter();
     float source();
     float filter(float x);
     float harmonicStack(float theta) const;
 
-    VoiceSpec spec_;
+    VoiceRecipe recipe_;
     Envelope env_;
     Svf svf_;
     Rng rng_;

@@ -27,11 +27,11 @@ const char* sfxName(Sfx sfx) {
 namespace sky::dsp {
 namespace {
 
-using Source = VoiceSpec::Source;
-using Filter = VoiceSpec::Filter;
+using Source = VoiceRecipe::Source;
+using Filter = VoiceRecipe::Filter;
 
-VoiceSpec noise(Filter filter, float cutoff, float q) {
-    VoiceSpec v;
+VoiceRecipe noise(Filter filter, float cutoff, float q) {
+    VoiceRecipe v;
     v.source = Source::Noise;
     v.filter = filter;
     v.cutoff = cutoff;
@@ -40,8 +40,8 @@ VoiceSpec noise(Filter filter, float cutoff, float q) {
 }
 
 // A sine whose pitch drops quickly: the body of every knock, thunk and thump.
-VoiceSpec thump(float fromHz, float toHz, float glideTime, float delay) {
-    VoiceSpec v;
+VoiceRecipe thump(float fromHz, float toHz, float glideTime, float delay) {
+    VoiceRecipe v;
     v.freq = fromHz;
     v.glideTo = toHz;
     v.glideTime = glideTime;
@@ -49,9 +49,9 @@ VoiceSpec thump(float fromHz, float toHz, float glideTime, float delay) {
     return v;
 }
 
-// The same pluck as the music's lead, so the jingles sound like part of the tune.
-VoiceSpec bellNote(float midiNote, float delay, float gate) {
-    VoiceSpec v;
+// The same pluck as the music's lead, so the jingles belong with the tune.
+VoiceRecipe bellNote(float midiNote, float delay, float gate) {
+    VoiceRecipe v;
     v.freq = midiToHz(midiNote);
     v.modIndex = 2.0f;
     v.modIndexEnd = 0.3f;
@@ -63,8 +63,8 @@ VoiceSpec bellNote(float midiNote, float delay, float gate) {
     return v;
 }
 
-void click(SpecList& out) {
-    VoiceSpec tock; // a small wooden tock that falls from 1.4 kHz
+void click(RecipeList& out) {
+    VoiceRecipe tock; // a small wooden tock that falls from 1.4 kHz
     tock.freq = 1400.0f;
     tock.glideTo = 900.0f;
     tock.glideTime = 0.008f;
@@ -74,7 +74,7 @@ void click(SpecList& out) {
     tock.gate = 0.02f;
     tock.gain = 0.3f;
     out.add(tock);
-    VoiceSpec tick = noise(Filter::High, 3000.0f, 0.7f);
+    VoiceRecipe tick = noise(Filter::High, 3000.0f, 0.7f);
     tick.env = {0.0003f, 0.003f, 0.0f, 0.004f};
     tick.gate = 0.004f;
     tick.gain = 0.08f;
@@ -82,8 +82,8 @@ void click(SpecList& out) {
 }
 
 // Air is let out of the door cylinders: a hiss whose band slides down as the pressure drops.
-VoiceSpec airHiss(float fromHz, float toHz, float seconds, float gain) {
-    VoiceSpec v = noise(Filter::Band, fromHz, 0.6f);
+VoiceRecipe airHiss(float fromHz, float toHz, float seconds, float gain) {
+    VoiceRecipe v = noise(Filter::Band, fromHz, 0.6f);
     v.cutoffTo = toHz;
     v.cutoffTime = seconds * 0.7f;
     v.env = {0.012f, seconds * 0.9f, 0.22f, 0.16f};
@@ -92,13 +92,13 @@ VoiceSpec airHiss(float fromHz, float toHz, float seconds, float gain) {
     return v;
 }
 
-void doorStop(float delay, float fromHz, float gain, SpecList& out) {
-    VoiceSpec body = thump(fromHz, fromHz * 0.5f, 0.045f, delay);
+void doorStop(float delay, float fromHz, float gain, RecipeList& out) {
+    VoiceRecipe body = thump(fromHz, fromHz * 0.5f, 0.045f, delay);
     body.env = {0.001f, 0.09f, 0.0f, 0.05f};
     body.gate = 0.11f;
     body.gain = gain;
     out.add(body);
-    VoiceSpec knock = noise(Filter::Low, 650.0f, 0.7f);
+    VoiceRecipe knock = noise(Filter::Low, 650.0f, 0.7f);
     knock.env = {0.0005f, 0.03f, 0.0f, 0.03f};
     knock.gate = 0.035f;
     knock.delay = delay;
@@ -106,9 +106,9 @@ void doorStop(float delay, float fromHz, float gain, SpecList& out) {
     out.add(knock);
 }
 
-void doorOpen(SpecList& out) {
+void doorOpen(RecipeList& out) {
     out.add(airHiss(3200.0f, 1300.0f, 0.5f, 0.35f));
-    VoiceSpec swing = noise(Filter::Low, 500.0f, 0.7f); // the leaves moving
+    VoiceRecipe swing = noise(Filter::Low, 500.0f, 0.7f); // the leaves moving
     swing.env = {0.1f, 0.3f, 0.6f, 0.15f};
     swing.gate = 0.4f;
     swing.delay = 0.05f;
@@ -117,21 +117,21 @@ void doorOpen(SpecList& out) {
     doorStop(0.5f, 110.0f, 0.45f, out);
 }
 
-void doorClose(SpecList& out) {
+void doorClose(RecipeList& out) {
     out.add(airHiss(2600.0f, 1600.0f, 0.3f, 0.3f));
     doorStop(0.32f, 95.0f, 0.55f, out);
     doorStop(0.4f, 120.0f, 0.3f, out); // the second leaf meets the first
 }
 
-void crash(SpecList& out) {
-    VoiceSpec burst = noise(Filter::Low, 6000.0f, 0.7f); // the impact, darkening as it dies
+void crash(RecipeList& out) {
+    VoiceRecipe burst = noise(Filter::Low, 6000.0f, 0.7f); // the impact, darkening as it dies
     burst.cutoffTo = 250.0f;
     burst.cutoffTime = 0.25f;
     burst.env = {0.001f, 0.3f, 0.0f, 0.3f};
     burst.gate = 0.6f;
     burst.gain = 0.6f;
     out.add(burst);
-    VoiceSpec body = thump(85.0f, 32.0f, 0.08f, 0.0f);
+    VoiceRecipe body = thump(85.0f, 32.0f, 0.08f, 0.0f);
     body.env = {0.001f, 0.22f, 0.0f, 0.1f};
     body.gate = 0.35f;
     body.gain = 0.65f;
@@ -139,7 +139,7 @@ void crash(SpecList& out) {
     // Panels ringing: inharmonic FM partials, a little apart in time and space.
     constexpr float kPanels[3][3] = {{420.0f, 0.0f, -0.4f}, {613.0f, 0.025f, 0.3f}, {947.0f, 0.06f, 0.1f}};
     for (const auto& panel : kPanels) {
-        VoiceSpec ring;
+        VoiceRecipe ring;
         ring.freq = panel[0];
         ring.modRatio = 1.41f;
         ring.modIndex = 2.5f;
@@ -152,7 +152,7 @@ void crash(SpecList& out) {
         ring.gain = 0.07f;
         out.add(ring);
     }
-    VoiceSpec glass = noise(Filter::High, 5500.0f, 0.7f);
+    VoiceRecipe glass = noise(Filter::High, 5500.0f, 0.7f);
     glass.env = {0.001f, 0.12f, 0.0f, 0.1f};
     glass.gate = 0.2f;
     glass.delay = 0.04f;
@@ -161,12 +161,12 @@ void crash(SpecList& out) {
     out.add(glass);
 }
 
-void horn(SpecList& out) {
+void horn(RecipeList& out) {
     // Two reed horns a major third apart (F4 and A4), each a bright stack of harmonics that is
     // tamed by a low-pass; the pitch settles up into tune as the air gets going.
     constexpr float kTones[2] = {349.23f, 440.0f};
     for (int i = 0; i < 2; ++i) {
-        VoiceSpec v;
+        VoiceRecipe v;
         v.source = Source::Harmonics;
         v.freq = kTones[i] * 0.97f;
         v.glideTo = kTones[i];
@@ -186,14 +186,15 @@ void horn(SpecList& out) {
     }
 }
 
-void complete(SpecList& out) {
+void complete(RecipeList& out) {
     // G4 C5 E5 G5 running up to a held C6 over a C major chord, with a sparkle on top.
     constexpr float kRun[4] = {67.0f, 72.0f, 76.0f, 79.0f};
-    for (int i = 0; i < 4; ++i) out.add(bellNote(kRun[i], 0.09f * static_cast<float>(i), 0.08f));
+    for (int i = 0; i < 4; ++i)
+        out.add(bellNote(kRun[i], 0.09f * static_cast<float>(i), 0.08f));
     out.add(bellNote(84.0f, 0.4f, 0.45f));
     constexpr float kChord[3] = {60.0f, 64.0f, 67.0f};
     for (float note : kChord) {
-        VoiceSpec v;
+        VoiceRecipe v;
         v.freq = midiToHz(note);
         v.modIndex = 1.2f;
         v.modIndexEnd = 0.2f;
@@ -206,7 +207,7 @@ void complete(SpecList& out) {
     }
     constexpr float kSparkle[2][2] = {{96.0f, 0.4f}, {103.0f, 0.5f}}; // C7, G7
     for (const auto& s : kSparkle) {
-        VoiceSpec v;
+        VoiceRecipe v;
         v.freq = midiToHz(s[0]);
         v.env = {0.001f, 0.08f, 0.0f, 0.08f};
         v.gate = 0.08f;
@@ -217,12 +218,12 @@ void complete(SpecList& out) {
     }
 }
 
-void fail(SpecList& out) {
+void fail(RecipeList& out) {
     // "Wah, wah, wah, waaah": a muted horn stepping down by semitones, the last note sagging and wobbling.
     constexpr float kSteps[4] = {67.0f, 66.0f, 65.0f, 64.0f};
     for (int i = 0; i < 4; ++i) {
         const bool last = i == 3;
-        VoiceSpec v;
+        VoiceRecipe v;
         v.source = Source::Harmonics;
         v.freq = midiToHz(kSteps[i]);
         v.glideTo = last ? v.freq * 0.95f : 0.0f;
@@ -246,7 +247,7 @@ void fail(SpecList& out) {
 
 } // namespace
 
-void effectVoices(Sfx sfx, SpecList& out) {
+void effectVoices(Sfx sfx, RecipeList& out) {
     switch (sfx) {
     case Sfx::Click:
         return click(out);

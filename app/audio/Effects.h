@@ -6,6 +6,6 @@
 namespace sky::dsp {
 
 // The voices that make up `sfx`; some start after a delay (a door's thunk, a jingle's later notes).
-void effectVoices(Sfx sfx, SpecList& out);
+void effectVoices(Sfx sfx, RecipeList& out);
 
 } // namespace sky::dsp

@@ -6,6 +6,7 @@
 namespace sky::dsp::music {
 namespace {
 
+// clang-format off
 // MIDI note numbers of the pitches the tune uses.
 enum Pitch : int {
     C2 = 36, D2 = 38, E2 = 40, F2 = 41, G2 = 43, A2 = 45,
@@ -26,8 +27,8 @@ constexpr Chord kEm{E2, {B3, E4, G4}};
 constexpr Chord kDm{D2, {D4, F4, A4}};
 constexpr Chord kG7{G2, {B3, F4, G4}};
 
-// I-V-vi-IV twice (the second time turning to the dominant), then a lift through the relative keys,
-// and a G7 whose melody walks down into the E that opens bar 1 again.
+// I-V-vi-IV, then I-V-IV-V to close the first half; the second half climbs IV-V-iii-vi-ii-V-I and ends
+// on a G7 whose melody walks down into the E that opens bar 1 again.
 constexpr std::array<Chord, kBars> kChords = {kC, kG, kAm, kF, kC, kG, kF, kG,
                                               kF, kG, kEm, kAm, kDm, kG, kC, kG7};
 
@@ -58,6 +59,7 @@ constexpr Note kMelody[] = {
     {14, 0, C6, 6}, {14, 6, G5, 2}, {14, 8, E5, 4}, {14, 12, G5, 4},
     {15, 0, B5, 2}, {15, 2, A5, 2}, {15, 4, G5, 4}, {15, 8, F5, 2}, {15, 10, E5, 2}, {15, 12, D5, 4},
 };
+// clang-format on
 
 // Bass in a 3-3-2 bounce: root, root, octave, root, root, fifth. {step, semitones above the root, length}.
 struct BassHit {
@@ -70,9 +72,9 @@ constexpr BassHit kBass[] = {{0, 0, 3}, {3, 0, 3}, {6, 12, 2}, {8, 0, 3}, {11, 0
 // Keys play short chords on the off-beats: the "and" of every beat is what makes it skip along.
 constexpr int kStabSteps[] = {2, 6, 10, 14};
 
-VoiceSpec bass(int pitch, int length, float stepSeconds) {
-    VoiceSpec v;
-    v.source = VoiceSpec::Source::Harmonics;
+VoiceRecipe bass(int pitch, int length, float stepSeconds) {
+    VoiceRecipe v;
+    v.source = VoiceRecipe::Source::Harmonics;
     v.freq = midiToHz(static_cast<float>(pitch));
     v.harmonics = 4; // the upper harmonics let small phone speakers hear the line
     v.rolloff = 0.38f;
@@ -82,8 +84,8 @@ VoiceSpec bass(int pitch, int length, float stepSeconds) {
     return v;
 }
 
-VoiceSpec kick(float velocity) {
-    VoiceSpec v; // a sine that drops from 150 to 48 Hz: round, with no beater click
+VoiceRecipe kick(float velocity) {
+    VoiceRecipe v; // a sine that drops from 150 to 48 Hz: round, with no beater click
     v.freq = 150.0f;
     v.glideTo = 48.0f;
     v.glideTime = 0.03f;
@@ -93,10 +95,10 @@ VoiceSpec kick(float velocity) {
     return v;
 }
 
-void snare(float velocity, SpecList& out) {
-    VoiceSpec noise;
-    noise.source = VoiceSpec::Source::Noise;
-    noise.filter = VoiceSpec::Filter::Band;
+void snare(float velocity, RecipeList& out) {
+    VoiceRecipe noise;
+    noise.source = VoiceRecipe::Source::Noise;
+    noise.filter = VoiceRecipe::Filter::Band;
     noise.cutoff = 1900.0f;
     noise.q = 0.7f;
     noise.env = {0.001f, 0.07f, 0.0f, 0.05f};
@@ -104,7 +106,7 @@ void snare(float velocity, SpecList& out) {
     noise.gain = 0.2f * velocity;
     noise.pan = 0.05f;
     out.add(noise);
-    VoiceSpec body;
+    VoiceRecipe body;
     body.freq = 200.0f;
     body.glideTo = 165.0f;
     body.env = {0.001f, 0.05f, 0.0f, 0.04f};
@@ -113,10 +115,10 @@ void snare(float velocity, SpecList& out) {
     out.add(body);
 }
 
-VoiceSpec hat(float velocity) {
-    VoiceSpec v; // short high-passed noise, a little to the right
-    v.source = VoiceSpec::Source::Noise;
-    v.filter = VoiceSpec::Filter::High;
+VoiceRecipe hat(float velocity) {
+    VoiceRecipe v; // short high-passed noise, a little to the right
+    v.source = VoiceRecipe::Source::Noise;
+    v.filter = VoiceRecipe::Filter::High;
     v.cutoff = 7500.0f;
     v.q = 0.8f;
     v.env = {0.0005f, 0.025f, 0.0f, 0.02f};
@@ -126,8 +128,8 @@ VoiceSpec hat(float velocity) {
     return v;
 }
 
-VoiceSpec stab(int pitch, float stepSeconds) {
-    VoiceSpec v; // FM with a falling index: a soft electric-piano bark
+VoiceRecipe stab(int pitch, float stepSeconds) {
+    VoiceRecipe v; // FM with a falling index: a soft electric-piano bark
     v.freq = midiToHz(static_cast<float>(pitch));
     v.modIndex = 1.4f;
     v.modIndexEnd = 0.25f;
@@ -139,9 +141,9 @@ VoiceSpec stab(int pitch, float stepSeconds) {
     return v;
 }
 
-VoiceSpec pad(int pitch, int place, float stepSeconds) {
-    VoiceSpec v; // slow, warm and wide, with a hint of vibrato so it breathes
-    v.source = VoiceSpec::Source::Harmonics;
+VoiceRecipe pad(int pitch, int place, float stepSeconds) {
+    VoiceRecipe v; // slow, warm and wide, with a hint of vibrato so it breathes
+    v.source = VoiceRecipe::Source::Harmonics;
     v.freq = midiToHz(static_cast<float>(pitch));
     v.harmonics = 4;
     v.rolloff = 0.35f;
@@ -154,10 +156,10 @@ VoiceSpec pad(int pitch, int place, float stepSeconds) {
     return v;
 }
 
-void bell(int pitch, int length, float stepSeconds, SpecList& out) {
+void bell(int pitch, int length, float stepSeconds, RecipeList& out) {
     // The lead: an FM pluck whose brightness falls away fast, plus a soft ping two octaves up that
     // gives it a music-box shine.
-    VoiceSpec body;
+    VoiceRecipe body;
     body.freq = midiToHz(static_cast<float>(pitch));
     body.modIndex = 2.0f;
     body.modIndexEnd = 0.3f;
@@ -168,7 +170,7 @@ void bell(int pitch, int length, float stepSeconds, SpecList& out) {
     body.pan = 0.1f;
     body.echoSend = 0.4f;
     out.add(body);
-    VoiceSpec ping = body;
+    VoiceRecipe ping = body;
     ping.freq *= 4.0f;
     ping.modIndex = ping.modIndexEnd = 0.0f;
     ping.env = {0.001f, 0.05f, 0.0f, 0.04f};
@@ -177,7 +179,7 @@ void bell(int pitch, int length, float stepSeconds, SpecList& out) {
     out.add(ping);
 }
 
-void drums(int bar, int step, SpecList& out) {
+void drums(int bar, int step, RecipeList& out) {
     const bool fillBar = bar == kBars - 1;
     if (step == 0 || step == 8) out.add(kick(1.0f));
     if (step == 14 && bar % 4 == 3 && !fillBar) out.add(kick(0.6f));
@@ -194,7 +196,7 @@ int stepFrames(int sampleRate) {
     return static_cast<int>(std::lround(static_cast<double>(sampleRate) * 2.0 / 15.0));
 }
 
-void voicesAtStep(int step, float stepSeconds, SpecList& out) {
+void voicesAtStep(int step, float stepSeconds, RecipeList& out) {
     const int bar = (step / kStepsPerBar) % kBars;
     const int inBar = step % kStepsPerBar;
     const Chord& chord = kChords[static_cast<std::size_t>(bar)];
@@ -205,10 +207,12 @@ void voicesAtStep(int step, float stepSeconds, SpecList& out) {
     }
     for (int s : kStabSteps) {
         if (s != inBar) continue;
-        for (int pitch : chord.notes) out.add(stab(pitch, stepSeconds));
+        for (int pitch : chord.notes)
+            out.add(stab(pitch, stepSeconds));
     }
     if (inBar == 0) {
-        for (int i = 0; i < 3; ++i) out.add(pad(chord.notes[static_cast<std::size_t>(i)], i, stepSeconds));
+        for (int i = 0; i < 3; ++i)
+            out.add(pad(chord.notes[static_cast<std::size_t>(i)], i, stepSeconds));
     }
     for (const Note& note : kMelody) {
         if (note.bar == bar && note.step == inBar) bell(note.pitch, note.length, stepSeconds, out);

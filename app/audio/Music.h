@@ -15,7 +15,7 @@ int stepFrames(int sampleRate);
 
 // The voices that begin on `step` (0 .. kSteps-1), always in the same order, so that seeding their noise
 // from (step, place in the list) makes every pass of the loop sound the same.
-void voicesAtStep(int step, float stepSeconds, SpecList& out);
+void voicesAtStep(int step, float stepSeconds, RecipeList& out);
 
 // Delay of the melody's echo: a dotted eighth, in steps.
 inline constexpr int kEchoSteps = 3;

@@ -22,14 +22,16 @@ constexpr float kMusicFadeSeconds = 0.3f;
 constexpr float kMusicVolumeSeconds = 0.05f;
 constexpr uint32_t kSfxSeedSalt = 0x5F0Cu;
 
-float unit(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float unit(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
 } // namespace
 
 Synth::Synth(int sampleRate)
     : sampleRate_(std::max(sampleRate, 8000)), stepFrames_(dsp::music::stepFrames(sampleRate_)),
       musicVoices_(kMusicVoices), sfxVoices_(kSfxVoices), engine_(sampleRate_) {
-    const size_t echoFrames = static_cast<std::size_t>(dsp::music::kEchoSteps * stepFrames_);
+    const std::size_t echoFrames = static_cast<std::size_t>(dsp::music::kEchoSteps * stepFrames_);
     echoLeft_.assign(echoFrames, 0.0f);
     echoRight_.assign(echoFrames, 0.0f);
     echoTone_ = 1.0f - std::exp(-dsp::kTwoPi * kEchoToneHz / static_cast<float>(sampleRate_));
@@ -44,16 +46,23 @@ Synth::Synth(int sampleRate)
     musicVolume_.jumpTo(1.0f);
 }
 
-int Synth::musicLoopFrames() const { return dsp::music::kSteps * stepFrames_; }
-int Synth::musicFadeFrames() const { return dsp::toFrames(kMusicFadeSeconds, sampleRate_, 1); }
-int Synth::masterRampFrames() const { return dsp::toFrames(kMasterRampSeconds, sampleRate_, 1); }
+int Synth::musicLoopFrames() const {
+    return dsp::music::kSteps * stepFrames_;
+}
+int Synth::musicFadeFrames() const {
+    return dsp::toFrames(kMusicFadeSeconds, sampleRate_, 1);
+}
+int Synth::masterRampFrames() const {
+    return dsp::toFrames(kMasterRampSeconds, sampleRate_, 1);
+}
 
 int Synth::sfxFrames(Sfx sfx) const {
-    dsp::SpecList voices;
+    dsp::RecipeList voices;
     dsp::effectVoices(sfx, voices);
     int longest = 0;
     for (int i = 0; i < voices.count; ++i)
-        longest = std::max(longest, dsp::voiceLengthFrames(voices.items[static_cast<std::size_t>(i)], sampleRate_));
+        longest =
+            std::max(longest, dsp::voiceLengthFrames(voices.items[static_cast<std::size_t>(i)], sampleRate_));
     return longest;
 }
 
@@ -61,19 +70,25 @@ int Synth::sfxFrames(Sfx sfx) const {
 // Before the first sample nothing has been heard, so settings apply at once instead of ramping.
 
 void Synth::setMasterVolume(float volume01) {
-    if (started_) master_.setTarget(unit(volume01));
-    else master_.jumpTo(unit(volume01));
+    if (started_)
+        master_.setTarget(unit(volume01));
+    else
+        master_.jumpTo(unit(volume01));
 }
 
 void Synth::setMusicEnabled(bool enabled) {
     const float target = enabled ? 1.0f : 0.0f;
-    if (started_) musicOn_.setTarget(target);
-    else musicOn_.jumpTo(target);
+    if (started_)
+        musicOn_.setTarget(target);
+    else
+        musicOn_.jumpTo(target);
 }
 
 void Synth::setMusicVolume(float volume01) {
-    if (started_) musicVolume_.setTarget(unit(volume01));
-    else musicVolume_.jumpTo(unit(volume01));
+    if (started_)
+        musicVolume_.setTarget(unit(volume01));
+    else
+        musicVolume_.jumpTo(unit(volume01));
 }
 
 void Synth::setEngine(bool on, float speed01, float throttle01) {
@@ -82,7 +97,7 @@ void Synth::setEngine(bool on, float speed01, float throttle01) {
 }
 
 void Synth::play(Sfx sfx) {
-    dsp::SpecList voices;
+    dsp::RecipeList voices;
     dsp::effectVoices(sfx, voices);
     ++sfxCount_;
     for (int i = 0; i < voices.count; ++i) {
@@ -102,10 +117,13 @@ dsp::Voice& Synth::freeVoice(std::vector<dsp::Voice>& pool) {
 
 // ---- music ----
 
-bool Synth::musicRunning() const { return musicOn_.value() > 0.0f || musicOn_.target() > 0.0f; }
+bool Synth::musicRunning() const {
+    return musicOn_.value() > 0.0f || musicOn_.target() > 0.0f;
+}
 
 void Synth::resetMusic() {
-    for (dsp::Voice& v : musicVoices_) v.stop();
+    for (dsp::Voice& v : musicVoices_)
+        v.stop();
     std::fill(echoLeft_.begin(), echoLeft_.end(), 0.0f);
     std::fill(echoRight_.begin(), echoRight_.end(), 0.0f);
     echoPos_ = 0;
@@ -116,7 +134,7 @@ void Synth::resetMusic() {
 }
 
 void Synth::startMusicStep() {
-    dsp::SpecList voices;
+    dsp::RecipeList voices;
     const float stepSeconds = static_cast<float>(stepFrames_) / static_cast<float>(sampleRate_);
     dsp::music::voicesAtStep(step_, stepSeconds, voices);
     for (int i = 0; i < voices.count; ++i) {
@@ -136,7 +154,7 @@ void Synth::renderMusic(int frames) {
     // Ping-pong echo of the lead: the send enters on the left, each repeat crosses to the other side.
     const int size = static_cast<int>(echoLeft_.size());
     for (int i = 0; i < frames; ++i) {
-        const size_t at = static_cast<std::size_t>(echoPos_);
+        const std::size_t at = static_cast<std::size_t>(echoPos_);
         const float left = echoLeft_[at];
         const float right = echoRight_[at];
         echoLowLeft_ += (left - echoLowLeft_) * echoTone_;

@@ -12,7 +12,7 @@
 namespace sky {
 
 class Synth {
-public:
+  public:
     static constexpr int kDefaultSampleRate = 48000;
 
     explicit Synth(int sampleRate = kDefaultSampleRate);
@@ -35,10 +35,10 @@ public:
     int musicLoopFrames() const;
     int musicFadeFrames() const;
     int masterRampFrames() const;
-    // Frames from the start of an effect to its last non-zero sample (or shortly after).
+    // Frames an effect lasts from the render call that starts it; after that it adds exact zeros.
     int sfxFrames(Sfx sfx) const;
 
-private:
+  private:
     static constexpr int kBlockFrames = 256;
 
     void renderBlock(float* out, int frames, bool music);

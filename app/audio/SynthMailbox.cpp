@@ -24,9 +24,15 @@ void SynthMailbox::setEngine(bool on, float speed01, float throttle01) {
     engineOn_.store(on, std::memory_order_relaxed);
 }
 
-void SynthMailbox::setMasterVolume(float volume01) { master_.store(volume01, std::memory_order_relaxed); }
-void SynthMailbox::setMusicEnabled(bool enabled) { musicEnabled_.store(enabled, std::memory_order_relaxed); }
-void SynthMailbox::setMusicVolume(float volume01) { musicVolume_.store(volume01, std::memory_order_relaxed); }
+void SynthMailbox::setMasterVolume(float volume01) {
+    master_.store(volume01, std::memory_order_relaxed);
+}
+void SynthMailbox::setMusicEnabled(bool enabled) {
+    musicEnabled_.store(enabled, std::memory_order_relaxed);
+}
+void SynthMailbox::setMusicVolume(float volume01) {
+    musicVolume_.store(volume01, std::memory_order_relaxed);
+}
 
 void SynthMailbox::deliver(Synth& synth) {
     // Setting the same target again is free in the synth, so the latest values are simply re-applied.
@@ -38,7 +44,8 @@ void SynthMailbox::deliver(Synth& synth) {
 
     uint32_t tail = tail_.load(std::memory_order_relaxed);
     const uint32_t head = head_.load(std::memory_order_acquire);
-    for (; tail != head; ++tail) synth.play(ring_[tail & (kCapacity - 1)]);
+    for (; tail != head; ++tail)
+        synth.play(ring_[tail & (kCapacity - 1)]);
     // Release: the slots are read before the game thread may overwrite them.
     tail_.store(tail, std::memory_order_release);
 }

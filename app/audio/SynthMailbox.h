@@ -13,7 +13,7 @@ namespace sky {
 class Synth;
 
 class SynthMailbox {
-public:
+  public:
     // Effects the game may fire between two audio callbacks (about 21 ms apart) before any are lost.
     static constexpr uint32_t kCapacity = 64;
 
@@ -28,7 +28,7 @@ public:
     // Audio thread: applies the latest settings, then starts every effect posted so far, in order.
     void deliver(Synth& synth);
 
-private:
+  private:
     static_assert((kCapacity & (kCapacity - 1)) == 0, "the ring index wraps with a mask");
     static_assert(std::atomic<float>::is_always_lock_free, "the audio callback must never take a lock");
 

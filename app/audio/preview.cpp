@@ -20,7 +20,7 @@ struct Cue {
 };
 
 constexpr Cue kCues[] = {
-    {1.0f, sky::Sfx::Click},     {1.4f, sky::Sfx::Click},     {2.0f, sky::Sfx::Horn},
+    {1.0f, sky::Sfx::Click},     {1.4f, sky::Sfx::Click},      {2.0f, sky::Sfx::Horn},
     {13.0f, sky::Sfx::DoorOpen}, {14.5f, sky::Sfx::DoorClose}, {16.0f, sky::Sfx::Complete},
     {17.5f, sky::Sfx::Crash},    {18.5f, sky::Sfx::Fail},
 };
@@ -68,7 +68,8 @@ bool writeWav(const char* path, const std::vector<int16_t>& samples, int sampleR
     put16(f, 16);
     std::fwrite("data", 1, 4, f);
     put32(f, dataBytes);
-    for (int16_t s : samples) put16(f, static_cast<uint16_t>(s));
+    for (int16_t s : samples)
+        put16(f, static_cast<uint16_t>(s));
     return std::fclose(f) == 0;
 }
 

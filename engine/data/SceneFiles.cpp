@@ -1,5 +1,6 @@
 #include "engine/data/SceneFiles.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -172,7 +173,12 @@ bool SceneFiles::build(ParseContext& ctx, const JsonNode& given, ObjectId parent
         return false;
     }
     World& w = ctx.engine().world();
-    if (w.childByName(parent, name)) {
+    // Among roots only this scene's own count: objects kept from earlier scenes may share a name.
+    bool taken = parent ? bool(w.childByName(parent, name))
+                        : std::any_of(created.begin(), created.end(), [&](ObjectId c) {
+                              return !w.at(c).parent && w.at(c).name == name;
+                          });
+    if (taken) {
         ctx.fail(*nameNode, parent, "two objects named \"" + name + "\" under one parent; paths must be unique");
         return false;
     }

@@ -155,6 +155,14 @@ TEST_F(SceneFixture, SyntaxErrorsAndMissingFilesAreClear) {
     EXPECT_NE(files->loadFile(engine, (dir / "Nope.json").string()).find("cannot read the file"), std::string::npos);
 }
 
+TEST_F(SceneFixture, AKeptObjectMayShareANameWithTheNextScenesRoot) {
+    ObjectId kept = engine.world().create("Keeper");
+    engine.world().commit(kept);
+    engine.world().markPersistent(kept);
+    EXPECT_EQ(load(R"({"objects": [{"name": "Keeper"}, {"name": "Other"}]})"), "");
+    EXPECT_EQ(engine.world().roots().size(), 3u);
+}
+
 TEST_F(SceneFixture, APrefabThatUsesItselfIsAnErrorNotAHang) {
     write("prefabs/Loop.json", R"({"name": "L", "prefab": "Loop"})");
     std::string err = load(R"({"objects": [{"name": "A", "prefab": "Loop"}]})");

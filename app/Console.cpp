@@ -162,6 +162,10 @@ std::string Console::execute(const std::string& line) {
         std::string err = host_.screenshot(w[1]);
         return err.empty() ? "ok" : "error: " + err;
     }
+    if (cmd == "stats") {
+        if (!need(0)) return usage("stats");
+        return host_.stats ? host_.stats() : "error: no frame timings here";
+    }
     if (cmd == "quit") {
         quit_ = true;
         return "ok";

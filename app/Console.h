@@ -15,6 +15,8 @@ public:
         std::function<void(double seconds)> frame;
         // Writes the next drawn frame to a PNG; "" on success, else the reason. Empty when headless.
         std::function<std::string(const std::string& path)> screenshot;
+        // Frame timings and memory, one line (see FrameStats).
+        std::function<std::string()> stats;
     };
     Console(Game& game, Host host) : game_(game), host_(std::move(host)) {}
 

@@ -58,6 +58,8 @@ bool Game::boot(std::string& error) {
     engine_.provide<AdsGateway>(&ads_);
     engine_.provide<AddressOpener>(opener_.get());
     engine_.provide<GameSettings>(&options_.settings);
+    engine_.provide<SoundPlayer>(sound_);
+    engine_.provide<DriveInput>(&drive_);
 
     scenesDir_ = findScenesDir(options_.scenesDir);
     scenes_ = std::make_unique<SceneFiles>(scenesDir_, parsers_);
@@ -102,7 +104,15 @@ std::string Game::press(const std::string& name) {
 }
 
 void Game::pointerUp(int pointer, Vec2 point) {
-    if (UiButton* b = pointers_.up(engine_.world(), layout_, pointer, point)) runButton(engine_.world(), *b);
+    if (UiButton* b = pointers_.up(engine_.world(), layout_, pointer, point)) {
+        sound_->play(Sound::Click);
+        runButton(engine_.world(), *b);
+    }
+}
+
+void Game::setSoundPlayer(SoundPlayer* player) {
+    sound_ = player ? player : &recordedSound_;
+    engine_.provide<SoundPlayer>(sound_);
 }
 
 } // namespace sky

@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/data/SceneFiles.h"
 #include "engine/store/ProgressStore.h"
+#include "engine/ui/DriveInput.h"
 #include "engine/ui/UiLayout.h"
 #include "scripts/platform/Services.h"
 
@@ -37,6 +38,12 @@ public:
     ProgressStore& store() { return *store_; }
     OfflineAds& ads() { return ads_; }
     AddressOpener& opener() { return *opener_; }
+    // The sounds go to `player` from now on (the window's audio device); recorded until then.
+    void setSoundPlayer(SoundPlayer* player);
+    SoundPlayer& sound() { return *sound_; }
+    RecordingSound& recordedSound() { return recordedSound_; }
+    // What the devices ask of the bus this frame; the vehicle reads it.
+    DriveInput& driveInput() { return drive_; }
     const UiLayout& layout() const { return layout_; }
     Vec2 screen() const { return screen_; }
     const GameOptions& options() const { return options_; }
@@ -51,6 +58,9 @@ private:
     std::unique_ptr<ProgressStore> store_;
     OfflineAds ads_;
     std::unique_ptr<AddressOpener> opener_;
+    RecordingSound recordedSound_;
+    SoundPlayer* sound_ = &recordedSound_;
+    DriveInput drive_;
     UiLayout layout_;
     UiPointers pointers_;
     Vec2 screen_{1920, 1080};

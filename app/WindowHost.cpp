@@ -1,12 +1,429 @@
 #include "app/WindowHost.h"
 
+#include <SDL.h>
+
+#include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <unordered_map>
+
+#include "app/Console.h"
+#include "app/FrameStats.h"
+#include "app/Game.h"
+#include "app/KeyboardDrive.h"
+#include "app/audio/AudioDevice.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/DriveControls.h"
 
 namespace sky {
 
-int runWindow(Game&) {
-    std::fprintf(stderr, "skyport: this build has no window yet; run with --headless\n");
-    return 1;
+namespace {
+
+// Sends the game's sounds to the audio device.
+class DeviceSound : public SoundPlayer {
+public:
+    explicit DeviceSound(AudioDevice& device) : device_(device) {}
+    void play(Sound s) override {
+        static const Sfx map[] = {Sfx::Click, Sfx::DoorOpen, Sfx::DoorClose, Sfx::Crash, Sfx::Horn, Sfx::Complete, Sfx::Fail};
+        device_.play(map[int(s)]);
+    }
+    void setEngine(bool on, float speed01, float throttle01) override { device_.setEngine(on, speed01, throttle01); }
+
+private:
+    AudioDevice& device_;
+};
+
+// Whether any sound output can exist here: a sound card, or a sound server's socket. Without either,
+// opening the device would only fill standard error with the audio library's complaints.
+bool soundOutputLikely() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (std::getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER")) return true;
+    if (fs::exists("/dev/snd", ec)) return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime) return false;
+    for (const char* socket : {"pulse/native", "pipewire-0"})
+        if (fs::exists(fs::path(runtime) / socket, ec)) return true;
+    return false;
+}
+
+// Where F12 puts screenshots: the desktop's pictures folder.
+std::filesystem::path picturesFolder() {
+    namespace fs = std::filesystem;
+    const char* home = std::getenv("HOME");
+    fs::path base = home ? fs::path(home) : fs::temp_directory_path();
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    fs::path dirs = (config && *config ? fs::path(config) : base / ".config") / "user-dirs.dirs";
+    std::ifstream in(dirs);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.starts_with("XDG_PICTURES_DIR=\"")) continue;
+        std::string v = line.substr(18, line.size() - 19);
+        if (v.starts_with("$HOME")) v = base.string() + v.substr(5);
+        if (!v.empty() && v[0] == '/') return v;
+    }
+    return base / "Pictures";
+}
+
+class WindowApp {
+public:
+    explicit WindowApp(Game& game) : game_(game), sound_(audio_) {}
+    ~WindowApp() { close(); }
+
+    int run();
+
+private:
+    bool open();
+    void close();
+    // One frame: input, `dt` seconds of game logic, drawing. False when the player closed the window.
+    bool tick(double dt);
+    void handle(const SDL_Event& e);
+    void pointerDown(int pointer, Vec2 p);
+    void pointerUp(int pointer, Vec2 p);
+    void draw();
+    std::string screenshot(const std::string& path);
+    void toggleFullscreen();
+    void escape();
+    // Runs the first visible button bound to one of these operations; false when there is none.
+    bool pressButtonFor(std::initializer_list<std::string_view> ops);
+    Vec2 drawable() const;
+    Vec2 toDrawable(float windowX, float windowY) const;
+    int fingerPointer(SDL_FingerID id);
+    int runScript();
+    int runInteractive();
+
+    Game& game_;
+    AudioDevice audio_;
+    DeviceSound sound_;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext gl_ = nullptr;
+    std::unique_ptr<Renderer> renderer_;
+    SDL_GameController* pad_ = nullptr;
+    DriveControls controls_;
+    KeyboardDrive keyboard_;
+    KeyboardDrive::Keys keys_;
+    std::unordered_map<SDL_FingerID, int> fingers_;
+    std::string lastScene_;
+    ControlMode lastMode_ = ControlMode::SteeringWheel;
+    bool quit_ = false;
+    bool focused_ = true;
+    FrameStats stats_;
+    double firstFrameMs_ = -1;
+    std::chrono::steady_clock::time_point lastTick_{};
+};
+
+bool WindowApp::open() {
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0"); // touches are handled as touches, not also as clicks
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+        std::fprintf(stderr, "skyport: no display to open a window on (%s); run with --headless for no window\n",
+                     SDL_GetError());
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    // The renderer antialiases offscreen; the window's own buffer stays single-sampled.
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    const GameOptions& o = game_.options();
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow("Skyport Shuttle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+    if (window_) gl_ = SDL_GL_CreateContext(window_);
+    if (!window_ || !gl_) {
+        std::fprintf(stderr, "skyport: cannot open an OpenGL 3.3 window (%s)\n", SDL_GetError());
+        return false;
+    }
+    // Vsync paces the frames; with a frame cap we pace them ourselves.
+    if (o.fpsCap > 0) SDL_GL_SetSwapInterval(0);
+    else if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    std::string error;
+    renderer_ = Renderer::create(Renderer::Desc{}, error);
+    if (!renderer_) {
+        std::fprintf(stderr, "skyport: %s\n", error.c_str());
+        return false;
+    }
+    if (!soundOutputLikely()) game_.engine().log().line("audio off: no sound card or sound server here");
+    else if (!audio_.open()) game_.engine().log().line(audio_.message());
+    game_.setSoundPlayer(&sound_);
+    return true;
+}
+
+void WindowApp::close() {
+    game_.setSoundPlayer(nullptr);
+    audio_.close();
+    renderer_.reset();
+    if (pad_) SDL_GameControllerClose(pad_);
+    pad_ = nullptr;
+    if (gl_) SDL_GL_DeleteContext(gl_);
+    gl_ = nullptr;
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    SDL_Quit();
+}
+
+Vec2 WindowApp::drawable() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return Vec2(std::max(w, 1), std::max(h, 1));
+}
+
+Vec2 WindowApp::toDrawable(float x, float y) const {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    Vec2 d = drawable();
+    return Vec2(x * d.x / float(std::max(ww, 1)), y * d.y / float(std::max(wh, 1)));
+}
+
+int WindowApp::fingerPointer(SDL_FingerID id) {
+    auto it = fingers_.find(id);
+    if (it != fingers_.end()) return it->second;
+    int p = 1;
+    for (bool used = true; used; ++p) {
+        used = false;
+        for (auto& [f, q] : fingers_) used |= q == p;
+        if (!used) break;
+    }
+    fingers_[id] = p;
+    return p;
+}
+
+void WindowApp::pointerDown(int pointer, Vec2 p) {
+    World& w = game_.engine().world();
+    // Buttons first; a press anywhere else may be a driving control.
+    if (game_.layout().hitTest(w, p)) game_.pointers().down(w, game_.layout(), pointer, p);
+    else controls_.down(w, game_.layout(), pointer, p);
+}
+
+void WindowApp::pointerUp(int pointer, Vec2 p) {
+    controls_.up(pointer);
+    game_.pointerUp(pointer, p);
+}
+
+bool WindowApp::pressButtonFor(std::initializer_list<std::string_view> ops) {
+    World& w = game_.engine().world();
+    for (auto& e : game_.layout().elements()) {
+        GameObject* o = w.get(e.id);
+        UiButton* b = o ? o->get<UiButton>() : nullptr;
+        if (!b || !b->op || !b->interactable) continue;
+        for (auto op : ops)
+            if (b->op->name == op) {
+                runButton(w, *b);
+                return true;
+            }
+    }
+    return false;
+}
+
+// Escape works the pause button (or, while paused, the resume button) of the scene, if it has one.
+void WindowApp::escape() { pressButtonFor({"Pause", "Resume"}); }
+
+void WindowApp::toggleFullscreen() {
+    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void WindowApp::handle(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_QUIT: quit_ = true; break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            focused_ = false;
+            pressButtonFor({"Pause"}); // a game left in the background waits for the player
+            keys_ = {};
+            controls_.releaseAll();
+            game_.pointers().cancelAll(game_.engine().world());
+        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            focused_ = true;
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT) pointerDown(0, toDrawable(float(e.button.x), float(e.button.y)));
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT) pointerUp(0, toDrawable(float(e.button.x), float(e.button.y)));
+        break;
+    case SDL_MOUSEMOTION: controls_.move(0, toDrawable(float(e.motion.x), float(e.motion.y))); break;
+    case SDL_FINGERDOWN: {
+        Vec2 d = drawable();
+        pointerDown(fingerPointer(e.tfinger.fingerId), Vec2(e.tfinger.x * d.x, e.tfinger.y * d.y));
+        break;
+    }
+    case SDL_FINGERMOTION: {
+        Vec2 d = drawable();
+        controls_.move(fingerPointer(e.tfinger.fingerId), Vec2(e.tfinger.x * d.x, e.tfinger.y * d.y));
+        break;
+    }
+    case SDL_FINGERUP: {
+        Vec2 d = drawable();
+        pointerUp(fingerPointer(e.tfinger.fingerId), Vec2(e.tfinger.x * d.x, e.tfinger.y * d.y));
+        fingers_.erase(e.tfinger.fingerId);
+        break;
+    }
+    case SDL_CONTROLLERDEVICEADDED:
+        if (!pad_) pad_ = SDL_GameControllerOpen(e.cdevice.which);
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        if (pad_ && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad_)) == e.cdevice.which) {
+            SDL_GameControllerClose(pad_);
+            pad_ = nullptr;
+            keyboard_.setPad(0, 0, 0);
+        }
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START || e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) escape();
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        bool down = e.type == SDL_KEYDOWN;
+        switch (e.key.keysym.sym) {
+        case SDLK_LEFT: case SDLK_a: keys_.left = down; break;
+        case SDLK_RIGHT: case SDLK_d: keys_.right = down; break;
+        case SDLK_UP: case SDLK_w: keys_.up = down; break;
+        case SDLK_DOWN: case SDLK_s: keys_.down = down; break;
+        case SDLK_SPACE: keys_.brake = down; break;
+        case SDLK_h: keys_.horn = down; break;
+        case SDLK_ESCAPE: if (down && !e.key.repeat) escape(); break;
+        case SDLK_F11: if (down && !e.key.repeat) toggleFullscreen(); break;
+        case SDLK_F12:
+            if (down && !e.key.repeat) {
+                char name[64];
+                std::time_t t = std::time(nullptr);
+                std::strftime(name, sizeof name, "skyport-%Y%m%d-%H%M%S.png", std::localtime(&t));
+                std::error_code ec;
+                std::filesystem::create_directories(picturesFolder(), ec);
+                std::string path = (picturesFolder() / name).string();
+                std::string err = screenshot(path);
+                game_.engine().log().line(err.empty() ? "screenshot saved to " + path : "screenshot failed: " + err);
+            }
+            break;
+        default: break;
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+bool WindowApp::tick(double dt) {
+    auto t0 = std::chrono::steady_clock::now();
+    for (SDL_Event e; SDL_PollEvent(&e);) handle(e);
+    if (quit_) return false;
+    World& w = game_.engine().world();
+    GameSettings& settings = game_.settings();
+    // A new scene or a new control mode: show the matching on-screen controls.
+    if (game_.engine().activeScene() != lastScene_ || settings.controlMode != lastMode_) {
+        lastScene_ = game_.engine().activeScene();
+        lastMode_ = settings.controlMode;
+        controls_.applyMode(w, lastMode_);
+    }
+    if (pad_) {
+        auto axis = [&](SDL_GameControllerAxis a) { return float(SDL_GameControllerGetAxis(pad_, a)) / 32767.0f; };
+        keyboard_.setPad(axis(SDL_CONTROLLER_AXIS_LEFTX), axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT),
+                         axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+    }
+    game_.layoutUi(drawable());
+    DriveInput& input = game_.driveInput();
+    input = {};
+    controls_.update(w, game_.layout(), float(dt), input);
+    keyboard_.update(keys_, float(dt), 0);
+    keyboard_.mergeInto(input);
+
+    game_.frame(dt);
+    if (!game_.engine().fatalError().empty()) {
+        std::fprintf(stderr, "%s\n", game_.engine().fatalError().c_str());
+        return false;
+    }
+    audio_.setMasterVolume(settings.audioVolume);
+    draw();
+    auto t1 = std::chrono::steady_clock::now();
+    SDL_GL_SwapWindow(window_);
+    using Ms = std::chrono::duration<double, std::milli>;
+    if (firstFrameMs_ < 0) firstFrameMs_ = Ms(std::chrono::steady_clock::now() - processStart()).count();
+    stats_.record(Ms(t1 - t0).count(), lastTick_.time_since_epoch().count() ? Ms(t0 - lastTick_).count() : 0);
+    lastTick_ = t0;
+    return true;
+}
+
+void WindowApp::draw() {
+    game_.layoutUi(drawable());
+    renderer_->render(game_.engine().world(), game_.layout(), drawable());
+}
+
+std::string WindowApp::screenshot(const std::string& path) {
+    Vec2 size = drawable();
+    draw();
+    std::vector<uint8_t> pixels = renderer_->readPixels(size);
+    std::string err;
+    if (!writePng(path, pixels, int(size.x), int(size.y), err)) return err;
+    return "";
+}
+
+int WindowApp::runScript() {
+    std::ifstream in(game_.options().scriptFile);
+    if (!in) {
+        std::fprintf(stderr, "skyport: cannot read the script %s\n", game_.options().scriptFile.c_str());
+        return 2;
+    }
+    bool closed = false;
+    Console console(game_, {[&](double s) {
+                                if (!closed && !tick(s)) closed = true;
+                            },
+                            [&](const std::string& path) { return screenshot(path); },
+                            [&] {
+                                char extra[96];
+                                std::snprintf(extra, sizeof extra, "draw_calls=%d first_frame_ms=%.1f",
+                                              renderer_->stats().drawCalls, firstFrameMs_);
+                                std::string line = stats_.line(extra);
+                                stats_.clear();
+                                return line;
+                            }});
+    for (std::string line; !closed && !console.quitRequested() && std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::cout << console.execute(line) << '\n' << std::flush;
+    }
+    if (console.exitCode() != 0) return console.exitCode();
+    return game_.engine().fatalError().empty() ? 0 : 1;
+}
+
+int WindowApp::runInteractive() {
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    const int cap = game_.options().fpsCap;
+    auto next = last;
+    while (true) {
+        auto now = Clock::now();
+        // A stall (a dragged window, a breakpoint) counts as a quarter second at most.
+        double dt = std::min(0.25, std::chrono::duration<double>(now - last).count());
+        last = now;
+        if (!tick(dt)) break;
+        if (!focused_) SDL_Delay(50); // in the background: keep ticking slowly, spend no battery
+        if (cap > 0) {
+            next += std::chrono::nanoseconds(1'000'000'000LL / cap);
+            auto wait = next - Clock::now();
+            if (wait > std::chrono::milliseconds(0))
+                SDL_Delay(Uint32(std::chrono::duration_cast<std::chrono::milliseconds>(wait).count()));
+            else next = Clock::now(); // fell behind: start pacing afresh
+        }
+    }
+    return game_.engine().fatalError().empty() ? 0 : 1;
+}
+
+int WindowApp::run() {
+    if (!open()) return 1;
+    return game_.options().scriptFile.empty() ? runInteractive() : runScript();
+}
+
+} // namespace
+
+int runWindow(Game& game) {
+    WindowApp app(game);
+    return app.run();
 }
 
 } // namespace sky

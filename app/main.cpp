@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/FrameStats.h"
 #include "app/Game.h"
 #include "app/HeadlessHost.h"
 #include "app/WindowHost.h"
 
 int main(int argc, char** argv) {
+    sky::processStart(); // the clock for "time to the first frame" starts here
     std::vector<std::string> args(argv + 1, argv + argc);
     sky::GameOptions options;
     std::string error;

@@ -14,3 +14,7 @@ for b in "$build"/bench/*/*_bench; do
   esac
   "$b" --benchmark_counters_tabular=true
 done
+if [ -x "$build/skyport" ]; then
+  echo "== window"
+  bash "$(dirname "$0")/window/window-bench.sh" "$build/skyport"
+fi

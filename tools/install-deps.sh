@@ -6,7 +6,7 @@ packages=(
   libsdl2-dev libepoxy-dev libglm-dev nlohmann-json3-dev libstb-dev libsqlite3-dev libbullet-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
-  xvfb xauth libgl1-mesa-dri
+  xvfb xauth x11-utils libgl1-mesa-dri
 )
 missing=()
 for p in "${packages[@]}"; do

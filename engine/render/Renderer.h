@@ -12,19 +12,23 @@ namespace sky {
 // Numbers of the last drawn frame.
 struct RenderStats {
     int drawCalls = 0;
-    int meshesDrawn = 0;
+    int meshesDrawn = 0;   // instances in the colour passes, after culling
+    int shadowMeshes = 0;  // instances drawn into the shadow maps (a mesh can touch both)
     int uiQuads = 0;
 };
 
 // Draws a world: the active camera's view of every active mesh with the scene's environment (sun with
 // shadows, ambient, sky gradient, fog), then the UI over it. Reads the world, never changes it.
-// Needs a current OpenGL 3.3 core context; all calls on the thread that owns it.
+// Needs a current OpenGL 3.3 core context; all calls on the thread that owns it. The frame is drawn
+// offscreen (antialiased by the renderer itself) and copied to the default framebuffer, which therefore
+// should be single-sampled.
 class Renderer {
 public:
     struct Desc {
         std::string fontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
         std::string fontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-        int shadowMapSize = 2048;
+        int shadowMapSize = 2048; // per cascade
+        int msaaSamples = 4;      // 0 for none; capped at what the GPU offers
     };
     // Returns null and sets `error` when the context lacks what the renderer needs or a font is missing.
     static std::unique_ptr<Renderer> create(const Desc& desc, std::string& error);
@@ -33,7 +37,7 @@ public:
     // Draws into the default framebuffer of size `viewport` (pixels). `layout` must have been computed for
     // the same size.
     virtual void render(const World& world, const UiLayout& layout, Vec2 viewport) = 0;
-    // The last drawn frame as tightly packed RGBA rows, top row first.
+    // The last drawn frame as tightly packed RGBA rows, top row first (empty if `viewport` is not its size).
     virtual std::vector<uint8_t> readPixels(Vec2 viewport) = 0;
     virtual const RenderStats& stats() const = 0;
 };

@@ -68,6 +68,30 @@ public:
     std::vector<std::string> opened;
 };
 
+// The game's sounds. The music plays on its own; everything is under the global audio volume.
+enum class Sound { Click, DoorOpen, DoorClose, Crash, Horn, Complete, Fail };
+
+class SoundPlayer {
+public:
+    virtual ~SoundPlayer() = default;
+    virtual void play(Sound sound) = 0;
+    // The bus's engine: on or off, speed and throttle from 0 to 1.
+    virtual void setEngine(bool on, float speed01, float throttle01) = 0;
+};
+
+// Keeps what was played (headless runs, tests).
+class RecordingSound : public SoundPlayer {
+public:
+    void play(Sound sound) override { played.push_back(sound); }
+    void setEngine(bool on, float speed01, float) override {
+        engineOn = on;
+        engineSpeed = speed01;
+    }
+    std::vector<Sound> played;
+    bool engineOn = false;
+    float engineSpeed = 0;
+};
+
 // Game-wide settings that are not progress: where the publisher's page is, the advertising settings,
 // the audio volume and the vehicle's mobile control mode, which all outlive scene loads.
 

@@ -35,8 +35,14 @@ inline ProcessResult runGame(const std::vector<std::string>& args, const std::st
     std::vector<char*> argv;
     for (auto& a : argStore) argv.push_back(a.data());
     argv.push_back(nullptr);
+    // The extra variables replace those of the same name.
     std::vector<std::string> envStore;
-    for (char** e = environ; *e; ++e) envStore.push_back(*e);
+    for (char** e = environ; *e; ++e) {
+        std::string var = *e;
+        bool replaced = false;
+        for (auto& x : extraEnv) replaced |= var.substr(0, var.find('=') + 1) == x.substr(0, x.find('=') + 1);
+        if (!replaced) envStore.push_back(var);
+    }
     for (auto& e : extraEnv) envStore.push_back(e);
     std::vector<char*> envp;
     for (auto& e : envStore) envp.push_back(e.data());

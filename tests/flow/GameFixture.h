@@ -43,7 +43,7 @@ struct GameFixture : ::testing::Test {
         std::string err;
         ASSERT_TRUE(game->boot(err)) << err;
         game->engine().log().setEcho(false);
-        console = std::make_unique<Console>(*game, Console::Host{[this](double s) { game->frame(s); }, nullptr});
+        console = std::make_unique<Console>(*game, Console::Host{[this](double s) { game->frame(s); }, nullptr, nullptr});
     }
     std::string run(const std::string& cmd) { return console->execute(cmd); }
     void frames(int n) { ASSERT_EQ(run("frames " + std::to_string(n)), "ok"); }

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The game in a 1280x720 window under the software renderer: frame times and draw calls of the
+# animated loading scene, time from process start to the first drawn frame, peak memory.
+# Usage: window-bench.sh SKYPORT_BINARY   (starts its own virtual display when DISPLAY is unset)
+set -euo pipefail
+exe=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cat > "$work/script.txt" <<'CMDS'
+frames 1
+stats
+load Loading
+frames 2
+stats
+wait 3.5
+stats
+CMDS
+run() {
+  "$exe" --script "$work/script.txt" --window 1280x720 --data-dir "$work/data" --fps 1000 2>/dev/null
+}
+if [ -z "${DISPLAY:-}" ]; then
+  out=$(bash "$here/../../tests/render/run-under-xvfb.sh" bash -c "$(declare -f run); exe='$exe' work='$work' run")
+else
+  out=$(run)
+fi
+first=$(echo "$out" | sed -n 2p)
+loading=$(echo "$out" | sed -n 7p)
+echo "first frame:    $(echo "$first" | grep -o 'first_frame_ms=[0-9.]*')"
+echo "loading scene:  $loading"

@@ -1,0 +1,55 @@
+#include "engine/render/DrawPlan.h"
+
+#include <algorithm>
+
+#include "engine/render/Frustum.h"
+
+namespace sky {
+
+void DrawPlanner::emit(const SceneSnapshot& scene, ShapeRanges& ranges, DrawPlan& out) {
+    for (int s = 0; s < kShapeCount; ++s) {
+        auto& b = buckets_[s];
+        std::sort(b.begin(), b.end(), [](const Entry& x, const Entry& y) { return x.key < y.key; });
+        ranges[s] = {int(out.instances.size()), int(b.size())};
+        for (const Entry& e : b) out.instances.push_back(scene.items[e.item].instance);
+        b.clear();
+    }
+}
+
+void DrawPlanner::plan(const SceneSnapshot& scene, const ShadowSetup* shadows, DrawPlan& out) {
+    out.instances.clear();
+    out.shadow = {};
+    out.opaque = {};
+    out.blended = {};
+    out.shadowInstances = 0;
+    const auto& items = scene.items;
+    if (shadows)
+        for (int c = 0; c < kCascades; ++c) {
+            Frustum f(shadows->cascades[c].viewProjection);
+            for (int i = 0; i < int(items.size()); ++i)
+                if (items[i].caster && f.intersectsSphere(items[i].center, items[i].radius))
+                    buckets_[int(items[i].shape)].push_back({0, i});
+            size_t before = out.instances.size();
+            emit(scene, out.shadow[c], out);
+            out.shadowInstances += int(out.instances.size() - before);
+        }
+    if (!scene.hasCamera) return;
+    Frustum view(scene.camera.viewProjection);
+    Vec3 eye = scene.camera.position;
+    std::array<float, kShapeCount> farthest{};
+    for (bool blended : {false, true}) {
+        for (int i = 0; i < int(items.size()); ++i) {
+            const SceneItem& it = items[i];
+            if (it.blended != blended || !view.intersectsSphere(it.center, it.radius)) continue;
+            float d2 = glm::dot(it.center - eye, it.center - eye);
+            buckets_[int(it.shape)].push_back({blended ? -d2 : d2, i});
+            if (blended) farthest[int(it.shape)] = std::max(farthest[int(it.shape)], d2);
+        }
+        emit(scene, blended ? out.blended : out.opaque, out);
+    }
+    for (int s = 0; s < kShapeCount; ++s) out.blendedOrder[s] = s;
+    std::stable_sort(out.blendedOrder.begin(), out.blendedOrder.end(),
+                     [&](int a, int b) { return farthest[a] > farthest[b]; });
+}
+
+} // namespace sky

@@ -1,0 +1,76 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+struct stbtt_fontinfo;
+
+namespace sky {
+
+struct GlyphInfo {
+    Vec2 uvMin{0.0f}, uvMax{0.0f}; // in the atlas texture
+    Vec2 offset{0.0f};             // bitmap's top-left from the pen on the baseline, em units, y down
+    Vec2 size{0.0f};               // bitmap size, em units (0 for blanks)
+    float advance = 0;             // em units
+    int index = 0;                 // glyph in the font, for kerning
+};
+
+// One typeface in the atlas: metrics in em units (a font size in pixels is the em in pixels).
+class FontFace {
+public:
+    FontFace();
+    ~FontFace();
+    FontFace(FontFace&&) noexcept;
+
+    bool load(const std::string& path, std::string& error);
+    // The glyph for a code point; characters the atlas lacks show as the replacement glyph.
+    const GlyphInfo& glyph(uint32_t codepoint) const;
+    float kerning(const GlyphInfo& left, const GlyphInfo& right) const;
+
+    float ascent = 0, descent = 0, lineGap = 0; // descent is negative
+    float capHeight = 0;                        // height of capitals, for centring text on its box
+
+private:
+    friend class FontAtlas;
+    std::vector<unsigned char> file_;
+    std::unique_ptr<stbtt_fontinfo> info_;
+    float emScale_ = 0; // font units to em
+    std::unordered_map<uint32_t, GlyphInfo> glyphs_;
+    GlyphInfo missing_;
+};
+
+// Signed-distance glyphs of the regular and the bold face in one single-channel texture, built once:
+// the text shader turns distances into a crisp edge at any size.
+class FontAtlas {
+public:
+    static constexpr float kEmPixels = 40;   // glyph size in the atlas
+    static constexpr int kPadding = 5;       // distance field reach outside the outline, atlas pixels
+    static constexpr float kOnEdge = 128;    // texel value on the outline
+    static constexpr float kDistanceScale = kOnEdge / kPadding; // texel value per atlas pixel of distance
+
+    bool build(const std::string& regularPath, const std::string& boldPath, std::string& error);
+    const FontFace& face(bool bold) const { return faces_[bold ? 1 : 0]; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const std::vector<uint8_t>& pixels() const { return pixels_; }
+
+private:
+    struct Bitmap {
+        FontFace* face;
+        uint32_t codepoint;
+        int w, h;
+        std::vector<uint8_t> pixels;
+    };
+    void render(FontFace& face, std::vector<Bitmap>& out);
+    void pack(std::vector<Bitmap>& bitmaps);
+
+    FontFace faces_[2];
+    int width_ = 1024, height_ = 0;
+    std::vector<uint8_t> pixels_;
+};
+
+} // namespace sky

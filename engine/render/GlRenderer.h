@@ -1,0 +1,40 @@
+#pragma once
+#include "engine/render/DrawPlan.h"
+#include "engine/render/FontAtlas.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/ScenePass.h"
+#include "engine/render/SceneSnapshot.h"
+#include "engine/render/UiBatch.h"
+#include "engine/render/UiPass.h"
+
+namespace sky {
+
+// The OpenGL 3.3 core / ES 3.0 renderer: puts a frame together from its passes.
+class GlRenderer final : public Renderer {
+public:
+    bool create(const Desc& desc, std::string& error);
+    void render(const World& world, const UiLayout& layout, Vec2 viewport) override;
+    std::vector<uint8_t> readPixels(Vec2 viewport) override;
+    const RenderStats& stats() const override { return stats_; }
+
+private:
+    // Reads the world and sorts it into batches; returns the shadow setup, or null for no shadows.
+    const ShadowSetup* prepareScene(const World& world, Vec2 viewport);
+    // False when the frame cannot be drawn at this size.
+    bool drawScene(const World& world, Vec2 viewport);
+
+    FontAtlas atlas_;
+    ScenePass scene_;
+    UiPass ui_;
+    RenderTarget target_;
+    SceneSnapshot snapshot_;
+    DrawPlanner planner_;
+    DrawPlan plan_;
+    ShadowSetup shadowSetup_;
+    UiBatch batch_;
+    RenderStats stats_;
+    std::string lastError_; // reported once until it changes
+};
+
+} // namespace sky

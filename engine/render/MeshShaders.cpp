@@ -1,0 +1,190 @@
+#include "engine/render/Shaders.h"
+
+namespace sky::shaders {
+
+namespace {
+
+// Attribute locations match MeshLibrary; the instance attributes match MeshInstance.
+const char* const kPlacement = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec3 aRound;
+layout(location = 3) in float aPaint;
+layout(location = 4) in vec4 iModel0;
+layout(location = 5) in vec4 iModel1;
+layout(location = 6) in vec4 iModel2;
+layout(location = 7) in vec4 iModel3;
+layout(location = 8) in vec4 iSize;     // full extent, radius
+layout(location = 9) in vec4 iColor;    // linear colour, opacity
+layout(location = 10) in vec4 iEmissive; // linear emissive, shininess
+
+mat4 instanceModel() { return mat4(iModel0, iModel1, iModel2, iModel3); }
+// Same sum as placeVertex() on the CPU.
+vec3 localPosition() { return aPosition * iSize.xyz + aRound * iSize.w; }
+)";
+
+// Linear light to the screen. Lit surfaces first go through a soft shoulder, so sunlit bright paint keeps
+// its shading instead of clipping flat; sky and fog colours are shown as given.
+const char* const kEncode = R"(
+vec3 shoulder(vec3 c) {
+    const float knee = 0.7;
+    vec3 over = max(c - knee, 0.0);
+    return min(c, knee) + (1.0 - knee) * (1.0 - exp(-over / (1.0 - knee)));
+}
+vec3 encode(vec3 c) { return pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)); }
+)";
+
+} // namespace
+
+std::string meshVertex() {
+    return std::string(kPlacement) + R"(
+uniform mat4 uViewProjection;
+uniform float uKeepNormals; // rounded shapes carry exact normals; stretched ones follow their stretch
+
+out vec3 vWorld;
+out vec3 vNormal;
+out vec3 vAlbedo;
+out vec4 vEmissive;
+out float vAlpha;
+
+// The rim colour of a wheel's hub, in linear light.
+const vec3 kHubColor = vec3(0.58, 0.6, 0.63);
+
+void main() {
+    mat4 model = instanceModel();
+    vec4 world = model * vec4(localPosition(), 1.0);
+    vec3 n = uKeepNormals > 0.5 ? aNormal : aNormal / max(abs(iSize.xyz), vec3(1e-4));
+    // The object's matrix is a rotation times a scale, so dividing by the squared axis lengths gives
+    // the inverse-transpose without inverting anything.
+    mat3 m = mat3(model);
+    vec3 axes2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
+    vNormal = m * (n / max(axes2, vec3(1e-8)));
+    vWorld = world.xyz;
+    vAlbedo = mix(iColor.rgb, kHubColor, aPaint);
+    vEmissive = iEmissive;
+    vAlpha = iColor.a;
+    gl_Position = uViewProjection * world;
+}
+)";
+}
+
+std::string meshFragment() {
+    return std::string("precision highp float;\n") + kEncode + R"(
+
+in vec3 vWorld;
+in vec3 vNormal;
+in vec3 vAlbedo;
+in vec4 vEmissive;
+in float vAlpha;
+layout(location = 0) out vec4 fragColor;
+
+uniform vec3 uCameraPosition;
+uniform vec3 uCameraForward;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;      // times intensity
+uniform vec3 uSkyAmbient;    // light from above
+uniform vec3 uGroundAmbient; // warm bounce from below
+uniform vec3 uFogColor;      // linear
+uniform vec2 uFogRange;      // start, end in metres
+
+uniform float uShadows;      // 0 or 1
+uniform highp sampler2DArrayShadow uShadowMap;
+uniform mat4 uShadowMatrix[2];
+uniform vec2 uCascadeEnd;    // view depth where each map ends
+uniform vec2 uCascadeTexel;  // metres per texel of each map
+uniform float uShadowTexelUv;
+
+float sunShadow(vec3 n, float nDotL, float depth) {
+    if (uShadows < 0.5 || depth > uCascadeEnd.y) return 1.0;
+    int c = depth > uCascadeEnd.x ? 1 : 0;
+    float texel = c == 0 ? uCascadeTexel.x : uCascadeTexel.y;
+    // Looking up a little off the surface, more where the sun grazes it, keeps lit faces free of acne
+    // without the depth bias that would lift shadows off their casters.
+    vec3 p = vWorld + n * texel * (1.2 + 2.0 * (1.0 - nDotL));
+    vec3 s = (uShadowMatrix[c] * vec4(p, 1.0)).xyz * 0.5 + 0.5;
+    float lit = 0.0;
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x)
+            lit += texture(uShadowMap, vec4(s.xy + vec2(float(x), float(y)) * uShadowTexelUv, float(c), s.z));
+    lit /= 9.0;
+    // The far map fades out rather than ending on a line.
+    return mix(lit, 1.0, smoothstep(uCascadeEnd.y * 0.8, uCascadeEnd.y, depth));
+}
+
+void main() {
+    vec3 n = normalize(vNormal);
+    vec3 toEye = uCameraPosition - vWorld;
+    float dist = length(toEye);
+    vec3 v = toEye / max(dist, 1e-4);
+    float nDotL = dot(n, uToSun);
+    float shadow = nDotL > 0.0 ? sunShadow(n, nDotL, dot(vWorld - uCameraPosition, uCameraForward)) : 0.0;
+
+    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+    vec3 light = ambient + uSunColor * max(nDotL, 0.0) * shadow;
+    vec3 color = vAlbedo * light;
+    float shine = vEmissive.w;
+    if (shine > 0.0 && nDotL > 0.0) {
+        vec3 h = normalize(uToSun + v);
+        float spec = pow(max(dot(n, h), 0.0), mix(6.0, 80.0, shine)) * shine * 0.45;
+        color += uSunColor * spec * shadow;
+    }
+    color = shoulder(color + vEmissive.rgb);
+    float fog = clamp((dist - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3), 0.0, 1.0);
+    color = mix(color, uFogColor, fog * fog * (3.0 - 2.0 * fog));
+    fragColor = vec4(encode(color), vAlpha);
+}
+)";
+}
+
+std::string shadowVertex() {
+    return std::string(kPlacement) + R"(
+uniform mat4 uViewProjection;
+void main() { gl_Position = uViewProjection * (instanceModel() * vec4(localPosition(), 1.0)); }
+)";
+}
+
+std::string shadowFragment() {
+    return R"(
+precision highp float;
+void main() {} // depth only
+)";
+}
+
+std::string skyVertex() {
+    return R"(
+out vec2 vNdc;
+void main() {
+    // One triangle over the whole screen, at the far plane so geometry already drawn hides it.
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+}
+
+std::string skyFragment() {
+    return std::string("precision highp float;\n") + kEncode + R"(
+in vec2 vNdc;
+layout(location = 0) out vec4 fragColor;
+
+uniform vec3 uForward;
+uniform vec3 uRight; // scaled by the half-width of the view at distance 1
+uniform vec3 uUp;    // scaled by the half-height
+uniform vec3 uHorizon;
+uniform vec3 uTop;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+
+void main() {
+    vec3 dir = normalize(uForward + uRight * vNdc.x + uUp * vNdc.y);
+    float up = clamp(dir.y, 0.0, 1.0);
+    vec3 color = mix(uHorizon, uTop, smoothstep(0.0, 0.65, pow(up, 0.8)));
+    // A soft glow around the sun and a small bright disc.
+    float toward = max(dot(dir, uToSun), 0.0);
+    color += uSunColor * (0.18 * pow(toward, 10.0) + 1.5 * smoothstep(0.9992, 0.9996, toward));
+    fragColor = vec4(encode(color), 1.0);
+}
+)";
+}
+
+} // namespace sky::shaders

@@ -1,0 +1,169 @@
+#include "engine/render/ScenePass.h"
+
+#include <cmath>
+
+#include "engine/render/ColorSpace.h"
+#include "engine/render/Shaders.h"
+
+namespace sky {
+
+namespace {
+
+// Light bounced off the ground is warmer and weaker than the sky's.
+const Vec3 kGroundBounce(0.62f, 0.52f, 0.40f);
+
+Vec3 sunLight(const Environment& env) { return glm::max(env.sunColor, Vec3(0.0f)) * std::max(env.sunIntensity, 0.0f); }
+
+} // namespace
+
+ScenePass::~ScenePass() {
+    glDeleteBuffers(1, &instances_);
+    glDeleteVertexArrays(1, &emptyVao_);
+}
+
+bool ScenePass::create(int shadowMapSize, std::string& error) {
+    if (!mesh_.build("mesh", shaders::meshVertex(), shaders::meshFragment(), error) ||
+        !depth_.build("shadow", shaders::shadowVertex(), shaders::shadowFragment(), error) ||
+        !sky_.build("sky", shaders::skyVertex(), shaders::skyFragment(), error) ||
+        !shadowMap_.create(shadowMapSize, kCascades, error))
+        return false;
+    meshes_.create();
+    glGenBuffers(1, &instances_);
+    glGenVertexArrays(1, &emptyVao_);
+    lookUpUniforms();
+    return true;
+}
+
+void ScenePass::lookUpUniforms() {
+    const ShaderProgram& m = mesh_;
+    mu_ = {m.uniform("uViewProjection"), m.uniform("uKeepNormals"),   m.uniform("uCameraPosition"),
+           m.uniform("uCameraForward"),  m.uniform("uToSun"),         m.uniform("uSunColor"),
+           m.uniform("uSkyAmbient"),     m.uniform("uGroundAmbient"), m.uniform("uFogColor"),
+           m.uniform("uFogRange"),       m.uniform("uShadows"),       m.uniform("uShadowMap"),
+           m.uniform("uShadowMatrix"),   m.uniform("uCascadeEnd"),    m.uniform("uCascadeTexel"),
+           m.uniform("uShadowTexelUv")};
+    su_ = {sky_.uniform("uForward"), sky_.uniform("uRight"),  sky_.uniform("uUp"),      sky_.uniform("uHorizon"),
+           sky_.uniform("uTop"),     sky_.uniform("uToSun"), sky_.uniform("uSunColor")};
+    depthViewProjection_ = depth_.uniform("uViewProjection");
+    depthKeepNormals_ = depth_.uniform("uKeepNormals");
+}
+
+void ScenePass::upload(const DrawPlan& plan) {
+    glBindBuffer(GL_ARRAY_BUFFER, instances_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(plan.instances.size() * sizeof(MeshInstance)), plan.instances.data(),
+                 GL_STREAM_DRAW);
+}
+
+int ScenePass::drawRanges(const ShapeRanges& ranges, const ShaderProgram* program, GLint keepNormalsAt,
+                          const int* order) {
+    int calls = 0;
+    for (int i = 0; i < kShapeCount; ++i) {
+        int s = order ? order[i] : i;
+        if (ranges[s].count == 0) continue;
+        if (program && keepNormalsAt >= 0) program->set(keepNormalsAt, meshes_.keepNormals(Shape(s)) ? 1.0f : 0.0f);
+        meshes_.draw(Shape(s), instances_, ranges[s].first, ranges[s].count);
+        ++calls;
+    }
+    return calls;
+}
+
+int ScenePass::drawShadows(const DrawPlan& plan, const ShadowSetup& shadows) {
+    depth_.use();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE); // ground planes are one-sided, and both sides of a box keep thin walls solid
+    glDisable(GL_BLEND);
+    // Slope-scaled offset for surfaces the sun grazes; the receiver's normal offset does the rest.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    int calls = 0;
+    for (int c = 0; c < kCascades; ++c) {
+        shadowMap_.begin(c);
+        depth_.set(depthViewProjection_, shadows.cascades[c].viewProjection);
+        calls += drawRanges(plan.shadow[c], &depth_, depthKeepNormals_);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    return calls;
+}
+
+int ScenePass::drawOpaque(const SceneSnapshot& scene, const DrawPlan& plan, const ShadowSetup* shadows) {
+    const Environment& env = scene.environment;
+    const CameraView& cam = scene.camera;
+    mesh_.use();
+    mesh_.set(mu_.viewProjection, cam.viewProjection);
+    mesh_.set(mu_.cameraPosition, cam.position);
+    mesh_.set(mu_.cameraForward, cam.forward);
+    Vec3 travel = glm::length(env.sunDirection) > 1e-6f ? glm::normalize(env.sunDirection) : Vec3(0, -1, 0);
+    mesh_.set(mu_.toSun, -travel);
+    mesh_.set(mu_.sunColor, sunLight(env));
+    // Light colours are amounts of light, used as given; surface, sky and fog colours are screen colours.
+    Vec3 ambient = glm::max(env.ambient, Vec3(0.0f));
+    mesh_.set(mu_.skyAmbient, ambient);
+    mesh_.set(mu_.groundAmbient, ambient * kGroundBounce);
+    mesh_.set(mu_.fogColor, toLinear(env.fogColor));
+    mesh_.set(mu_.fogRange, Vec2(env.fogStart, env.fogEnd));
+    mesh_.set(mu_.shadows, shadows ? 1.0f : 0.0f);
+    mesh_.set(mu_.shadowMap, 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, shadowMap_.texture());
+    glActiveTexture(GL_TEXTURE0);
+    if (shadows) {
+        // Clip space to texture space happens in the shader, so the matrices go as they are.
+        Mat4 m[kCascades];
+        for (int c = 0; c < kCascades; ++c) m[c] = shadows->cascades[c].viewProjection;
+        glUniformMatrix4fv(mu_.shadowMatrix, kCascades, GL_FALSE, &m[0][0][0]);
+        mesh_.set(mu_.cascadeEnd, Vec2(shadows->cascades[0].farDepth, shadows->cascades[1].farDepth));
+        mesh_.set(mu_.cascadeTexel, Vec2(shadows->cascades[0].texelSize, shadows->cascades[1].texelSize));
+        mesh_.set(mu_.shadowTexelUv, 1.0f / float(shadowMap_.size()));
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+    return drawRanges(plan.opaque, &mesh_, mu_.keepNormals);
+}
+
+int ScenePass::drawSky(const SceneSnapshot& scene) {
+    const CameraView& cam = scene.camera;
+    const Environment& env = scene.environment;
+    Mat4 pose = glm::inverse(cam.view);
+    float tanY = std::tan(glm::radians(cam.fieldOfView) * 0.5f);
+    sky_.use();
+    sky_.set(su_.forward, Vec3(-pose[2]));
+    sky_.set(su_.right, Vec3(pose[0]) * tanY * cam.aspect);
+    sky_.set(su_.up, Vec3(pose[1]) * tanY);
+    sky_.set(su_.horizon, toLinear(env.skyHorizon));
+    sky_.set(su_.top, toLinear(env.skyTop));
+    Vec3 travel = glm::length(env.sunDirection) > 1e-6f ? glm::normalize(env.sunDirection) : Vec3(0, -1, 0);
+    sky_.set(su_.toSun, -travel);
+    sky_.set(su_.sunColor, sunLight(env));
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    return 1;
+}
+
+int ScenePass::drawBlended(const DrawPlan& plan) {
+    mesh_.use();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    // The frame's alpha stays opaque so a saved screenshot has no holes where glass is.
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    int calls = drawRanges(plan.blended, &mesh_, mu_.keepNormals, plan.blendedOrder.data());
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    return calls;
+}
+
+} // namespace sky

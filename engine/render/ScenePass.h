@@ -1,0 +1,51 @@
+#pragma once
+#include <string>
+
+#include "engine/render/DrawPlan.h"
+#include "engine/render/MeshLibrary.h"
+#include "engine/render/ShaderProgram.h"
+#include "engine/render/ShadowMap.h"
+
+namespace sky {
+
+// The 3D part of a frame: shadow maps, lit meshes, the sky behind them and blended meshes on top.
+// Each draw function returns the number of draw calls it made.
+class ScenePass {
+public:
+    ScenePass() = default;
+    ScenePass(const ScenePass&) = delete;
+    ScenePass& operator=(const ScenePass&) = delete;
+    ~ScenePass();
+
+    bool create(int shadowMapSize, std::string& error);
+    int shadowMapSize() const { return shadowMap_.size(); }
+    void upload(const DrawPlan& plan);
+    int drawShadows(const DrawPlan& plan, const ShadowSetup& shadows);
+    // `shadows` null: this frame has no sun shadow.
+    int drawOpaque(const SceneSnapshot& scene, const DrawPlan& plan, const ShadowSetup* shadows);
+    int drawSky(const SceneSnapshot& scene);
+    int drawBlended(const DrawPlan& plan);
+
+private:
+    struct MeshUniforms {
+        GLint viewProjection, keepNormals, cameraPosition, cameraForward, toSun, sunColor, skyAmbient,
+            groundAmbient, fogColor, fogRange, shadows, shadowMap, shadowMatrix, cascadeEnd, cascadeTexel,
+            shadowTexelUv;
+    };
+    struct SkyUniforms {
+        GLint forward, right, up, horizon, top, toSun, sunColor;
+    };
+    int drawRanges(const ShapeRanges& ranges, const ShaderProgram* program, GLint keepNormalsAt,
+                   const int* order = nullptr);
+    void lookUpUniforms();
+
+    MeshLibrary meshes_;
+    ShadowMap shadowMap_;
+    ShaderProgram mesh_, depth_, sky_;
+    MeshUniforms mu_{};
+    SkyUniforms su_{};
+    GLint depthViewProjection_ = -1, depthKeepNormals_ = -1;
+    GLuint instances_ = 0, emptyVao_ = 0;
+};
+
+} // namespace sky

@@ -1,0 +1,105 @@
+#include "engine/render/SceneSnapshot.h"
+
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/render/ColorSpace.h"
+#include "engine/render/MeshData.h"
+
+namespace sky {
+
+namespace {
+
+// Visits active objects, parents first; an inactive object hides its whole subtree.
+template <class F> void eachActive(const World& world, ObjectId id, F& f) {
+    const GameObject* o = world.get(id);
+    if (!o || !o->activeInHierarchy) return;
+    f(id, *o);
+    for (ObjectId c : o->children) eachActive(world, c, f);
+}
+
+template <class F> void eachActive(const World& world, F f) {
+    for (ObjectId r : world.roots()) eachActive(world, r, f);
+}
+
+SceneItem makeItem(const World& world, ObjectId id, const MeshRenderer& mesh) {
+    SceneItem item;
+    Mat4 model = world.worldMatrix(id);
+    model = glm::translate(model, mesh.offset);
+    const Material& mat = mesh.material;
+    item.instance.model = model;
+    item.instance.sizeRadius = Vec4(mesh.size, shapeRadius(mesh.shape, mesh.size, mesh.radius));
+    item.instance.color = Vec4(toLinear(mat.color), std::clamp(mat.opacity, 0.0f, 1.0f));
+    item.instance.emissive = Vec4(toLinear(mat.emissive), std::clamp(mat.shininess, 0.0f, 1.0f));
+    float stretch = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+    item.center = Vec3(model[3]);
+    item.radius = 0.5f * glm::length(mesh.size) * stretch;
+    item.shape = mesh.shape;
+    item.blended = mat.opacity < 0.999f;
+    // Glass would throw a solid shadow, so blended meshes cast none.
+    item.caster = mesh.castShadow && !item.blended;
+    return item;
+}
+
+} // namespace
+
+ObjectId pickCamera(const World& world) {
+    ObjectId best;
+    const Camera* bestCam = nullptr;
+    uint64_t bestAt = 0;
+    eachActive(world, [&](ObjectId id, const GameObject& o) {
+        const Camera* c = o.get<Camera>();
+        if (!c) return;
+        if (!bestCam || c->priority > bestCam->priority ||
+            (c->priority == bestCam->priority && o.activatedAt > bestAt)) {
+            best = id;
+            bestCam = c;
+            bestAt = o.activatedAt;
+        }
+    });
+    return best;
+}
+
+CameraView cameraView(const World& world, ObjectId camera, float aspect) {
+    CameraView v;
+    const Camera& c = *world.get(camera)->get<Camera>();
+    Transform t = world.worldTransform(camera);
+    v.position = t.position;
+    v.forward = forwardOf(t.rotation);
+    // The view ignores scale: a scaled camera parent must not squash the picture.
+    Mat4 pose = glm::translate(Mat4(1.0f), t.position) * glm::mat4_cast(glm::normalize(t.rotation));
+    v.view = glm::inverse(pose);
+    v.fieldOfView = std::clamp(c.fieldOfView, 1.0f, 170.0f);
+    v.aspect = aspect;
+    v.nearPlane = std::max(c.nearPlane, 0.01f);
+    v.farPlane = std::max(c.farPlane, v.nearPlane + 0.01f);
+    v.projection = glm::perspective(glm::radians(v.fieldOfView), aspect, v.nearPlane, v.farPlane);
+    v.viewProjection = v.projection * v.view;
+    return v;
+}
+
+void collectScene(const World& world, float aspect, SceneSnapshot& out) {
+    out.items.clear();
+    out.environment = Environment{};
+    bool haveEnvironment = false;
+    eachActive(world, [&](ObjectId id, const GameObject& o) {
+        if (const MeshRenderer* m = o.get<MeshRenderer>()) out.items.push_back(makeItem(world, id, *m));
+        if (const Environment* e = o.get<Environment>(); e && !haveEnvironment) {
+            out.environment = *e;
+            haveEnvironment = true;
+        }
+    });
+    ObjectId cam = pickCamera(world);
+    out.hasCamera = bool(cam);
+    if (cam) {
+        out.camera = cameraView(world, cam, aspect);
+    } else {
+        // No camera: a level look at the horizon, so the sky gradient fills the screen.
+        out.camera = CameraView{};
+        out.camera.aspect = aspect;
+        out.camera.projection = glm::perspective(glm::radians(60.0f), aspect, 0.3f, 600.0f);
+        out.camera.viewProjection = out.camera.projection;
+    }
+}
+
+} // namespace sky

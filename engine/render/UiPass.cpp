@@ -1,0 +1,89 @@
+#include "engine/render/UiPass.h"
+
+#include <cstddef>
+#include <vector>
+
+#include "engine/render/Shaders.h"
+
+namespace sky {
+
+UiPass::~UiPass() {
+    glDeleteVertexArrays(1, &vao_);
+    glDeleteBuffers(1, &vertices_);
+    glDeleteBuffers(1, &indices_);
+    glDeleteTextures(1, &atlas_);
+}
+
+bool UiPass::create(const FontAtlas& atlas, std::string& error) {
+    if (!program_.build("ui", shaders::uiVertex(), shaders::uiFragment(), error)) return false;
+    program_.use();
+    screenAt_ = program_.uniform("uScreen");
+    program_.set(program_.uniform("uAtlas"), 0);
+    program_.set(program_.uniform("uDistanceScale"), FontAtlas::kDistanceScale);
+    program_.set(program_.uniform("uOnEdge"), FontAtlas::kOnEdge / 255.0f);
+
+    glGenTextures(1, &atlas_);
+    glBindTexture(GL_TEXTURE_2D, atlas_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.width(), atlas.height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                 atlas.pixels().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    glGenVertexArrays(1, &vao_);
+    glBindVertexArray(vao_);
+    glGenBuffers(1, &vertices_);
+    glBindBuffer(GL_ARRAY_BUFFER, vertices_);
+    glGenBuffers(1, &indices_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_);
+    struct Attribute {
+        GLint size;
+        size_t offset;
+    };
+    const Attribute attributes[] = {{2, offsetof(UiVertex, position)}, {2, offsetof(UiVertex, local)},
+                                    {4, offsetof(UiVertex, color)},    {4, offsetof(UiVertex, color2)},
+                                    {4, offsetof(UiVertex, params)},   {1, offsetof(UiVertex, kind)}};
+    for (GLuint i = 0; i < 6; ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, attributes[i].size, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                              reinterpret_cast<const void*>(attributes[i].offset));
+    }
+    glBindVertexArray(0);
+    return true;
+}
+
+void UiPass::growIndices(size_t quads) {
+    if (quads <= indexedQuads_) return;
+    size_t n = std::max(quads, indexedQuads_ * 2);
+    std::vector<uint32_t> idx;
+    idx.reserve(n * 6);
+    for (uint32_t q = 0; q < n; ++q)
+        for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(q * 4 + k);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+    indexedQuads_ = n;
+}
+
+int UiPass::draw(const UiBatch& batch, Vec2 viewport) {
+    if (batch.quadCount() == 0) return 0;
+    program_.use();
+    program_.set(screenAt_, viewport);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, atlas_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vertices_);
+    const auto& v = batch.vertices();
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(UiVertex)), v.data(), GL_STREAM_DRAW);
+    growIndices(size_t(batch.quadCount()));
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); // the shader writes premultiplied colour
+    glDrawElements(GL_TRIANGLES, GLsizei(batch.quadCount() * 6), GL_UNSIGNED_INT, nullptr);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+    return 1;
+}
+
+} // namespace sky

@@ -1,0 +1,30 @@
+#pragma once
+#include <string>
+
+#include "engine/render/FontAtlas.h"
+#include "engine/render/ShaderProgram.h"
+#include "engine/render/UiBatch.h"
+
+namespace sky {
+
+// Draws a UiBatch over the frame with one program and one texture (the glyph atlas).
+class UiPass {
+public:
+    UiPass() = default;
+    UiPass(const UiPass&) = delete;
+    UiPass& operator=(const UiPass&) = delete;
+    ~UiPass();
+
+    bool create(const FontAtlas& atlas, std::string& error);
+    // Returns the number of draw calls made.
+    int draw(const UiBatch& batch, Vec2 viewport);
+
+private:
+    void growIndices(size_t quads);
+    ShaderProgram program_;
+    GLint screenAt_ = -1;
+    GLuint vao_ = 0, vertices_ = 0, indices_ = 0, atlas_ = 0;
+    size_t indexedQuads_ = 0;
+};
+
+} // namespace sky

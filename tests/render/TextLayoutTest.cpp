@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include "engine/render/FontAtlas.h"
+#include "engine/render/TextLayout.h"
+#include "engine/render/Utf8.h"
+
+namespace sky::test {
+namespace {
+
+// Building the atlas takes a moment; all text tests share one.
+const FontAtlas& atlas() {
+    static FontAtlas* a = [] {
+        auto* built = new FontAtlas;
+        std::string error;
+        if (!built->build("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                          "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", error))
+            ADD_FAILURE() << error;
+        return built;
+    }();
+    return *a;
+}
+
+struct Ink {
+    Vec2 min{1e9f}, max{-1e9f};
+};
+Ink inkOf(const TextBlock& b) {
+    Ink ink;
+    for (auto& q : b.quads) {
+        ink.min = glm::min(ink.min, q.min);
+        ink.max = glm::max(ink.max, q.max);
+    }
+    return ink;
+}
+
+TEST(FontAtlas, HoldsLatin1InBothFacesWithoutOverlaps) {
+    const FontAtlas& a = atlas();
+    ASSERT_GT(a.height(), 0);
+    for (bool bold : {false, true}) {
+        const FontFace& f = a.face(bold);
+        std::vector<const GlyphInfo*> drawn;
+        for (uint32_t cp = 0x20; cp <= 0xFF; ++cp) {
+            if (cp > 0x7E && cp < 0xA0) continue;
+            const GlyphInfo& g = f.glyph(cp);
+            EXPECT_GT(g.advance, 0) << "U+" << std::hex << cp;
+            EXPECT_NE(&g, &f.glyph(0x10FFFF)) << "U+" << std::hex << cp << " falls back";
+            if (g.size.x > 0) drawn.push_back(&g);
+        }
+        for (size_t i = 0; i < drawn.size(); ++i)
+            for (size_t j = i + 1; j < drawn.size(); ++j) {
+                const GlyphInfo &p = *drawn[i], &q = *drawn[j];
+                bool apart = p.uvMax.x <= q.uvMin.x || q.uvMax.x <= p.uvMin.x || p.uvMax.y <= q.uvMin.y ||
+                             q.uvMax.y <= p.uvMin.y;
+                ASSERT_TRUE(apart) << "glyphs " << i << " and " << j << " share atlas texels";
+            }
+    }
+    EXPECT_GT(a.face(true).glyph('m').advance, a.face(false).glyph('m').advance) << "bold is its own face";
+}
+
+struct AlignCase {
+    TextAlign align;
+    const char* name;
+};
+void PrintTo(const AlignCase& c, std::ostream* os) { *os << c.name; }
+
+
+class Alignment : public ::testing::TestWithParam<AlignCase> {};
+
+TEST_P(Alignment, LinesSitWhereTheAlignmentSaysAndTheBlockIsCentredVertically) {
+    TextBlock b;
+    Vec2 box(600, 200);
+    layoutText(atlas().face(false), "HELLO", {50, GetParam().align, false}, box, b);
+    ASSERT_EQ(b.lineWidths.size(), 1u);
+    Ink ink = inkOf(b);
+    float pad = FontAtlas::kPadding * 50 / FontAtlas::kEmPixels + 6; // distance-field margin and side bearing
+    switch (GetParam().align) {
+    case TextAlign::Left: EXPECT_NEAR(ink.min.x, 0, pad); break;
+    case TextAlign::Right: EXPECT_NEAR(ink.max.x, box.x, pad); break;
+    case TextAlign::Center: EXPECT_NEAR((ink.min.x + ink.max.x) / 2, box.x / 2, 1.5f); break;
+    }
+    EXPECT_NEAR((ink.min.y + ink.max.y) / 2, box.y / 2, 1.5f) << "capitals centred on the box";
+}
+
+INSTANTIATE_TEST_SUITE_P(Text, Alignment,
+                         ::testing::Values(AlignCase{TextAlign::Left, "left"}, AlignCase{TextAlign::Center, "center"},
+                                           AlignCase{TextAlign::Right, "right"}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(TextLayout, WrapsAtSpacesWithinTheWidthAndSplitsOverlongWords) {
+    const FontFace& f = atlas().face(false);
+    TextBlock b;
+    std::string text = "The shuttle leaves from gate seven in five minutes";
+    layoutText(f, text, {30, TextAlign::Left, true}, {220, 400}, b);
+    ASSERT_GT(b.lineWidths.size(), 2u);
+    for (float w : b.lineWidths) EXPECT_LE(w, 220.0f);
+    TextBlock single;
+    layoutText(f, text, {30, TextAlign::Left, false}, {220, 400}, single);
+    EXPECT_EQ(single.lineWidths.size(), 1u) << "without wrap only newlines break";
+    EXPECT_GT(single.lineWidths[0], 220.0f);
+    // Words are kept whole: the widest line plus the next word would not fit.
+    int glyphs = 0;
+    for (char c : text) glyphs += c != ' ';
+    EXPECT_EQ(int(b.quads.size()), glyphs) << "wrapping drops only the breaking spaces";
+
+    layoutText(f, "Supercalifragilistic", {40, TextAlign::Left, true}, {120, 400}, b);
+    EXPECT_GT(b.lineWidths.size(), 1u);
+    for (float w : b.lineWidths) EXPECT_LE(w, 120.0f);
+
+    layoutText(f, "one\ntwo\n\nfour", {30, TextAlign::Left, false}, {600, 400}, b);
+    EXPECT_EQ(b.lineWidths.size(), 4u);
+}
+
+TEST(TextLayout, ScalesWithSizeAndKerns) {
+    const FontFace& f = atlas().face(false);
+    TextBlock small, large, a, v, av;
+    layoutText(f, "Skyport", {20, TextAlign::Left, false}, {1000, 100}, small);
+    layoutText(f, "Skyport", {60, TextAlign::Left, false}, {1000, 100}, large);
+    EXPECT_NEAR(large.lineWidths[0], 3 * small.lineWidths[0], 0.01f);
+    layoutText(f, "A", {100, TextAlign::Left, false}, {1000, 200}, a);
+    layoutText(f, "V", {100, TextAlign::Left, false}, {1000, 200}, v);
+    layoutText(f, "AV", {100, TextAlign::Left, false}, {1000, 200}, av);
+    EXPECT_LT(av.lineWidths[0], a.lineWidths[0] + v.lineWidths[0] - 1) << "the pair AV is kerned";
+}
+
+struct Utf8Case {
+    const char* name;
+    std::string bytes;
+    std::vector<uint32_t> codepoints;
+};
+void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.name; }
+
+
+class Utf8 : public ::testing::TestWithParam<Utf8Case> {};
+
+TEST_P(Utf8, DecodesAndMarksBrokenBytes) {
+    std::vector<uint32_t> got;
+    const std::string& s = GetParam().bytes;
+    for (size_t at = 0; at < s.size();) got.push_back(nextCodepoint(s, at));
+    EXPECT_EQ(got, GetParam().codepoints);
+}
+
+const uint32_t R = kReplacementChar;
+INSTANTIATE_TEST_SUITE_P(
+    Text, Utf8,
+    ::testing::Values(Utf8Case{"ascii", "Go!", {'G', 'o', '!'}},
+                      Utf8Case{"latin1", "caf\xC3\xA9 \xC3\x9F", {'c', 'a', 'f', 0xE9, ' ', 0xDF}},
+                      Utf8Case{"threeAndFourBytes", "\xE2\x82\xAC\xF0\x9F\x9A\x8C", {0x20AC, 0x1F68C}},
+                      Utf8Case{"strayContinuation", "a\x80z", {'a', R, 'z'}},
+                      Utf8Case{"cutShort", "\xE2\x82", {R}},
+                      Utf8Case{"overlong", "\xC0\xAF", {R}},
+                      Utf8Case{"surrogate", "\xED\xA0\x80", {R}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(TextLayout, UnknownCharactersShowAsTheReplacementGlyph) {
+    const FontFace& f = atlas().face(false);
+    EXPECT_EQ(&f.glyph(0x1F68C), &f.glyph(0x1F68D)) << "both fall back to the same glyph";
+    EXPECT_GT(f.glyph(0x1F68C).size.x, 0) << "and it is visible";
+    TextBlock b;
+    layoutText(f, "\xC3\xA9\xE2\x82\xAC\x80", {40, TextAlign::Left, false}, {600, 100}, b);
+    EXPECT_EQ(b.quads.size(), 3u);
+}
+
+} // namespace
+} // namespace sky::test

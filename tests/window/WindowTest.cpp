@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <stb_image.h>
+
+#include "../console/RunProcess.h"
+#include "../flow/GameFixture.h"
+
+namespace sky::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Image {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    Vec3 at(int x, int y) const {
+        const uint8_t* p = &rgb[size_t(y * w + x) * 3];
+        return Vec3(p[0], p[1], p[2]) / 255.0f;
+    }
+};
+
+Image readPng(const fs::path& p) {
+    Image img;
+    int n = 0;
+    unsigned char* data = stbi_load(p.string().c_str(), &img.w, &img.h, &n, 3);
+    if (data) img.rgb.assign(data, data + size_t(img.w) * img.h * 3);
+    stbi_image_free(data);
+    return img;
+}
+
+// Share of pixels in a rectangle that pass a test.
+template <class F> float share(const Image& img, ScreenRect r, F pass) {
+    int hit = 0, all = 0;
+    for (int y = std::max(0, int(r.min.y)); y < std::min(img.h, int(r.max.y)); ++y)
+        for (int x = std::max(0, int(r.min.x)); x < std::min(img.w, int(r.max.x)); ++x, ++all) hit += pass(img.at(x, y));
+    return all ? float(hit) / float(all) : 0;
+}
+
+float spread(const Image& img) {
+    Vec3 lo(1), hi(0);
+    for (int y = 0; y < img.h; y += 7)
+        for (int x = 0; x < img.w; x += 7) {
+            lo = glm::min(lo, img.at(x, y));
+            hi = glm::max(hi, img.at(x, y));
+        }
+    return glm::length(hi - lo);
+}
+
+bool whiteish(Vec3 c) { return c.r > 0.85f && c.g > 0.85f && c.b > 0.85f; }
+bool yellowish(Vec3 c) { return c.r > 0.7f && c.g > 0.5f && c.b < 0.35f; }
+
+// Where the headless layout puts an element on a screen of this size, for the real scene file.
+struct Placement : GameFixture {
+    void TestBody() override {}
+};
+
+ScreenRect layoutRect(const std::string& scene, const std::string& object, Vec2 screen) {
+    Placement p;
+    p.SetUp();
+    if (scene != "Startup") { // the game starts there
+        p.run("load " + scene);
+        p.frames(1);
+    }
+    p.game->layoutUi(screen);
+    const auto* e = p.game->layout().find(p.game->engine().world().find(object));
+    ScreenRect r = e ? e->rect : ScreenRect{};
+    p.TearDown();
+    return r;
+}
+
+TEST(Window, StartupAndLoadingScenesDrawWhatTheyShould) {
+    fs::path dir = fs::path(::testing::TempDir()) / ("skyport-window-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::string script = "shot " + (dir / "startup.png").string() +
+                         "\nwait 1.1\nscene\nload Loading\nframes 1\nwait 1.5\nshot " + (dir / "loading-early.png").string() +
+                         "\nwait 1.7\ntext LoadingText\nshot " + (dir / "loading.png").string() +
+                         "\nload Loading1\nframes 1\nscene\nshot " + (dir / "loading1.png").string() + "\n";
+    std::ofstream(dir / "script.txt") << script;
+    ProcessResult r = runGame({"--script", (dir / "script.txt").string(), "--window", "1280x720", "--data-dir",
+                               (dir / "data").string()},
+                              "");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto lines = r.outLines();
+    ASSERT_EQ(lines.size(), 14u) << r.out << r.err;
+    EXPECT_EQ(lines[2], "Menu");
+    EXPECT_EQ(lines[8], "LOADING...");
+    EXPECT_EQ(lines[12], "Loading1");
+
+    for (const char* name : {"startup.png", "loading-early.png", "loading.png", "loading1.png"}) {
+        Image img = readPng(dir / name);
+        EXPECT_EQ(img.w, 1280) << name;
+        EXPECT_EQ(img.h, 720) << name;
+        if (std::string(name) != "loading1.png") {
+            EXPECT_GT(spread(img), 0.5f) << name << " is not blank";
+        }
+    }
+
+    Image loading = readPng(dir / "loading.png");
+    ScreenRect caption = layoutRect("Loading", "LoadingText", Vec2(1280, 720));
+    ASSERT_GT(caption.size().x, 100);
+    EXPECT_GT(share(loading, caption, whiteish), 0.05f) << "the caption's letters are where the layout puts them";
+    ScreenRect sky{{0, 0}, {1280, 120}};
+    EXPECT_LT(share(loading, sky, whiteish), 0.2f);
+    Image early = readPng(dir / "loading-early.png");
+    EXPECT_LT(share(early, caption, whiteish), share(loading, caption, whiteish)) << "fewer letters 1.5 s in";
+    EXPECT_GT(share(loading, ScreenRect{{0, 200}, {1280, 600}}, yellowish), 0.01f) << "the yellow bus is on screen";
+
+    Image startup = readPng(dir / "startup.png");
+    ScreenRect title = layoutRect("Startup", "Title", Vec2(1280, 720));
+    EXPECT_GT(share(startup, title, whiteish), 0.05f) << "the title shows";
+    fs::remove_all(dir);
+}
+
+TEST(Window, WithoutADisplayItSaysSoInOneLine) {
+    ProcessResult r = runGame({"--data-dir", (fs::path(::testing::TempDir()) / "skyport-nodisplay").string()}, "",
+                              {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11"});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+} // namespace
+} // namespace sky::test

@@ -50,6 +50,20 @@ bool soundOutputLikely() {
     return false;
 }
 
+// The glyph atlas cache: $XDG_CACHE_HOME/skyport (or ~/.cache/skyport); "" when there is no such folder.
+std::string glyphCacheFile() {
+    namespace fs = std::filesystem;
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    fs::path dir;
+    if (cache && *cache == '/') dir = fs::path(cache) / "skyport";
+    else if (home && *home) dir = fs::path(home) / ".cache" / "skyport";
+    else return "";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    return ec ? "" : (dir / "glyph-atlas.bin").string();
+}
+
 // Where F12 puts screenshots: the desktop's pictures folder.
 std::filesystem::path picturesFolder() {
     namespace fs = std::filesystem;
@@ -143,7 +157,9 @@ bool WindowApp::open() {
     if (o.fpsCap > 0) SDL_GL_SetSwapInterval(0);
     else if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
     std::string error;
-    renderer_ = Renderer::create(Renderer::Desc{}, error);
+    Renderer::Desc desc;
+    desc.glyphCache = glyphCacheFile();
+    renderer_ = Renderer::create(desc, error);
     if (!renderer_) {
         std::fprintf(stderr, "skyport: %s\n", error.c_str());
         return false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <cstdio>
 #include <iterator>
 
 #include "engine/render/Utf8.h"
@@ -35,7 +36,11 @@ bool FontFace::load(const std::string& path, std::string& error) {
         error = "font " + path + " cannot be opened";
         return false;
     }
-    file_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    file_.resize(size > 0 ? size_t(size) : 0);
+    if (!file_.empty() && !in.read(reinterpret_cast<char*>(file_.data()), std::streamsize(file_.size()))) file_.clear();
     int offset = file_.empty() ? -1 : stbtt_GetFontOffsetForIndex(file_.data(), 0);
     if (offset < 0 || !stbtt_InitFont(info_.get(), file_.data(), offset)) {
         error = "font " + path + " is not a TrueType font";
@@ -128,12 +133,102 @@ void FontAtlas::pack(std::vector<Bitmap>& bitmaps) {
     }
 }
 
-bool FontAtlas::build(const std::string& regularPath, const std::string& boldPath, std::string& error) {
+namespace {
+
+// FNV-1a: the cache is keyed by everything that shapes the atlas, font bytes included.
+uint64_t mix(uint64_t h, const void* data, size_t n) {
+    auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ULL;
+    return h;
+}
+
+constexpr char kCacheMagic[8] = {'S', 'K', 'Y', 'G', 'L', 'Y', 'F', '1'};
+
+template <class T> void put(std::ofstream& out, const T& v) { out.write(reinterpret_cast<const char*>(&v), sizeof v); }
+template <class T> bool take(std::ifstream& in, T& v) {
+    return bool(in.read(reinterpret_cast<char*>(&v), sizeof v));
+}
+
+} // namespace
+
+uint64_t FontAtlas::cacheKey() const {
+    uint64_t h = 0xcbf29ce484222325ULL;
+    const float params[] = {kEmPixels, float(kPadding), kOnEdge, float(width_), float(sizeof(GlyphInfo))};
+    h = mix(h, params, sizeof params);
+    auto cps = atlasCodepoints();
+    h = mix(h, cps.data(), cps.size() * sizeof(uint32_t));
+    for (auto& f : faces_) h = mix(h, f.file_.data(), f.file_.size());
+    return h;
+}
+
+bool FontAtlas::readCache(const std::string& path, uint64_t key) {
+    std::ifstream in(path, std::ios::binary);
+    char magic[8];
+    uint64_t storedKey = 0;
+    int32_t w = 0, h = 0;
+    if (!in.read(magic, 8) || !std::equal(magic, magic + 8, kCacheMagic) || !take(in, storedKey) ||
+        storedKey != key || !take(in, w) || !take(in, h) || w != width_ || h <= 0 || h > 8192)
+        return false;
+    for (auto& f : faces_) {
+        uint32_t count = 0;
+        if (!take(in, count) || count > 4096) return false;
+        std::unordered_map<uint32_t, GlyphInfo> glyphs;
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t cp;
+            GlyphInfo g;
+            if (!take(in, cp) || !take(in, g)) return false;
+            glyphs[cp] = g;
+        }
+        GlyphInfo missing;
+        if (!take(in, missing)) return false;
+        f.glyphs_ = std::move(glyphs);
+        f.missing_ = missing;
+    }
+    std::vector<uint8_t> pixels(size_t(w) * size_t(h));
+    if (!in.read(reinterpret_cast<char*>(pixels.data()), std::streamsize(pixels.size()))) return false;
+    height_ = h;
+    pixels_ = std::move(pixels);
+    return true;
+}
+
+void FontAtlas::writeCache(const std::string& path, uint64_t key) const {
+    // Written aside and renamed into place, so a killed game never leaves half a cache behind.
+    std::string temp = path + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) return;
+        out.write(kCacheMagic, 8);
+        put(out, key);
+        put(out, int32_t(width_));
+        put(out, int32_t(height_));
+        for (auto& f : faces_) {
+            put(out, uint32_t(f.glyphs_.size()));
+            for (auto& [cp, g] : f.glyphs_) {
+                put(out, cp);
+                put(out, g);
+            }
+            put(out, f.missing_);
+        }
+        out.write(reinterpret_cast<const char*>(pixels_.data()), std::streamsize(pixels_.size()));
+        if (!out) {
+            out.close();
+            std::remove(temp.c_str());
+            return;
+        }
+    }
+    std::rename(temp.c_str(), path.c_str());
+}
+
+bool FontAtlas::build(const std::string& regularPath, const std::string& boldPath, std::string& error,
+                      const std::string& cacheFile) {
     if (!faces_[0].load(regularPath, error) || !faces_[1].load(boldPath, error)) return false;
+    uint64_t key = cacheFile.empty() ? 0 : cacheKey();
+    if (!cacheFile.empty() && readCache(cacheFile, key)) return true;
     std::vector<Bitmap> bitmaps;
     render(faces_[0], bitmaps);
     render(faces_[1], bitmaps);
     pack(bitmaps);
+    if (!cacheFile.empty()) writeCache(cacheFile, key);
     return true;
 }
 

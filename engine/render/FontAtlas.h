@@ -52,7 +52,10 @@ public:
     static constexpr float kOnEdge = 128;    // texel value on the outline
     static constexpr float kDistanceScale = kOnEdge / kPadding; // texel value per atlas pixel of distance
 
-    bool build(const std::string& regularPath, const std::string& boldPath, std::string& error);
+    // Building the distance fields takes a few hundred milliseconds; with a `cacheFile` the result is kept
+    // there and read back on later starts, as long as the fonts and the atlas settings are the same.
+    bool build(const std::string& regularPath, const std::string& boldPath, std::string& error,
+               const std::string& cacheFile = "");
     const FontFace& face(bool bold) const { return faces_[bold ? 1 : 0]; }
     int width() const { return width_; }
     int height() const { return height_; }
@@ -67,6 +70,9 @@ private:
     };
     void render(FontFace& face, std::vector<Bitmap>& out);
     void pack(std::vector<Bitmap>& bitmaps);
+    uint64_t cacheKey() const;
+    bool readCache(const std::string& path, uint64_t key);
+    void writeCache(const std::string& path, uint64_t key) const;
 
     FontFace faces_[2];
     int width_ = 1024, height_ = 0;

@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/render/FontAtlas.h"
 #include "engine/render/TextLayout.h"
@@ -30,6 +35,34 @@ Ink inkOf(const TextBlock& b) {
         ink.max = glm::max(ink.max, q.max);
     }
     return ink;
+}
+
+TEST(FontAtlas, ACachedAtlasIsTheSameAsABuiltOneAndABadCacheIsRebuilt) {
+    const std::string regular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const std::string bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    std::string cache = ::testing::TempDir() + "/glyphs-" + std::to_string(::getpid()) + ".bin";
+    std::remove(cache.c_str());
+    std::string error;
+    FontAtlas first, second;
+    ASSERT_TRUE(first.build(regular, bold, error, cache)) << error;
+    ASSERT_TRUE(second.build(regular, bold, error, cache)) << error;
+    EXPECT_EQ(second.pixels(), atlas().pixels());
+    EXPECT_EQ(second.height(), atlas().height());
+    for (uint32_t cp : {uint32_t('A'), uint32_t('g'), 0xE9u, 0x2026u, 0x4E2Du /* not in the atlas */}) {
+        const GlyphInfo& a = atlas().face(true).glyph(cp);
+        const GlyphInfo& b = second.face(true).glyph(cp);
+        EXPECT_EQ(a.uvMin, b.uvMin) << cp;
+        EXPECT_EQ(a.size, b.size) << cp;
+        EXPECT_EQ(a.advance, b.advance) << cp;
+        EXPECT_EQ(a.index, b.index) << cp;
+    }
+    // A cut-off or foreign file is not trusted: the atlas is built again and the cache rewritten.
+    std::ofstream(cache, std::ios::binary | std::ios::trunc) << "SKYGLYF1 truncated";
+    FontAtlas third;
+    ASSERT_TRUE(third.build(regular, bold, error, cache)) << error;
+    EXPECT_EQ(third.pixels(), atlas().pixels());
+    EXPECT_GT(std::filesystem::file_size(cache), third.pixels().size());
+    std::remove(cache.c_str());
 }
 
 TEST(FontAtlas, HoldsLatin1InBothFacesWithoutOverlaps) {

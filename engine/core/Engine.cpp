@@ -1,5 +1,7 @@
 #include "engine/core/Engine.h"
 
+#include "engine/core/StepPose.h"
+
 namespace sky {
 
 Engine::Engine() : tweens_(world_) { world_.setListener(this); }
@@ -12,6 +14,7 @@ Component& Engine::addComponent(ObjectId id, std::unique_ptr<Component> componen
     GameObject& o = world_.at(id);
     Component& c = *component;
     o.components.push_back(std::move(component));
+    if (c.type() == StepPose::staticType()) stepped_.push_back(id);
     if (Behaviour* b = c.asBehaviour()) {
         b->engine_ = this;
         b->self_ = id;
@@ -151,6 +154,7 @@ void Engine::frame(double realSeconds) {
     int steps = 0;
     while (accumulator_ >= kFixedStep - 1e-9 && steps < kMaxFixedStepsPerFrame) {
         for (auto* s : steppers_) s->fixedStep(kFixedStep);
+        recordStepPoses();
         accumulator_ -= kFixedStep;
         ++steps;
     }
@@ -167,6 +171,15 @@ void Engine::frame(double realSeconds) {
     runUpdates(true);
     world_.flushDestroyed();
     compactScripts();
+    world_.setDrawBlend(float(fixedStepAlpha()));
+}
+
+void Engine::recordStepPoses() {
+    std::erase_if(stepped_, [this](ObjectId id) { return !world_.get(id); });
+    for (ObjectId id : stepped_) {
+        GameObject& o = world_.at(id);
+        o.get<StepPose>()->record(o.localPosition, o.localRotation);
+    }
 }
 
 } // namespace sky

@@ -108,6 +108,7 @@ private:
     void runSteps();
     void compactScripts();
     bool runnable(const ScriptRef& r) const;
+    void recordStepPoses();
 
     World world_;
     Clock clock_;
@@ -124,6 +125,7 @@ private:
     std::vector<ScriptRef> scripts_;
     std::vector<ScriptRef> pendingStart_;
     std::vector<FixedStepper*> steppers_;
+    std::vector<ObjectId> stepped_; // objects with a StepPose
     double accumulator_ = 0;
     std::unordered_map<const void*, void*> services_;
 };

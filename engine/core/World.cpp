@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/core/StepPose.h"
+
 namespace sky {
 
 World::World() { slots_.emplace_back(); } // slot 0 stands for "none"
@@ -250,7 +252,7 @@ std::string World::path(ObjectId id) const {
     return out.empty() ? "/" : out;
 }
 
-Transform World::worldTransform(ObjectId id) const {
+Transform World::compose(ObjectId id, bool forDrawing) const {
     // Compose from the root down; depth is small in scene data.
     ObjectId chain[64];
     int n = 0;
@@ -258,12 +260,24 @@ Transform World::worldTransform(ObjectId id) const {
     Transform t;
     for (int i = n - 1; i >= 0; --i) {
         const GameObject& o = *get(chain[i]);
-        t.position = t.position + t.rotation * (t.scale * o.localPosition);
-        t.rotation = t.rotation * o.localRotation;
+        Vec3 lp = o.localPosition;
+        Quat lr = o.localRotation;
+        if (forDrawing)
+            if (const StepPose* s = o.get<StepPose>(); s && s->primed) {
+                lp = glm::mix(s->previousPosition, s->currentPosition, drawBlend_);
+                lr = glm::slerp(s->previousRotation, s->currentRotation, drawBlend_);
+            }
+        t.position = t.position + t.rotation * (t.scale * lp);
+        t.rotation = t.rotation * lr;
         t.scale = t.scale * o.localScale;
     }
     return t;
 }
+
+Transform World::worldTransform(ObjectId id) const { return compose(id, false); }
+Transform World::drawTransform(ObjectId id) const { return compose(id, true); }
+
+Mat4 World::drawMatrix(ObjectId id) const { return toMatrix(drawTransform(id)); }
 
 void World::setWorldPosition(ObjectId id, Vec3 p) {
     GameObject& o = at(id);
@@ -283,8 +297,9 @@ void World::setWorldRotation(ObjectId id, Quat q) {
     o.localRotation = o.parent ? glm::inverse(worldRotation(o.parent)) * q : q;
 }
 
-Mat4 World::worldMatrix(ObjectId id) const {
-    Transform t = worldTransform(id);
+Mat4 World::worldMatrix(ObjectId id) const { return toMatrix(worldTransform(id)); }
+
+Mat4 toMatrix(const Transform& t) {
     Mat4 m = glm::mat4_cast(t.rotation);
     m[0] *= t.scale.x;
     m[1] *= t.scale.y;

@@ -15,6 +15,8 @@ struct Transform {
     Vec3 scale{1.0f};
 };
 
+Mat4 toMatrix(const Transform& t);
+
 // Told about objects whose first activation happened and about objects being destroyed.
 class WorldListener {
 public:
@@ -71,6 +73,11 @@ public:
     void setWorldRotation(ObjectId id, Quat q);
     void setLocalPosition(ObjectId id, Vec3 p) { at(id).localPosition = p; }
     Mat4 worldMatrix(ObjectId id) const;
+    // The placement to draw: as worldTransform, but objects moved in fixed steps (StepPose) stand
+    // between their last two steps by the blend set for this frame.
+    Transform drawTransform(ObjectId id) const;
+    Mat4 drawMatrix(ObjectId id) const;
+    void setDrawBlend(float alpha) { drawBlend_ = alpha; }
 
     // Calls f for every valid object, parents before children, roots in order.
     void forEach(const std::function<void(ObjectId, GameObject&)>& f);
@@ -90,6 +97,7 @@ private:
     void freeSlot(ObjectId id);
     void detach(ObjectId id);
     void walk(ObjectId id, const std::function<void(ObjectId, GameObject&)>& f);
+    Transform compose(ObjectId id, bool forDrawing) const;
 
     std::vector<Slot> slots_;
     std::vector<uint32_t> freeSlots_;
@@ -102,6 +110,7 @@ private:
     std::unordered_map<std::string, std::vector<ObjectId>, NameHash, std::equal_to<>> byName_;
     uint64_t nextSerial_ = 1;
     uint64_t activations_ = 0;
+    float drawBlend_ = 1;
     size_t liveCount_ = 0;
     WorldListener* listener_ = nullptr;
 };

@@ -24,7 +24,7 @@ template <class F> void eachActive(const World& world, F f) {
 
 SceneItem makeItem(const World& world, ObjectId id, const MeshRenderer& mesh) {
     SceneItem item;
-    Mat4 model = world.worldMatrix(id);
+    Mat4 model = world.drawMatrix(id);
     model = glm::translate(model, mesh.offset);
     const Material& mat = mesh.material;
     item.instance.model = model;
@@ -63,7 +63,7 @@ ObjectId pickCamera(const World& world) {
 CameraView cameraView(const World& world, ObjectId camera, float aspect) {
     CameraView v;
     const Camera& c = *world.get(camera)->get<Camera>();
-    Transform t = world.worldTransform(camera);
+    Transform t = world.drawTransform(camera);
     v.position = t.position;
     v.forward = forwardOf(t.rotation);
     // The view ignores scale: a scaled camera parent must not squash the picture.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Probe.h"
+#include "engine/core/StepPose.h"
 
 namespace sky::test {
 namespace {
@@ -178,6 +179,46 @@ TEST_F(EngineFixture, FixedStepsFollowGameTimeAndCapCatchUp) {
     EXPECT_EQ(c.steps, 62 + Engine::kMaxFixedStepsPerFrame);
     engine.frame(kFrame);
     EXPECT_EQ(c.steps, 63 + Engine::kMaxFixedStepsPerFrame);
+}
+
+} // namespace
+} // namespace sky::test
+
+namespace sky::test {
+namespace {
+
+// Moves one object a metre along x at every fixed step, as physics would.
+struct Pusher : FixedStepper {
+    World* world;
+    ObjectId id;
+    void fixedStep(double) override { world->at(id).localPosition.x += 1; }
+};
+
+TEST_F(EngineFixture, DrawingBlendsStepMovedObjectsBetweenTheirLastTwoSteps) {
+    ObjectId bus = w.create("Bus");
+    ObjectId seat = w.create("Seat", bus);
+    w.at(seat).localPosition = Vec3(0, 1, 0);
+    engine.add<StepPose>(bus);
+    w.commit(bus);
+    Pusher p;
+    p.world = &w;
+    p.id = bus;
+    engine.addFixedStepper(&p);
+    // Frames at 120 Hz: one fixed step every other frame. The drawn x must advance half a metre per frame.
+    std::vector<float> drawn;
+    for (int i = 0; i < 8; ++i) {
+        engine.frame(1.0 / 120);
+        drawn.push_back(w.drawTransform(seat).position.x);
+    }
+    // (the first step has no earlier one to blend from)
+    for (size_t i = 4; i < drawn.size(); ++i) EXPECT_NEAR(drawn[i] - drawn[i - 1], 0.5f, 1e-4) << i << ": " << drawn[i - 1] << " then " << drawn[i];
+    EXPECT_EQ(w.drawTransform(seat).position.y, 1.0f) << "children follow the blended parent";
+    EXPECT_EQ(w.worldPosition(bus).x, 4.0f) << "the simulation itself is not blended";
+    // A jump is not blended: after snap() the next step starts a fresh history.
+    w.at(bus).localPosition.x = 100;
+    w.at(bus).get<StepPose>()->snap();
+    engine.frame(1.0 / 60);
+    EXPECT_NEAR(w.drawTransform(bus).position.x, 101, 0.5f);
 }
 
 } // namespace

@@ -123,6 +123,7 @@ private:
     ControlMode lastMode_ = ControlMode::SteeringWheel;
     bool quit_ = false;
     bool focused_ = true;
+    bool hornWasDown_ = false;
     FrameStats stats_;
     double firstFrameMs_ = -1;
     std::chrono::steady_clock::time_point lastTick_{};
@@ -349,6 +350,8 @@ bool WindowApp::tick(double dt) {
     controls_.update(w, game_.layout(), float(dt), input);
     keyboard_.update(keys_, float(dt), 0);
     keyboard_.mergeInto(input);
+    if (input.horn && !hornWasDown_) game_.sound().play(Sound::Horn);
+    hornWasDown_ = input.horn;
 
     game_.frame(dt);
     if (!game_.engine().fatalError().empty()) {

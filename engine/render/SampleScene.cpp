@@ -7,12 +7,6 @@ namespace sky::sample {
 
 namespace {
 
-template <class T> T& attach(World& world, ObjectId id, const T& component) {
-    auto c = std::make_unique<T>(component);
-    T& ref = *c;
-    world.at(id).components.push_back(std::move(c));
-    return ref;
-}
 
 // Bright, friendly facade colours.
 const std::array<Vec3, 7> kFacades = {Vec3(0.98f, 0.55f, 0.45f), Vec3(0.35f, 0.75f, 0.78f), Vec3(0.99f, 0.82f, 0.4f),
@@ -191,8 +185,6 @@ ObjectId addEnvironment(World& world, ObjectId parent) {
     return id;
 }
 
-namespace {
-
 ObjectId uiObject(World& world, ObjectId parent, const char* name, Vec2 anchor, Vec2 position, Vec2 size) {
     ObjectId id = world.create(name, parent);
     world.at(id).localPosition = Vec3(position, 0);
@@ -202,6 +194,9 @@ ObjectId uiObject(World& world, ObjectId parent, const char* name, Vec2 anchor, 
     attach(world, id, r);
     return id;
 }
+
+namespace {
+
 
 UiText label(const char* text, float size, bool bold) {
     UiText t;

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 
 #include "engine/core/Visuals.h"
@@ -9,6 +10,16 @@ namespace sky {
 
 // Scenes built in code for the preview tool and the benchmarks: a town with a bus, and a menu panel.
 namespace sample {
+
+// Attaches a copy of `component` to the object (scenes built in code, without an engine).
+template <class T> T& attach(World& world, ObjectId id, const T& component) {
+    auto c = std::make_unique<T>(component);
+    T& ref = *c;
+    world.at(id).components.push_back(std::move(c));
+    return ref;
+}
+// A UI element anchored and pivoted at `anchor` (0..1, y up), offset by `position` reference pixels.
+ObjectId uiObject(World& world, ObjectId parent, const char* name, Vec2 anchor, Vec2 position, Vec2 size);
 
 MeshRenderer mesh(Shape shape, Vec3 size, Vec3 color);
 ObjectId addObject(World& world, ObjectId parent, std::string name, Vec3 position, Vec3 yawPitchRoll = Vec3(0.0f));

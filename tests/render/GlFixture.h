@@ -44,12 +44,7 @@ ObjectId addCanvas(World& w);
 // A UI element anchored and pivoted at `anchor` (0..1, y up), offset by `position` reference pixels.
 ObjectId addUi(World& w, ObjectId parent, Vec2 anchor, Vec2 position, Vec2 size);
 
-template <class T> T& attach(World& w, ObjectId id, const T& component) {
-    auto c = std::make_unique<T>(component);
-    T& ref = *c;
-    w.at(id).components.push_back(std::move(c));
-    return ref;
-}
+using sample::attach;
 
 // Where a world point lands on the screen for the scene's camera (pixels, y down).
 Vec2 project(const World& w, Vec3 point, int width, int height);

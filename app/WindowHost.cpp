@@ -385,10 +385,6 @@ std::string WindowApp::screenshot(const std::string& path) {
 
 int WindowApp::runScript() {
     std::ifstream in(game_.options().scriptFile);
-    if (!in) {
-        std::fprintf(stderr, "skyport: cannot read the script %s\n", game_.options().scriptFile.c_str());
-        return 2;
-    }
     bool closed = false;
     Console console(game_, {[&](double s) {
                                 if (!closed && !tick(s)) closed = true;
@@ -434,6 +430,11 @@ int WindowApp::runInteractive() {
 }
 
 int WindowApp::run() {
+    const std::string& script = game_.options().scriptFile;
+    if (!script.empty() && !std::ifstream(script)) {
+        std::fprintf(stderr, "skyport: cannot read the script %s\n", script.c_str());
+        return 2;
+    }
     if (!open()) return 1;
     return game_.options().scriptFile.empty() ? runInteractive() : runScript();
 }

@@ -10,6 +10,7 @@ trap 'rm -rf "$work"' EXIT
 cat > "$work/script.txt" <<'CMDS'
 frames 1
 stats
+wait 1.1
 load Loading
 frames 2
 stats
@@ -25,6 +26,6 @@ else
   out=$(run)
 fi
 first=$(echo "$out" | sed -n 2p)
-loading=$(echo "$out" | sed -n 7p)
+loading=$(echo "$out" | sed -n 8p)
 echo "first frame:    $(echo "$first" | grep -o 'first_frame_ms=[0-9.]*')"
 echo "loading scene:  $loading"

@@ -110,6 +110,25 @@ void Game::pointerUp(int pointer, Vec2 point) {
     }
 }
 
+bool Game::pressButtonFor(std::initializer_list<std::string_view> ops) {
+    World& w = engine_.world();
+    layoutUi(screen_);
+    for (auto& e : layout_.elements()) {
+        UiButton* b = w.get(e.id) ? w.at(e.id).get<UiButton>() : nullptr;
+        if (!b || !b->op || !b->interactable) continue;
+        // Only a button a tap could reach: on the screen and not covered (a pause page hides the HUD).
+        Vec2 c = e.rect.center();
+        if (c.x < 0 || c.y < 0 || c.x > screen_.x || c.y > screen_.y || layout_.hitTest(w, c) != e.id) continue;
+        for (auto op : ops)
+            if (b->op->name == op) {
+                sound_->play(Sound::Click);
+                runButton(w, *b);
+                return true;
+            }
+    }
+    return false;
+}
+
 void Game::setSoundPlayer(SoundPlayer* player) {
     sound_ = player ? player : &recordedSound_;
     engine_.provide<SoundPlayer>(sound_);

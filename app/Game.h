@@ -1,5 +1,7 @@
 #pragma once
+#include <initializer_list>
 #include <memory>
+#include <string_view>
 #include <string>
 
 #include "app/CommandLine.h"
@@ -30,6 +32,9 @@ public:
     // Presses the button of the active object `name` the way a tap at its centre would.
     // Returns "" when the press went through, else why not.
     std::string press(const std::string& name);
+    // Runs the first visible button bound to one of these operations (keys that stand for buttons: Escape
+    // for pause). False when the screen has none.
+    bool pressButtonFor(std::initializer_list<std::string_view> ops);
     UiPointers& pointers() { return pointers_; }
     // A pointer came up: runs the button it completed, if any.
     void pointerUp(int pointer, Vec2 point);

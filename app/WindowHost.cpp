@@ -100,8 +100,6 @@ private:
     std::string screenshot(const std::string& path);
     void toggleFullscreen();
     void escape();
-    // Runs the first visible button bound to one of these operations; false when there is none.
-    bool pressButtonFor(std::initializer_list<std::string_view> ops);
     Vec2 drawable() const;
     Vec2 toDrawable(float windowX, float windowY) const;
     int fingerPointer(SDL_FingerID id);
@@ -222,23 +220,8 @@ void WindowApp::pointerUp(int pointer, Vec2 p) {
     game_.pointerUp(pointer, p);
 }
 
-bool WindowApp::pressButtonFor(std::initializer_list<std::string_view> ops) {
-    World& w = game_.engine().world();
-    for (auto& e : game_.layout().elements()) {
-        GameObject* o = w.get(e.id);
-        UiButton* b = o ? o->get<UiButton>() : nullptr;
-        if (!b || !b->op || !b->interactable) continue;
-        for (auto op : ops)
-            if (b->op->name == op) {
-                runButton(w, *b);
-                return true;
-            }
-    }
-    return false;
-}
-
 // Escape works the pause button (or, while paused, the resume button) of the scene, if it has one.
-void WindowApp::escape() { pressButtonFor({"Pause", "Resume"}); }
+void WindowApp::escape() { game_.pressButtonFor({"Pause", "Resume"}); }
 
 void WindowApp::toggleFullscreen() {
     bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -251,7 +234,7 @@ void WindowApp::handle(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             focused_ = false;
-            pressButtonFor({"Pause"}); // a game left in the background waits for the player
+            game_.pressButtonFor({"Pause"}); // a game left in the background waits for the player
             keys_ = {};
             controls_.releaseAll();
             game_.pointers().cancelAll(game_.engine().world());

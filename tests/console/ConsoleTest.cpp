@@ -64,12 +64,21 @@ TEST_F(ConsoleFixture, PressGoesThroughTheTapPathAndReportsWhatStopsIt) {
     Counter::hits = 0;
     EXPECT_EQ(run("press Go"), "ok");
     EXPECT_EQ(Counter::hits, 1) << "a tap on the label reaches its button";
+    EXPECT_EQ(game->recordedSound().played, (std::vector<Sound>{Sound::Click})) << "every button clicks";
     EXPECT_EQ(run("press Away"), "error: \"Away\" is off the screen");
     EXPECT_EQ(run("press Under"), "error: \"Under\" is covered by another element");
     EXPECT_EQ(run("press Dead"), "error: \"Dead\" is not interactable");
     EXPECT_EQ(run("press Label"), "error: \"Label\" has no button");
     EXPECT_EQ(run("press Ghost"), "error: no active object named \"Ghost\"");
     EXPECT_EQ(Counter::hits, 1);
+    // A key that stands for a button (Escape for pause) finds it by its operation, among the buttons a
+    // tap could reach: not off screen, not covered, not dead.
+    EXPECT_TRUE(game->pressButtonFor({"Pause", "Hit"}));
+    EXPECT_EQ(Counter::hits, 2);
+    EXPECT_FALSE(game->pressButtonFor({"Pause", "Resume"}));
+    game->engine().world().setActive(game->engine().world().find("Go"), false);
+    EXPECT_FALSE(game->pressButtonFor({"Hit"}));
+    EXPECT_EQ(Counter::hits, 2);
     std::filesystem::remove_all(dir);
 }
 

@@ -80,24 +80,29 @@ void Game::layoutUi(Vec2 screen) {
     layout_.compute(engine_.world(), screen);
 }
 
+std::string Game::whyNotTappable(const UiLayout::Element& e) const {
+    const World& w = engine_.world();
+    const std::string& name = w.get(e.id)->name;
+    Vec2 at = e.rect.center();
+    if (at.x < 0 || at.y < 0 || at.x > screen_.x || at.y > screen_.y) return "\"" + name + "\" is off the screen";
+    ObjectId hit = layout_.hitTest(w, at);
+    if (hit == e.id) return "";
+    if (!w.get(e.id)->get<UiButton>()->interactable) return "\"" + name + "\" is not interactable";
+    return hit ? "\"" + name + "\" is covered by \"" + w.get(hit)->name + "\""
+               : "\"" + name + "\" is covered by another element";
+}
+
 std::string Game::press(const std::string& name) {
     World& w = engine_.world();
     ObjectId id = w.find(name);
     if (!id) return "no active object named \"" + name + "\"";
-    GameObject& o = w.at(id);
-    if (!o.get<UiButton>()) return "\"" + name + "\" has no button";
+    if (!w.at(id).get<UiButton>()) return "\"" + name + "\" has no button";
     layoutUi(screen_);
     const UiLayout::Element* e = layout_.find(id);
     if (!e) return "\"" + name + "\" is not on a canvas";
-    Vec2 at = e->rect.center();
-    if (at.x < 0 || at.y < 0 || at.x > screen_.x || at.y > screen_.y) return "\"" + name + "\" is off the screen";
-    ObjectId hit = layout_.hitTest(w, at);
-    if (hit != id) {
-        if (!o.get<UiButton>()->interactable) return "\"" + name + "\" is not interactable";
-        return hit ? "\"" + name + "\" is covered by \"" + w.at(hit).name + "\""
-                   : "\"" + name + "\" is covered by another element";
-    }
+    if (std::string why = whyNotTappable(*e); !why.empty()) return why;
     constexpr int kConsolePointer = 1000;
+    Vec2 at = e->rect.center();
     pointers_.down(w, layout_, kConsolePointer, at);
     pointerUp(kConsolePointer, at);
     return "";
@@ -117,8 +122,7 @@ bool Game::pressButtonFor(std::initializer_list<std::string_view> ops) {
         UiButton* b = w.get(e.id) ? w.at(e.id).get<UiButton>() : nullptr;
         if (!b || !b->op || !b->interactable) continue;
         // Only a button a tap could reach: on the screen and not covered (a pause page hides the HUD).
-        Vec2 c = e.rect.center();
-        if (c.x < 0 || c.y < 0 || c.x > screen_.x || c.y > screen_.y || layout_.hitTest(w, c) != e.id) continue;
+        if (!whyNotTappable(e).empty()) continue;
         for (auto op : ops)
             if (b->op->name == op) {
                 sound_->play(Sound::Click);

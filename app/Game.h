@@ -56,6 +56,9 @@ public:
     const std::string& scenesDir() const { return scenesDir_; }
 
 private:
+    // "" when a tap at the element's centre reaches its button, else why not.
+    std::string whyNotTappable(const UiLayout::Element& e) const;
+
     GameOptions options_;
     Engine engine_;
     ComponentParsers parsers_;

@@ -46,6 +46,7 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     World& world() { return world_; }
+    const World& world() const { return world_; }
     Scheduler& scheduler() { return scheduler_; }
     TweenEngine& tweens() { return tweens_; }
     Clock& clock() { return clock_; }

@@ -37,6 +37,7 @@ std::string usageText() {
            "  --window WxH          window size (default 1280x720)\n"
            "  --fullscreen          start in fullscreen (F11 toggles)\n"
            "  --fps N               cap the frame rate (30 saves a phone's battery)\n"
+           "  --msaa N              antialiasing samples: 0, 2, 4 (default) or 8; 0 is fastest\n"
            "  --ads-app-key K, --ads-interstitial-id I, --ads-placement P, --publisher-page URL\n"
            "                        settings of the advertising services and the publisher's page\n"
            "  --help                show this\n";
@@ -81,6 +82,13 @@ bool parseCommandLine(const std::vector<std::string>& args, GameOptions& o, std:
                 return false;
             }
             o.fpsCap = int(n);
+        } else if (a == "--msaa") {
+            if (!value(v)) return false;
+            if (!toInt(v, 0, 8, n) || (n & (n - 1)) != 0 || n == 1) {
+                error = "skyport: --msaa needs 0, 2, 4 or 8, not \"" + v + "\"";
+                return false;
+            }
+            o.msaa = int(n);
         } else if (a == "--window") {
             if (!value(v)) return false;
             auto x = v.find('x');

@@ -17,6 +17,7 @@ struct GameOptions {
     bool fullscreen = false;
     int width = 1280, height = 720;
     int fpsCap = 0;                // 0: follow the display's refresh (vsync)
+    int msaa = 4;                  // antialiasing samples; 0 is fastest on a slow or software renderer
     std::string startScene = "Startup";
     GameSettings settings;
     bool help = false;

@@ -158,6 +158,7 @@ bool WindowApp::open() {
     std::string error;
     Renderer::Desc desc;
     desc.glyphCache = glyphCacheFile();
+    desc.msaaSamples = game_.options().msaa;
     renderer_ = Renderer::create(desc, error);
     if (!renderer_) {
         std::fprintf(stderr, "skyport: %s\n", error.c_str());

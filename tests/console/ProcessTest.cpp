@@ -36,6 +36,7 @@ TEST_F(ProcessFixture, BadArgumentsGetOneClearLine) {
         {{"--seed"}, "--seed needs a value"},
         {{"--window", "10x"}, "--window needs a size like 1280x720"},
         {{"--fps", "0"}, "--fps needs a number from 1 to 1000"},
+        {{"--msaa", "3"}, "--msaa needs 0, 2, 4 or 8"},
         {{"--headless", "--script", "x.txt"}, "Use one of them"},
     };
     for (auto& c : cases) {

@@ -18,14 +18,14 @@ wait 3.5
 stats
 CMDS
 run() {
-  "$exe" --script "$work/script.txt" --window 1280x720 --data-dir "$work/data" --fps 1000 2>/dev/null
+  "$exe" --script "$work/script.txt" --window 1280x720 --data-dir "$work/data" --msaa "$1" 2>/dev/null
 }
-if [ -z "${DISPLAY:-}" ]; then
-  out=$(bash "$here/../../tests/render/run-under-xvfb.sh" bash -c "$(declare -f run); exe='$exe' work='$work' run")
-else
-  out=$(run)
-fi
-first=$(echo "$out" | sed -n 2p)
-loading=$(echo "$out" | sed -n 8p)
-echo "first frame:    $(echo "$first" | grep -o 'first_frame_ms=[0-9.]*')"
-echo "loading scene:  $loading"
+for msaa in 4 0; do
+  if [ -z "${DISPLAY:-}" ]; then
+    out=$(bash "$here/../../tests/render/run-under-xvfb.sh" bash -c "$(declare -f run); exe='$exe' work='$work' run $msaa")
+  else
+    out=$(run $msaa)
+  fi
+  echo "msaa $msaa first frame:   $(echo "$out" | sed -n 2p | grep -o 'first_frame_ms=[0-9.]*')"
+  echo "msaa $msaa loading scene: $(echo "$out" | sed -n 8p)"
+done

@@ -125,8 +125,8 @@ void main() {
     float shine = vEmissive.w;
     if (shine > 0.0 && nDotL > 0.0) {
         vec3 h = normalize(uToSun + v);
-        float spec = pow(max(dot(n, h), 0.0), mix(6.0, 80.0, shine)) * shine * 0.45;
-        color += uSunColor * spec * shadow;
+        float highlight = pow(max(dot(n, h), 0.0), mix(6.0, 80.0, shine)) * shine * 0.45;
+        color += uSunColor * highlight * shadow;
     }
     color = shoulder(color + vEmissive.rgb);
     float fog = clamp((dist - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3), 0.0, 1.0);

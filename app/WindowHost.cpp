@@ -14,6 +14,7 @@
 #include "app/FrameStats.h"
 #include "app/Game.h"
 #include "app/KeyboardDrive.h"
+#include "engine/core/UserFolders.h"
 #include "app/audio/AudioDevice.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/DriveControls.h"
@@ -53,12 +54,8 @@ bool soundOutputLikely() {
 // The glyph atlas cache: $XDG_CACHE_HOME/skyport (or ~/.cache/skyport); "" when there is no such folder.
 std::string glyphCacheFile() {
     namespace fs = std::filesystem;
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    const char* home = std::getenv("HOME");
-    fs::path dir;
-    if (cache && *cache == '/') dir = fs::path(cache) / "skyport";
-    else if (home && *home) dir = fs::path(home) / ".cache" / "skyport";
-    else return "";
+    if (homeFolder().empty() && !std::getenv("XDG_CACHE_HOME")) return "";
+    fs::path dir = userFolder("XDG_CACHE_HOME", ".cache") / "skyport";
     std::error_code ec;
     fs::create_directories(dir, ec);
     return ec ? "" : (dir / "glyph-atlas.bin").string();
@@ -67,10 +64,9 @@ std::string glyphCacheFile() {
 // Where F12 puts screenshots: the desktop's pictures folder.
 std::filesystem::path picturesFolder() {
     namespace fs = std::filesystem;
-    const char* home = std::getenv("HOME");
-    fs::path base = home ? fs::path(home) : fs::temp_directory_path();
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    fs::path dirs = (config && *config ? fs::path(config) : base / ".config") / "user-dirs.dirs";
+    std::string home = homeFolder();
+    fs::path base = home.empty() ? fs::temp_directory_path() : fs::path(home);
+    fs::path dirs = userFolder("XDG_CONFIG_HOME", ".config") / "user-dirs.dirs";
     std::ifstream in(dirs);
     for (std::string line; std::getline(in, line);) {
         if (!line.starts_with("XDG_PICTURES_DIR=\"")) continue;

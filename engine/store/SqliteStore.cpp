@@ -1,5 +1,7 @@
 #include "engine/store/SqliteStore.h"
 
+#include "engine/core/UserFolders.h"
+
 #include <sqlite3.h>
 
 #include <array>
@@ -12,7 +14,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <pwd.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -332,24 +333,12 @@ Attempt openOrReplace(const std::string& path, std::string& notice) {
     return first;
 }
 
-// -- paths ----------------------------------------------------------------------------------------
-
-std::string homeFolder() {
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
-    // No HOME (some service managers start programs without one): ask the account database.
-    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir) return entry->pw_dir;
-    return {};
-}
-
 } // namespace
 
 // -- public ----------------------------------------------------------------------------------------
 
 std::string defaultStorePath() {
-    // A relative XDG_DATA_HOME is not valid and is ignored, as for every other program.
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/')
-        return (fs::path(data) / "skyport" / kStoreFileName).string();
-    return (fs::path(homeFolder()) / ".local" / "share" / "skyport" / kStoreFileName).string();
+    return (userFolder("XDG_DATA_HOME", ".local/share") / "skyport" / kStoreFileName).string();
 }
 
 std::string storePathInDir(const std::string& dir) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "../TestFolder.h"
 #include "RunProcess.h"
 
 namespace sky::test {
@@ -12,11 +13,7 @@ namespace fs = std::filesystem;
 struct ProcessFixture : ::testing::Test {
     fs::path dir;
     void SetUp() override {
-        dir = fs::path(::testing::TempDir()) /
-              ("skyport-proc-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = freshTestFolder("skyport-proc");
     }
     void TearDown() override { fs::remove_all(dir); }
     std::vector<std::string> headless(std::vector<std::string> more = {}) {

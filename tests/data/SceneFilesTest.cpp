@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../TestFolder.h"
 #include "../core/Probe.h"
 #include "engine/core/Visuals.h"
 #include "engine/data/SceneFiles.h"
@@ -22,8 +23,7 @@ struct SceneFixture : ::testing::Test {
     std::vector<std::string> journal;
 
     void SetUp() override {
-        dir = fs::path(::testing::TempDir()) / ("scenes-" + std::to_string(::getpid()) + "-" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = freshTestFolder("scenes");
         fs::create_directories(dir / "prefabs");
         addBuiltinParsers(parsers);
         engine.scripts().add(Probe::scriptTypeInfo());

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "../TestFolder.h"
 #include "app/Console.h"
 #include "app/Game.h"
 #include "scripts/flow/GameConfigs.h"
@@ -18,10 +19,7 @@ struct GameFixture : ::testing::Test {
     std::unique_ptr<Console> console;
 
     void SetUp() override {
-        dataDir = std::filesystem::path(::testing::TempDir()) /
-                  ("skyport-" + std::to_string(getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dataDir);
+        dataDir = freshTestFolder("skyport");
         Loading::Levelname.clear();
         Loading1::Levelname.clear();
         boot();

@@ -21,8 +21,9 @@ class MemoryStore final : public ProgressStore {
         return value ? *value : 0;
     }
 
-    void setInt(std::string_view key, int64_t value) override {
+    bool setInt(std::string_view key, int64_t value) override {
         values_.insert_or_assign(std::string(key), value);
+        return true;
     }
 
     std::string getString(std::string_view key) const override {
@@ -30,8 +31,9 @@ class MemoryStore final : public ProgressStore {
         return value ? *value : std::string();
     }
 
-    void setString(std::string_view key, std::string_view value) override {
+    bool setString(std::string_view key, std::string_view value) override {
         values_.insert_or_assign(std::string(key), std::string(value));
+        return true;
     }
 
   private:

@@ -375,15 +375,15 @@ std::string SqliteStore::getString(std::string_view key) const {
     return stepRead(key) == SQLITE_TEXT ? columnText(read_.get(), 0) : std::string();
 }
 
-void SqliteStore::setInt(std::string_view key, int64_t value) {
+bool SqliteStore::setInt(std::string_view key, int64_t value) {
     ScopedReset reset(write_.get());
-    finishWrite(key, bindText(write_.get(), 1, key) == SQLITE_OK &&
+    return finishWrite(key, bindText(write_.get(), 1, key) == SQLITE_OK &&
                          sqlite3_bind_int64(write_.get(), 2, value) == SQLITE_OK);
 }
 
-void SqliteStore::setString(std::string_view key, std::string_view value) {
+bool SqliteStore::setString(std::string_view key, std::string_view value) {
     ScopedReset reset(write_.get());
-    finishWrite(key,
+    return finishWrite(key,
                 bindText(write_.get(), 1, key) == SQLITE_OK && bindText(write_.get(), 2, value) == SQLITE_OK);
 }
 
@@ -399,8 +399,10 @@ int SqliteStore::stepRead(std::string_view key) const {
 }
 
 // In autocommit mode the step is the commit: SQLITE_DONE means the value is on disk.
-void SqliteStore::finishWrite(std::string_view key, bool bound) {
-    if (!bound || sqlite3_step(write_.get()) != SQLITE_DONE) reportFailure("save", key);
+bool SqliteStore::finishWrite(std::string_view key, bool bound) {
+    if (bound && sqlite3_step(write_.get()) == SQLITE_DONE) return true;
+    reportFailure("save", key);
+    return false;
 }
 
 void SqliteStore::reportFailure(const char* action, std::string_view key) const {

@@ -50,9 +50,9 @@ class SqliteStore final : public ProgressStore {
     bool hasKey(std::string_view key) const override;
     int64_t getInt(std::string_view key) const override;
     // A write that fails (disk full, file locked too long) leaves the old value and says so on stderr.
-    void setInt(std::string_view key, int64_t value) override;
+    bool setInt(std::string_view key, int64_t value) override;
     std::string getString(std::string_view key) const override;
-    void setString(std::string_view key, std::string_view value) override;
+    bool setString(std::string_view key, std::string_view value) override;
 
     const std::string& path() const { return path_; }
 
@@ -63,7 +63,7 @@ class SqliteStore final : public ProgressStore {
     // Steps the read statement for `key` and returns the SQLite type of the value found, or 0 when the
     // key is absent or the read failed. The caller resets the statement.
     int stepRead(std::string_view key) const;
-    void finishWrite(std::string_view key, bool bound);
+    bool finishWrite(std::string_view key, bool bound);
     void reportFailure(const char* action, std::string_view key) const;
 
     std::string path_;

@@ -118,7 +118,7 @@ std::string Console::execute(const std::string& line) {
         ObjectId id;
         if (!activeObject(w[1], id)) return "error: no active object named \"" + w[1] + "\"";
         if (cmd == "pos") return three(world.worldPosition(id));
-        if (cmd == "lpos") return three(world.at(id).localPosition);
+        if (cmd == "lpos") return three(world.at(id).localPosition());
         return three(yawPitchRollFromQuat(world.worldRotation(id)));
     }
     if (cmd == "get") {

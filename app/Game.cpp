@@ -82,13 +82,13 @@ void Game::layoutUi(Vec2 screen) {
 
 std::string Game::whyNotTappable(const UiLayout::Element& e) const {
     const World& w = engine_.world();
-    const std::string& name = w.get(e.id)->name;
+    const std::string& name = w.get(e.id)->name();
     Vec2 at = e.rect.center();
     if (at.x < 0 || at.y < 0 || at.x > screen_.x || at.y > screen_.y) return "\"" + name + "\" is off the screen";
     ObjectId hit = layout_.hitTest(w, at);
     if (hit == e.id) return "";
     if (!w.get(e.id)->get<UiButton>()->interactable) return "\"" + name + "\" is not interactable";
-    return hit ? "\"" + name + "\" is covered by \"" + w.get(hit)->name + "\""
+    return hit ? "\"" + name + "\" is covered by \"" + w.get(hit)->name() + "\""
                : "\"" + name + "\" is covered by another element";
 }
 

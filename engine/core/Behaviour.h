@@ -5,6 +5,7 @@
 namespace sky {
 
 class Engine;
+class Script;
 class ScriptType;
 
 // Base of every script: the engine's calls into it. Scripts derive from the platform's Script, which
@@ -31,11 +32,12 @@ public:
     bool enabled() const { return enabled_; }
     void setEnabled(bool on) { enabled_ = on; }
     ObjectId self() const { return self_; }
-    Engine& engine() const { return *engine_; }
     bool started() const { return started_; }
 
 private:
+    // The engine stays out of reach of the game's scripts: they see the platform's Script only.
     friend class Engine;
+    friend class Script;
     Engine* engine_ = nullptr;
     ObjectId self_;
     bool enabled_ = true;

@@ -12,14 +12,13 @@ Engine::~Engine() {
 
 Component& Engine::addComponent(ObjectId id, std::unique_ptr<Component> component) {
     GameObject& o = world_.at(id);
-    Component& c = *component;
-    o.components.push_back(std::move(component));
+    Component& c = *o.components_.emplace_back(std::move(component));
     if (c.type() == StepPose::staticType()) stepped_.push_back(id);
     if (Behaviour* b = c.asBehaviour()) {
         b->engine_ = this;
         b->self_ = id;
         // A script added to an object that already had its creation call gets its own now.
-        if (o.awoken && o.live) {
+        if (o.awoken_ && o.live_) {
             scripts_.push_back({id, b});
             pendingStart_.push_back({id, b});
             b->awake();
@@ -32,28 +31,26 @@ void Engine::objectsAwoken(const std::vector<ObjectId>& ids) {
     for (ObjectId id : ids) {
         GameObject* o = world_.get(id);
         if (!o) continue;
-        // Index loop: a creation call may add components to its own object.
-        for (size_t i = 0; i < o->components.size(); ++i) {
-            Behaviour* b = o->components[i]->asBehaviour();
-            if (!b) continue;
-            scripts_.push_back({id, b});
-            pendingStart_.push_back({id, b});
-        }
+        for (auto& c : o->components_)
+            if (Behaviour* b = c->asBehaviour()) {
+                scripts_.push_back({id, b});
+                pendingStart_.push_back({id, b});
+            }
     }
     // Creation calls after all are registered, parents first; an object destroyed by an earlier call
-    // gets none.
+    // gets none. A call may make or destroy objects and add components to its own: the object is looked
+    // up again and its components counted afresh after every call.
     for (ObjectId id : ids) {
-        GameObject* o = world_.get(id);
-        for (size_t i = 0; o && world_.valid(id) && i < o->components.size(); ++i)
-            if (Behaviour* b = o->components[i]->asBehaviour()) b->awake();
+        size_t count = world_.valid(id) ? world_.at(id).components_.size() : 0;
+        for (size_t i = 0; i < count && world_.valid(id); ++i)
+            if (Behaviour* b = world_.at(id).components_[i]->asBehaviour()) b->awake();
     }
 }
 
 void Engine::objectDestroying(ObjectId id) {
-    GameObject& o = world_.at(id);
-    if (!o.awoken) return;
-    for (size_t i = 0; i < o.components.size(); ++i)
-        if (Behaviour* b = o.components[i]->asBehaviour()) b->onDestroy();
+    if (!world_.at(id).awoken_) return;
+    for (size_t i = 0; world_.get(id) && i < world_.at(id).components_.size(); ++i)
+        if (Behaviour* b = world_.at(id).components_[i]->asBehaviour()) b->onDestroy();
 }
 
 bool Engine::invoke(Behaviour& script, std::string_view op, double delay) {
@@ -98,14 +95,14 @@ void Engine::applySceneLoad() {
 
 bool Engine::runnable(const ScriptRef& r) const {
     const GameObject* o = world_.get(r.owner);
-    return o && o->activeInHierarchy && !o->destroyPending && r.script->enabled();
+    return o && o->activeInHierarchy_ && !o->destroyPending_ && r.script->enabled();
 }
 
 void Engine::runStarts() {
     std::vector<ScriptRef> batch;
     batch.swap(pendingStart_);
     for (auto& r : batch) {
-        if (!world_.get(r.owner) || world_.at(r.owner).destroyPending) continue;
+        if (!world_.get(r.owner) || world_.at(r.owner).destroyPending_) continue;
         if (!runnable(r)) {
             pendingStart_.push_back(r); // starts when its object is active and it is enabled
             continue;
@@ -141,9 +138,29 @@ void Engine::compactScripts() {
 }
 
 void Engine::forEachScript(ObjectId id, const std::function<void(Behaviour&)>& f) {
-    GameObject* o = world_.get(id);
-    for (size_t i = 0; o && world_.valid(id) && i < o->components.size(); ++i)
-        if (Behaviour* b = o->components[i]->asBehaviour(); b && b->enabled()) f(*b);
+    // Only the scripts the object had when the walk began; a call may destroy it or add more.
+    size_t count = world_.valid(id) ? world_.at(id).components_.size() : 0;
+    for (size_t i = 0; i < count && world_.valid(id) && world_.activeInHierarchy(id); ++i)
+        if (Behaviour* b = world_.at(id).components_[i]->asBehaviour(); b && b->enabled()) f(*b);
+}
+
+void Engine::reportContact(const ContactEvent& event) { contacts_.push_back(event); }
+
+void Engine::deliverContacts() {
+    std::vector<ContactEvent> events;
+    events.swap(contacts_);
+    for (const ContactEvent& e : events) {
+        forEachScript(e.self, [&](Behaviour& b) {
+            switch (e.kind) {
+            case ContactEvent::Kind::CollisionEnter: b.onCollisionEnter(e.other); break;
+            case ContactEvent::Kind::TriggerEnter: b.onTriggerEnter(e.other); break;
+            case ContactEvent::Kind::TriggerStay: b.onTriggerStay(e.other); break;
+            case ContactEvent::Kind::TriggerExit: b.onTriggerExit(e.other); break;
+            }
+        });
+    }
+    // Objects destroyed by the calls are gone before the next step.
+    world_.flushDestroyed();
 }
 
 void Engine::frame(double realSeconds) {
@@ -153,8 +170,9 @@ void Engine::frame(double realSeconds) {
     accumulator_ += clock_.deltaTime;
     int steps = 0;
     while (accumulator_ >= kFixedStep - 1e-9 && steps < kMaxFixedStepsPerFrame) {
-        for (auto* s : steppers_) s->fixedStep(kFixedStep);
+        for (auto* s : std::vector<FixedStepper*>(steppers_)) s->fixedStep(kFixedStep);
         recordStepPoses();
+        deliverContacts();
         accumulator_ -= kFixedStep;
         ++steps;
     }
@@ -178,7 +196,7 @@ void Engine::recordStepPoses() {
     std::erase_if(stepped_, [this](ObjectId id) { return !world_.get(id); });
     for (ObjectId id : stepped_) {
         GameObject& o = world_.at(id);
-        o.get<StepPose>()->record(o.localPosition, o.localRotation);
+        o.get<StepPose>()->record(o.localPosition_, o.localRotation_);
     }
 }
 

@@ -33,6 +33,14 @@ public:
     virtual void fixedStep(double dt) = 0;
 };
 
+// A physics contact, collected during a fixed step and handed to the scripts of `self` after it.
+struct ContactEvent {
+    enum class Kind { CollisionEnter, TriggerEnter, TriggerStay, TriggerExit };
+    Kind kind;
+    ObjectId self;  // whose scripts hear of it
+    ObjectId other; // the other party
+};
+
 // The engine context: one per game. Owns the world, the clock, the steps, the tweens, the log, the
 // random numbers and the scene flow, and runs the frame. Passed explicitly; there are no globals.
 class Engine : private WorldListener {
@@ -93,8 +101,13 @@ public:
         return it == services_.end() ? nullptr : static_cast<T*>(it->second);
     }
 
-    // Calls f for each live script of an active object, in creation order (contact reports, tests).
+    // Calls f for each enabled, started script of an active object, in creation order (contact reports).
+    // Safe when a call destroys the object or creates objects.
     void forEachScript(ObjectId id, const std::function<void(Behaviour&)>& f);
+
+    // Physics reports contacts here during a fixed step (never calling a script from inside the solver);
+    // the engine hands them to the scripts right after the step, in the order reported.
+    void reportContact(const ContactEvent& event);
 
 private:
     struct ScriptRef {
@@ -110,6 +123,7 @@ private:
     void compactScripts();
     bool runnable(const ScriptRef& r) const;
     void recordStepPoses();
+    void deliverContacts();
 
     World world_;
     Clock clock_;
@@ -126,6 +140,7 @@ private:
     std::vector<ScriptRef> scripts_;
     std::vector<ScriptRef> pendingStart_;
     std::vector<FixedStepper*> steppers_;
+    std::vector<ContactEvent> contacts_;
     std::vector<ObjectId> stepped_; // objects with a StepPose
     double accumulator_ = 0;
     std::unordered_map<const void*, void*> services_;

@@ -11,31 +11,56 @@ namespace sky {
 
 class Behaviour;
 
-// One scene object. Lives in a World slot; reach it through its ObjectId.
-struct GameObject {
-    std::string name;
-    std::string tag = "Untagged";
-    bool activeSelf = true;
-    bool activeInHierarchy = false; // kept up to date by World
-    bool live = false;              // false while a scene is still being built, and once destroyed
-    bool awoken = false;            // creation calls have run
-    bool persistent = false;        // survives scene loads (roots only)
-    bool destroyPending = false;
-    uint64_t serial = 0;            // creation order, for stable ordering
-    uint64_t activatedAt = 0;       // when it last became active in the hierarchy (World's counter)
-    ObjectId parent;
-    std::vector<ObjectId> children;
-    Vec3 localPosition{0.0f};
-    Quat localRotation{1, 0, 0, 0};
-    Vec3 localScale{1.0f};
-    std::vector<std::unique_ptr<Component>> components;
-    uint32_t runningTween = 0; // id of the move tween currently moving this object, 0 for none
+// One scene object. Lives in a World slot; reach it through its ObjectId. Everything an index, the
+// hierarchy or physics depends on (name, parent, active flags, placement) is read here and written only
+// through the World, so no write can slip past the name index or the bodies that follow placement.
+class GameObject {
+public:
+    std::string tag = "Untagged"; // free to change: nothing indexes it
+
+    const std::string& name() const { return name_; }
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    bool live() const { return live_; }         // false while a scene is being built, and once destroyed
+    bool awoken() const { return awoken_; }     // creation calls have run
+    bool persistent() const { return persistent_; }
+    bool destroyPending() const { return destroyPending_; }
+    uint64_t serial() const { return serial_; } // creation order, for stable ordering
+    uint64_t activatedAt() const { return activatedAt_; } // when it last became active in the hierarchy
+    ObjectId parent() const { return parent_; }
+    const std::vector<ObjectId>& children() const { return children_; }
+    Vec3 localPosition() const { return localPosition_; }
+    Quat localRotation() const { return localRotation_; }
+    Vec3 localScale() const { return localScale_; }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
     template <class T> T* get() const {
-        for (auto& c : components)
+        for (auto& c : components_)
             if (c->type() == T::staticType()) return static_cast<T*>(c.get());
         return nullptr;
     }
+
+private:
+    friend class World;
+    friend class Engine;
+
+    std::string name_;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool live_ = false;
+    bool awoken_ = false;
+    bool persistent_ = false; // roots only
+    bool destroyPending_ = false;
+    uint8_t moved_ = 0;       // placement written since physics last looked (World::Move)
+    uint64_t serial_ = 0;
+    uint64_t activatedAt_ = 0;
+    ObjectId parent_;
+    std::vector<ObjectId> children_;
+    ObjectId namePrev_, nameNext_; // the active objects of one name, in activation order
+    Vec3 localPosition_{0.0f};
+    Quat localRotation_{1, 0, 0, 0};
+    Vec3 localScale_{1.0f};
+    std::vector<std::unique_ptr<Component>> components_;
 };
 
 } // namespace sky

@@ -31,23 +31,62 @@ float TweenEngine::ease(Ease e, float t) {
 }
 
 Vec3 TweenEngine::read(const Tween& t) const {
-    const GameObject& o = *world_.get(t.desc.target);
-    return t.desc.local ? o.localPosition : world_.worldPosition(t.desc.target);
+    const GameObject& o = world_.at(t.desc.target);
+    return t.desc.local ? o.localPosition() : world_.worldPosition(t.desc.target);
 }
 
 void TweenEngine::write(const Tween& t, Vec3 v) {
     // Only the named axes change; the others are read fresh so other motion on them is kept.
-    GameObject& o = world_.at(t.desc.target);
-    if (t.desc.local || !o.parent) {
-        o.localPosition = merge(o.localPosition, v, t.desc.axes);
+    const GameObject& o = world_.at(t.desc.target);
+    if (t.desc.local || !o.parent()) {
+        world_.setLocalPosition(t.desc.target, merge(o.localPosition(), v, t.desc.axes));
         return;
     }
     // One walk up the parents serves both the read and the write back.
-    Transform p = world_.worldTransform(o.parent);
-    Vec3 now = p.position + p.rotation * (p.scale * o.localPosition);
-    Vec3 local = glm::inverse(p.rotation) * (merge(now, v, t.desc.axes) - p.position);
-    o.localPosition = Vec3(p.scale.x != 0 ? local.x / p.scale.x : 0, p.scale.y != 0 ? local.y / p.scale.y : 0,
-                           p.scale.z != 0 ? local.z / p.scale.z : 0);
+    Transform p = world_.worldTransform(o.parent());
+    Vec3 now = localToWorld(p, o.localPosition());
+    world_.setLocalPosition(t.desc.target, worldToLocal(p, merge(now, v, t.desc.axes)));
+}
+
+void TweenEngine::land(const Tween& t) {
+    write(t, t.to);
+    const GameObject& o = world_.at(t.desc.target);
+    if (t.desc.local || !o.parent()) return;
+    // Under a turned or scaled parent the way back from world to local rounds, and the object would
+    // stop an ulp or so off its target. Search the neighbouring local values for the one that composes
+    // to the target on the named axes (the others as close as can be to where they were).
+    Transform p = world_.worldTransform(o.parent());
+    Vec3 want = merge(localToWorld(p, o.localPosition()), t.to, t.desc.axes);
+    Vec3 base = o.localPosition(), best = base;
+    auto miss = [&](Vec3 l) {
+        Vec3 d = glm::abs(localToWorld(p, l) - want);
+        float named = 0, other = 0;
+        for (int i = 0; i < 3; ++i) (t.desc.axes & (1 << i) ? named : other) += d[i];
+        return std::pair(named, other);
+    };
+    auto bestMiss = miss(best);
+    for (int step = 0; step < 3 && bestMiss.first > 0; ++step) {
+        Vec3 centre = best;
+        for (int dx = -2; dx <= 2; ++dx)
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dz = -2; dz <= 2; ++dz) {
+                    Vec3 l = centre;
+                    int d[3] = {dx, dy, dz};
+                    for (int i = 0; i < 3; ++i)
+                        for (int k = 0; k < std::abs(d[i]); ++k)
+                            l[i] = std::nextafter(l[i], d[i] > 0 ? INFINITY : -INFINITY);
+                    if (auto m = miss(l); m < bestMiss) {
+                        bestMiss = m;
+                        best = l;
+                    }
+                }
+    }
+    if (best != base) world_.setLocalPosition(t.desc.target, best);
+}
+
+bool TweenEngine::owns(const Tween& t) const {
+    auto it = running_.find(t.desc.target);
+    return it != running_.end() && it->second == t.id;
 }
 
 uint32_t TweenEngine::move(const MoveTweenDesc& desc, double now) {
@@ -70,7 +109,7 @@ uint32_t TweenEngine::move(const MoveTweenDesc& desc, double now) {
 
 void TweenEngine::begin(Tween& t) {
     // The tween it replaces notices on its next advance that the object is no longer its own.
-    world_.at(t.desc.target).runningTween = t.id;
+    running_[t.desc.target] = t.id;
     t.begun = true;
     if (t.desc.direction == TweenDirection::To) {
         t.from = read(t);
@@ -81,7 +120,7 @@ void TweenEngine::begin(Tween& t) {
 bool TweenEngine::advance(Tween& t, double now) {
     double elapsed = now - t.start;
     if (t.desc.duration <= 0 || elapsed >= t.desc.duration - kTimeEpsilon) {
-        write(t, t.to);
+        land(t);
         return true;
     }
     float f = ease(t.desc.ease, float(elapsed / t.desc.duration));
@@ -92,14 +131,14 @@ bool TweenEngine::advance(Tween& t, double now) {
 void TweenEngine::update(double now) {
     auto finish = [&](Tween& t) {
         t.done = true;
-        if (GameObject* o = world_.get(t.desc.target); o && o->runningTween == t.id) o->runningTween = 0;
+        if (owns(t)) running_.erase(t.desc.target);
     };
     // Pass 1: tweens already moving, so that one ending now lands before a new one takes over.
     size_t count = tweens_.size();
     for (size_t i = 0; i < count; ++i) {
         Tween& t = tweens_[i];
         if (t.done || !t.begun) continue;
-        if (!world_.valid(t.desc.target) || world_.at(t.desc.target).runningTween != t.id) t.done = true;
+        if (!world_.valid(t.desc.target) || !owns(t)) finish(t);
         else if (advance(t, now)) finish(t);
     }
     // Pass 2: tweens whose delay is over begin, stopping whatever still moves their object.
@@ -107,7 +146,7 @@ void TweenEngine::update(double now) {
         Tween& t = tweens_[i];
         if (t.done || t.begun || now < t.start - kTimeEpsilon) continue;
         if (!world_.valid(t.desc.target)) {
-            t.done = true;
+            finish(t);
             continue;
         }
         begin(t);
@@ -119,14 +158,13 @@ void TweenEngine::update(double now) {
 void TweenEngine::cancel(ObjectId target) {
     for (auto& t : tweens_)
         if (t.desc.target == target) t.done = true;
-    if (GameObject* o = world_.get(target)) o->runningTween = 0;
+    running_.erase(target);
     std::erase_if(tweens_, [](const Tween& t) { return t.done; });
 }
 
 bool TweenEngine::moving(ObjectId target) const {
-    const GameObject* o = world_.get(target);
     return std::any_of(tweens_.begin(), tweens_.end(), [&](const Tween& t) {
-        return !t.done && t.desc.target == target && (!t.begun || (o && o->runningTween == t.id));
+        return !t.done && t.desc.target == target && (!t.begun || owns(t));
     });
 }
 

@@ -1,32 +1,15 @@
 #pragma once
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/ObjectId.h"
+#include "engine/core/TweenDesc.h"
 
 namespace sky {
 
 class World;
-
-enum Axis : uint8_t { AxisX = 1, AxisY = 2, AxisZ = 4, AxisXYZ = 7 };
-enum class Ease { Linear, Spring };
-enum class TweenDirection { To, From };
-
-// A move tween of one object's position. Targets are absolute values on the named axes; axes not named
-// keep their values. "To" moves from where the object stands when the motion starts to the values;
-// "From" puts the object at the values at once, when requested, and after the delay moves it back to
-// where it stood at the request.
-struct MoveTweenDesc {
-    ObjectId target;
-    uint8_t axes = AxisXYZ;
-    Vec3 values{0.0f};   // only the named axes are read
-    bool local = false;  // parent's coordinates when true, world coordinates otherwise
-    double duration = 1; // seconds of game time
-    double delay = 0;    // seconds before the motion starts
-    Ease ease = Ease::Linear;
-    TweenDirection direction = TweenDirection::To;
-};
 
 // Runs every move tween on game time. One tween moves an object at a time: when a tween begins on an
 // object that another is still moving, the running one stops where it is.
@@ -42,7 +25,10 @@ public:
     void update(double now);
     size_t size() const { return tweens_.size(); }
     bool moving(ObjectId target) const;
-    void clear() { tweens_.clear(); }
+    void clear() {
+        tweens_.clear();
+        running_.clear();
+    }
 
     // The easing curve on [0, 1]; spring overshoots, settles and ends exactly at 1.
     static float ease(Ease e, float t);
@@ -58,12 +44,16 @@ private:
     };
     Vec3 read(const Tween& t) const;
     void write(const Tween& t, Vec3 v);
+    // The last write: world targets are met to the bit, so positions compare equal to their targets.
+    void land(const Tween& t);
+    bool owns(const Tween& t) const;
     // Returns true when the tween has landed.
     bool advance(Tween& t, double now);
     void begin(Tween& t);
 
     World& world_;
     std::vector<Tween> tweens_;
+    std::unordered_map<ObjectId, uint32_t> running_; // the tween moving each object right now
     uint32_t nextId_ = 1;
 };
 

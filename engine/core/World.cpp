@@ -1,8 +1,8 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
-#include <cassert>
 
+#include "engine/core/Assert.h"
 #include "engine/core/StepPose.h"
 
 namespace sky {
@@ -21,12 +21,12 @@ ObjectId World::create(std::string name, ObjectId parent) {
     Slot& slot = slots_[index];
     slot.used = true;
     slot.object = GameObject{};
-    slot.object.name = std::move(name);
-    slot.object.serial = nextSerial_++;
+    slot.object.name_ = std::move(name);
+    slot.object.serial_ = nextSerial_++;
     ObjectId id{index, slot.generation};
     if (parent && get(parent)) {
-        slot.object.parent = parent;
-        get(parent)->children.push_back(id);
+        slot.object.parent_ = parent;
+        get(parent)->children_.push_back(id);
     } else {
         roots_.push_back(id);
     }
@@ -41,13 +41,13 @@ void World::commit(ObjectId root) {
         ObjectId id = stack.back();
         stack.pop_back();
         GameObject* o = get(id);
-        if (!o || o->live) continue;
-        o->live = true;
+        if (!o || o->live_) continue;
+        o->live_ = true;
         ++liveCount_;
-        for (auto c : o->children) stack.push_back(c);
+        for (auto c : o->children_) stack.push_back(c);
     }
     GameObject& r = at(root);
-    bool parentActive = !r.parent || activeInHierarchy(r.parent);
+    bool parentActive = !r.parent_ || activeInHierarchy(r.parent_);
     activateSubtree(root, parentActive, awoken);
     if (listener_ && !awoken.empty()) listener_->objectsAwoken(awoken);
 }
@@ -58,131 +58,171 @@ GameObject* World::get(ObjectId id) {
     return s.used && s.generation == id.generation ? &s.object : nullptr;
 }
 
+Component& World::attach(ObjectId id, std::unique_ptr<Component> component) {
+    SKY_ASSERT(component && !component->asBehaviour(), "World::attach: scripts are added through the engine");
+    return *at(id).components_.emplace_back(std::move(component));
+}
+
+GameObject& World::at(ObjectId id) {
+    GameObject* o = get(id);
+    SKY_ASSERT(o, "World::at: the handle names no object (destroyed, never made, or out of range)");
+    return *o;
+}
+
+const GameObject& World::at(ObjectId id) const { return const_cast<World*>(this)->at(id); }
+
 const GameObject* World::get(ObjectId id) const { return const_cast<World*>(this)->get(id); }
 
 bool World::valid(ObjectId id) const {
     const GameObject* o = get(id);
-    return o && o->live && !o->destroyPending;
+    return o && o->live_ && !o->destroyPending_;
 }
 
 bool World::activeSelf(ObjectId id) const {
     const GameObject* o = get(id);
-    return o && o->activeSelf;
+    return o && o->activeSelf_;
 }
 
 bool World::activeInHierarchy(ObjectId id) const {
     const GameObject* o = get(id);
-    return o && o->activeInHierarchy;
+    return o && o->activeInHierarchy_;
 }
 
 void World::setActive(ObjectId id, bool active) {
     GameObject* o = get(id);
-    if (!o || o->destroyPending || o->activeSelf == active) {
-        if (o) o->activeSelf = active;
+    if (!o || o->destroyPending_ || o->activeSelf_ == active) {
+        if (o) o->activeSelf_ = active;
         return;
     }
-    o->activeSelf = active;
-    if (!o->live) return;
-    bool parentActive = !o->parent || activeInHierarchy(o->parent);
+    o->activeSelf_ = active;
+    if (!o->live_) return;
+    bool parentActive = !o->parent_ || activeInHierarchy(o->parent_);
     if (active) {
         std::vector<ObjectId> awoken;
         activateSubtree(id, parentActive, awoken);
         if (listener_ && !awoken.empty()) listener_->objectsAwoken(awoken);
-    } else if (o->activeInHierarchy) {
+    } else if (o->activeInHierarchy_) {
         deactivateSubtree(id);
     }
 }
 
 void World::activateSubtree(ObjectId id, bool parentActive, std::vector<ObjectId>& awoken) {
     GameObject& o = at(id);
-    bool now = parentActive && o.activeSelf && o.live && !o.destroyPending;
-    if (now && !o.activeInHierarchy) {
-        o.activeInHierarchy = true;
-        o.activatedAt = ++activations_;
+    bool now = parentActive && o.activeSelf_ && o.live_ && !o.destroyPending_;
+    if (now && !o.activeInHierarchy_) {
+        o.activeInHierarchy_ = true;
+        o.activatedAt_ = ++activations_;
         indexAdd(id);
-        if (!o.awoken) {
-            o.awoken = true;
+        if (!o.awoken_) {
+            o.awoken_ = true;
             awoken.push_back(id);
         }
     }
     if (!now) return;
-    // Copy: creation calls run later, but keep the walk independent of the children vector anyway.
-    for (size_t i = 0; i < o.children.size(); ++i) activateSubtree(at(id).children[i], true, awoken);
+    for (size_t i = 0; i < o.children_.size(); ++i) activateSubtree(o.children_[i], true, awoken);
 }
 
 void World::deactivateSubtree(ObjectId id) {
     GameObject& o = at(id);
-    if (!o.activeInHierarchy) return;
-    o.activeInHierarchy = false;
+    if (!o.activeInHierarchy_) return;
+    o.activeInHierarchy_ = false;
     indexRemove(id);
-    for (auto c : o.children) deactivateSubtree(c);
+    for (auto c : o.children_) deactivateSubtree(c);
 }
 
+// Each name keeps its active objects in a list linked through the objects, in activation order, so
+// adding and removing are O(1) however many objects share the name.
 void World::indexAdd(ObjectId id) {
     GameObject& o = at(id);
-    auto& list = byName_[o.name];
-    list.push_back(id);
+    NameList& list = byName_[o.name_];
+    o.namePrev_ = list.last;
+    o.nameNext_ = {};
+    if (list.last) at(list.last).nameNext_ = id;
+    else list.first = id;
+    list.last = id;
 }
 
 void World::indexRemove(ObjectId id) {
     GameObject& o = at(id);
-    auto it = byName_.find(o.name);
+    auto it = byName_.find(o.name_);
     if (it == byName_.end()) return;
-    auto& list = it->second;
-    auto pos = std::find(list.begin(), list.end(), id);
-    if (pos != list.end()) list.erase(pos);
-    if (list.empty()) byName_.erase(it);
+    NameList& list = it->second;
+    if (o.namePrev_) at(o.namePrev_).nameNext_ = o.nameNext_;
+    else list.first = o.nameNext_;
+    if (o.nameNext_) at(o.nameNext_).namePrev_ = o.namePrev_;
+    else list.last = o.namePrev_;
+    o.namePrev_ = o.nameNext_ = {};
+    if (!list.first) byName_.erase(it);
 }
 
 ObjectId World::find(std::string_view name) const {
     auto it = byName_.find(name);
-    if (it == byName_.end() || it->second.empty()) return {};
-    return it->second.front();
+    return it == byName_.end() ? ObjectId{} : it->second.first;
 }
 
 void World::rename(ObjectId id, std::string name) {
     GameObject* o = get(id);
     if (!o) return;
-    bool indexed = o->activeInHierarchy;
+    bool indexed = o->activeInHierarchy_;
     if (indexed) indexRemove(id);
-    o->name = std::move(name);
+    o->name_ = std::move(name);
     if (indexed) indexAdd(id);
+}
+
+void World::setTag(ObjectId id, std::string tag) {
+    if (GameObject* o = get(id)) o->tag = std::move(tag);
 }
 
 void World::destroy(ObjectId id) {
     GameObject* o = get(id);
-    if (!o || o->destroyPending) return;
+    if (!o || o->destroyPending_) return;
     markDestroyed(id);
     destroyQueue_.push_back(id);
 }
 
 void World::markDestroyed(ObjectId id) {
     GameObject& o = at(id);
-    if (o.destroyPending) return;
-    if (o.activeInHierarchy) indexRemove(id);
-    o.activeInHierarchy = false;
-    o.destroyPending = true;
-    if (listener_ && o.live) listener_->objectDestroying(id);
-    for (size_t i = 0; i < at(id).children.size(); ++i) markDestroyed(at(id).children[i]);
+    if (o.destroyPending_) return;
+    if (o.activeInHierarchy_) indexRemove(id);
+    o.activeInHierarchy_ = false;
+    o.destroyPending_ = true;
+    // The destroy call may make objects; the slot stays where it is, and the children are read afresh.
+    if (listener_ && o.live_) listener_->objectDestroying(id);
+    for (size_t i = 0; i < o.children_.size(); ++i) markDestroyed(o.children_[i]);
 }
 
 void World::flushDestroyed() {
     while (!destroyQueue_.empty()) {
         std::vector<ObjectId> queue;
         queue.swap(destroyQueue_);
+        // Unlink from each parent list in one pass, however many of its children go.
+        std::vector<ObjectId> parents;
+        bool fromRoots = false;
         for (ObjectId id : queue) {
-            if (!get(id)) continue;
-            detach(id);
-            freeSlot(id);
+            const GameObject* o = get(id);
+            if (!o) continue;
+            if (o->parent_ && get(o->parent_)) parents.push_back(o->parent_);
+            else fromRoots = true;
         }
+        auto gone = [this](ObjectId c) {
+            const GameObject* o = get(c);
+            return !o || o->destroyPending_;
+        };
+        std::sort(parents.begin(), parents.end(), [](ObjectId a, ObjectId b) { return a.index < b.index; });
+        parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+        for (ObjectId p : parents)
+            if (GameObject* o = get(p); o && !o->destroyPending_) std::erase_if(o->children_, gone);
+        if (fromRoots) std::erase_if(roots_, gone);
+        for (ObjectId id : queue)
+            if (get(id)) freeSlot(id);
     }
 }
 
 void World::freeSlot(ObjectId id) {
     GameObject& o = at(id);
-    for (auto c : o.children)
+    for (auto c : o.children_)
         if (get(c)) freeSlot(c);
-    if (o.live) --liveCount_;
+    if (o.live_) --liveCount_;
     Slot& s = slots_[id.index];
     s.object = GameObject{};
     s.used = false;
@@ -192,47 +232,49 @@ void World::freeSlot(ObjectId id) {
 
 void World::detach(ObjectId id) {
     GameObject& o = at(id);
-    auto& list = o.parent && get(o.parent) ? at(o.parent).children : roots_;
+    auto& list = o.parent_ && get(o.parent_) ? at(o.parent_).children_ : roots_;
     auto pos = std::find(list.begin(), list.end(), id);
     if (pos != list.end()) list.erase(pos);
-    o.parent = {};
+    o.parent_ = {};
 }
 
 void World::markPersistent(ObjectId id) {
     GameObject* o = get(id);
     if (!o) return;
     // Only whole trees survive a scene load: a child leaves its parent and becomes a root.
-    if (o->parent) setParent(id, {}, true);
-    at(id).persistent = true;
+    if (o->parent_) setParent(id, {}, true);
+    at(id).persistent_ = true;
 }
 
 void World::destroyScene() {
     for (ObjectId id : std::vector<ObjectId>(roots_))
-        if (get(id) && !at(id).persistent) destroy(id);
+        if (get(id) && !at(id).persistent_) destroy(id);
     flushDestroyed();
 }
 
 void World::setParent(ObjectId id, ObjectId parent, bool keepWorld) {
     if (!get(id) || id == parent) return;
-    for (ObjectId p = parent; p; p = at(p).parent)
+    for (ObjectId p = parent; p && get(p); p = at(p).parent_)
         if (p == id) return; // would make a cycle
     Transform world = worldTransform(id);
     detach(id);
     GameObject& o = at(id);
     if (parent && get(parent)) {
-        o.parent = parent;
-        at(parent).children.push_back(id);
+        o.parent_ = parent;
+        at(parent).children_.push_back(id);
     } else {
         roots_.push_back(id);
     }
     if (keepWorld) {
         setWorldPosition(id, world.position);
         setWorldRotation(id, world.rotation);
+    } else {
+        noteMoved(id, o, Move::Continuous);
     }
-    if (!o.live) return;
-    bool parentActive = !o.parent || activeInHierarchy(o.parent);
-    if (o.activeInHierarchy && !parentActive) deactivateSubtree(id);
-    else if (!o.activeInHierarchy && parentActive) {
+    if (!o.live_) return;
+    bool parentActive = !o.parent_ || activeInHierarchy(o.parent_);
+    if (o.activeInHierarchy_ && !parentActive) deactivateSubtree(id);
+    else if (!o.activeInHierarchy_ && parentActive) {
         std::vector<ObjectId> awoken;
         activateSubtree(id, true, awoken);
         if (listener_ && !awoken.empty()) listener_->objectsAwoken(awoken);
@@ -240,28 +282,35 @@ void World::setParent(ObjectId id, ObjectId parent, bool keepWorld) {
 }
 
 ObjectId World::childByName(ObjectId parent, std::string_view name) const {
-    const auto& list = parent ? get(parent)->children : roots_;
-    for (ObjectId c : list)
-        if (get(c) && get(c)->name == name) return c;
+    const GameObject* p = parent ? get(parent) : nullptr;
+    if (parent && !p) return {};
+    for (ObjectId c : p ? p->children_ : roots_)
+        if (get(c) && get(c)->name_ == name) return c;
     return {};
 }
 
 std::string World::path(ObjectId id) const {
     std::string out;
-    for (ObjectId p = id; p && get(p); p = get(p)->parent) out = "/" + get(p)->name + out;
+    for (ObjectId p = id; p && get(p); p = get(p)->parent_) out = "/" + get(p)->name_ + out;
     return out.empty() ? "/" : out;
 }
 
 Transform World::compose(ObjectId id, bool forDrawing) const {
-    // Compose from the root down; depth is small in scene data.
-    ObjectId chain[64];
+    // Compose from the root down. Scene data nests a few levels; a deeper chain made at run time
+    // spills into the heap.
+    ObjectId fixed[32];
+    std::vector<ObjectId> spill;
     int n = 0;
-    for (ObjectId p = id; p && n < 64; p = get(p)->parent) chain[n++] = p;
+    for (ObjectId p = id; p && get(p); p = get(p)->parent_) {
+        if (n < 32) fixed[n] = p;
+        else spill.push_back(p);
+        ++n;
+    }
     Transform t;
     for (int i = n - 1; i >= 0; --i) {
-        const GameObject& o = *get(chain[i]);
-        Vec3 lp = o.localPosition;
-        Quat lr = o.localRotation;
+        const GameObject& o = *get(i < 32 ? fixed[i] : spill[size_t(i - 32)]);
+        Vec3 lp = o.localPosition_;
+        Quat lr = o.localRotation_;
         if (forDrawing)
             if (const StepPose* s = o.get<StepPose>(); s && s->primed) {
                 lp = glm::mix(s->previousPosition, s->currentPosition, drawBlend_);
@@ -269,7 +318,7 @@ Transform World::compose(ObjectId id, bool forDrawing) const {
             }
         t.position = t.position + t.rotation * (t.scale * lp);
         t.rotation = t.rotation * lr;
-        t.scale = t.scale * o.localScale;
+        t.scale = t.scale * o.localScale_;
     }
     return t;
 }
@@ -279,22 +328,68 @@ Transform World::drawTransform(ObjectId id) const { return compose(id, true); }
 
 Mat4 World::drawMatrix(ObjectId id) const { return toMatrix(drawTransform(id)); }
 
-void World::setWorldPosition(ObjectId id, Vec3 p) {
-    GameObject& o = at(id);
-    if (!o.parent) {
-        o.localPosition = p;
-        return;
-    }
-    Transform parent = worldTransform(o.parent);
-    Vec3 local = glm::inverse(parent.rotation) * (p - parent.position);
-    o.localPosition = Vec3(parent.scale.x != 0 ? local.x / parent.scale.x : 0,
-                           parent.scale.y != 0 ? local.y / parent.scale.y : 0,
-                           parent.scale.z != 0 ? local.z / parent.scale.z : 0);
+void World::noteMoved(ObjectId id, GameObject& o, Move how) {
+    if (how == Move::Jump)
+        if (StepPose* s = o.get<StepPose>()) s->snap();
+    if (!trackMoves_) return;
+    if (o.moved_ == 0) moved_.push_back(id);
+    o.moved_ = std::max(o.moved_, uint8_t(how));
 }
 
-void World::setWorldRotation(ObjectId id, Quat q) {
+std::vector<World::Moved> World::takeMoved() {
+    trackMoves_ = true;
+    std::vector<Moved> out;
+    for (ObjectId id : moved_)
+        if (GameObject* o = get(id); o && o->moved_) {
+            out.push_back({id, Move(o->moved_)});
+            o->moved_ = 0;
+        }
+    moved_.clear();
+    return out;
+}
+
+void World::setLocalPosition(ObjectId id, Vec3 p, Move how) {
     GameObject& o = at(id);
-    o.localRotation = o.parent ? glm::inverse(worldRotation(o.parent)) * q : q;
+    o.localPosition_ = p;
+    noteMoved(id, o, how);
+}
+
+void World::setLocalRotation(ObjectId id, Quat q, Move how) {
+    GameObject& o = at(id);
+    o.localRotation_ = q;
+    noteMoved(id, o, how);
+}
+
+void World::setLocalScale(ObjectId id, Vec3 s, Move how) {
+    GameObject& o = at(id);
+    o.localScale_ = s;
+    noteMoved(id, o, how);
+}
+
+void World::setWorldPosition(ObjectId id, Vec3 p, Move how) {
+    GameObject& o = at(id);
+    if (!o.parent_) return setLocalPosition(id, p, how);
+    setLocalPosition(id, worldToLocal(worldTransform(o.parent_), p), how);
+}
+
+void World::setWorldRotation(ObjectId id, Quat q, Move how) {
+    GameObject& o = at(id);
+    setLocalRotation(id, o.parent_ ? glm::inverse(worldRotation(o.parent_)) * q : q, how);
+}
+
+void World::teleport(ObjectId id, Vec3 position, Quat rotation) {
+    setWorldRotation(id, rotation, Move::Jump);
+    setWorldPosition(id, position, Move::Jump);
+}
+
+Vec3 worldToLocal(const Transform& parent, Vec3 world) {
+    Vec3 local = glm::inverse(parent.rotation) * (world - parent.position);
+    return Vec3(parent.scale.x != 0 ? local.x / parent.scale.x : 0, parent.scale.y != 0 ? local.y / parent.scale.y : 0,
+                parent.scale.z != 0 ? local.z / parent.scale.z : 0);
+}
+
+Vec3 localToWorld(const Transform& parent, Vec3 local) {
+    return parent.position + parent.rotation * (parent.scale * local);
 }
 
 Mat4 World::worldMatrix(ObjectId id) const { return toMatrix(worldTransform(id)); }
@@ -314,9 +409,9 @@ void World::forEach(const std::function<void(ObjectId, GameObject&)>& f) {
 
 void World::walk(ObjectId id, const std::function<void(ObjectId, GameObject&)>& f) {
     GameObject* o = get(id);
-    if (!o || !o->live || o->destroyPending) return;
+    if (!o || !o->live_ || o->destroyPending_) return;
     f(id, *o);
-    for (size_t i = 0; i < at(id).children.size(); ++i) walk(at(id).children[i], f);
+    for (size_t i = 0; i < o->children_.size(); ++i) walk(o->children_[i], f);
 }
 
 } // namespace sky

@@ -1,4 +1,5 @@
 #pragma once
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,9 @@ struct Transform {
 };
 
 Mat4 toMatrix(const Transform& t);
+// A point between world space and the space of a parent placed at `parent` (scale 0 on an axis maps to 0).
+Vec3 worldToLocal(const Transform& parent, Vec3 world);
+Vec3 localToWorld(const Transform& parent, Vec3 local);
 
 // Told about objects whose first activation happened and about objects being destroyed.
 class WorldListener {
@@ -27,9 +31,19 @@ public:
 };
 
 // The object store: slots with generations, the hierarchy, active flags, the name index and transforms.
-// Finding by name is a hash lookup among the active objects only.
+// Finding by name is a hash lookup among the active objects only. Slots never move once made, so a
+// reference to an object stays good while callbacks create more objects; it ends only when the object
+// is removed at the end of a phase.
 class World {
 public:
+    // How a placement was written: as motion (a tween, a script turning or moving a thing along), or as
+    // a jump (a teleport), after which nothing may be drawn sliding from the old place.
+    enum class Move : uint8_t { None = 0, Continuous = 1, Jump = 2 };
+    struct Moved {
+        ObjectId id;
+        Move how;
+    };
+
     World();
     void setListener(WorldListener* listener) { listener_ = listener; }
 
@@ -39,10 +53,17 @@ public:
     // Makes a created subtree live and activates what is active; runs creation calls.
     void commit(ObjectId root);
 
+    // Attaches a plain component (a mesh, a UI element). Scripts go through Engine::addComponent, which
+    // also gives them their calls.
+    Component& attach(ObjectId id, std::unique_ptr<Component> component);
+
     bool valid(ObjectId id) const; // live and not being destroyed
+    // The object, or nullptr for a handle whose object is gone (or was never made).
     GameObject* get(ObjectId id);
     const GameObject* get(ObjectId id) const;
-    GameObject& at(ObjectId id) { return *get(id); } // id must be valid
+    // The object of a handle that must still be good: asserts in debug builds.
+    GameObject& at(ObjectId id);
+    const GameObject& at(ObjectId id) const;
 
     void setActive(ObjectId id, bool active);
     bool activeSelf(ObjectId id) const;
@@ -59,6 +80,7 @@ public:
     // The active object of this exact name; the earliest activated when several share it.
     ObjectId find(std::string_view name) const;
     void rename(ObjectId id, std::string name);
+    void setTag(ObjectId id, std::string tag);
 
     // Reparents; keepWorld keeps the world placement, otherwise the local values stay.
     void setParent(ObjectId id, ObjectId parent, bool keepWorld = true);
@@ -69,9 +91,17 @@ public:
     Transform worldTransform(ObjectId id) const;
     Vec3 worldPosition(ObjectId id) const { return worldTransform(id).position; }
     Quat worldRotation(ObjectId id) const { return worldTransform(id).rotation; }
-    void setWorldPosition(ObjectId id, Vec3 p);
-    void setWorldRotation(ObjectId id, Quat q);
-    void setLocalPosition(ObjectId id, Vec3 p) { at(id).localPosition = p; }
+    // Placement. Every write goes through here, so physics hears of each (takeMoved).
+    void setWorldPosition(ObjectId id, Vec3 p, Move how = Move::Continuous);
+    void setWorldRotation(ObjectId id, Quat q, Move how = Move::Continuous);
+    void setLocalPosition(ObjectId id, Vec3 p, Move how = Move::Continuous);
+    void setLocalRotation(ObjectId id, Quat q, Move how = Move::Continuous);
+    void setLocalScale(ObjectId id, Vec3 s, Move how = Move::Continuous);
+    // Puts the object at a world placement at once: a jump, drawn where it lands from this frame on.
+    void teleport(ObjectId id, Vec3 position, Quat rotation);
+    // The objects whose placement was written since the last call (their children move with them),
+    // each once, a jump winning over motion. Kept only once someone asks (the physics world does).
+    std::vector<Moved> takeMoved();
     Mat4 worldMatrix(ObjectId id) const;
     // The placement to draw: as worldTransform, but objects moved in fixed steps (StepPose) stand
     // between their last two steps by the blend set for this frame.
@@ -89,6 +119,10 @@ private:
         uint32_t generation = 1;
         bool used = false;
     };
+    struct NameList {
+        ObjectId first, last;
+    };
+    void noteMoved(ObjectId id, GameObject& o, Move how);
     void activateSubtree(ObjectId id, bool parentActive, std::vector<ObjectId>& awoken);
     void deactivateSubtree(ObjectId id);
     void indexAdd(ObjectId id);
@@ -99,7 +133,7 @@ private:
     void walk(ObjectId id, const std::function<void(ObjectId, GameObject&)>& f);
     Transform compose(ObjectId id, bool forDrawing) const;
 
-    std::vector<Slot> slots_;
+    std::deque<Slot> slots_; // a deque keeps every slot where it is as more are made
     std::vector<uint32_t> freeSlots_;
     std::vector<ObjectId> roots_;
     std::vector<ObjectId> destroyQueue_;
@@ -107,7 +141,9 @@ private:
         using is_transparent = void;
         size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
     };
-    std::unordered_map<std::string, std::vector<ObjectId>, NameHash, std::equal_to<>> byName_;
+    std::unordered_map<std::string, NameList, NameHash, std::equal_to<>> byName_;
+    std::vector<ObjectId> moved_;
+    bool trackMoves_ = false;
     uint64_t nextSerial_ = 1;
     uint64_t activations_ = 0;
     float drawBlend_ = 1;

@@ -185,9 +185,8 @@ void parseButton(ParseContext& ctx, const JsonNode& n, ObjectId o) {
         button->target = t;
         ctx.afterReferences([&ctx, button, o, op, opNode, t] {
             GameObject& g = ctx.engine().world().at(t);
-            for (auto& c : g.components)
+            for (auto& c : g.components())
                 if (Behaviour* s = c->asBehaviour(); s && s->scriptType().findOp(op)) {
-                    button->script = s;
                     button->op = s->scriptType().findOp(op);
                     return;
                 }

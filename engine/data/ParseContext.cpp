@@ -161,7 +161,7 @@ ObjectId ParseContext::resolve(ObjectId from, std::string_view path) const {
         std::string_view part = path.substr(i, slash == std::string_view::npos ? std::string_view::npos : slash - i);
         if (part == "..") {
             if (!at) return {}; // above the scene's roots
-            at = w.get(at)->parent;
+            at = w.get(at)->parent();
         } else if (part == "." || (part.empty() && slash == std::string_view::npos)) {
             // stays
         } else {

@@ -176,7 +176,7 @@ bool SceneFiles::build(ParseContext& ctx, const JsonNode& given, ObjectId parent
     // Among roots only this scene's own count: objects kept from earlier scenes may share a name.
     bool taken = parent ? bool(w.childByName(parent, name))
                         : std::any_of(created.begin(), created.end(), [&](ObjectId c) {
-                              return !w.at(c).parent && w.at(c).name == name;
+                              return !w.at(c).parent() && w.at(c).name() == name;
                           });
     if (taken) {
         ctx.fail(*nameNode, parent, "two objects named \"" + name + "\" under one parent; paths must be unique");
@@ -188,13 +188,18 @@ bool SceneFiles::build(ParseContext& ctx, const JsonNode& given, ObjectId parent
     for (auto& [key, value] : node.fields) {
         if (ctx.failed()) return false;
         if (key == "name" || key == "prefab" || key == "children") continue;
+        Vec3 v;
         if (key == "tag") ctx.readText(value, id, o.tag);
-        else if (key == "active") ctx.readBool(value, id, o.activeSelf);
-        else if (key == "position") ctx.readVec3(value, id, o.localPosition);
-        else if (key == "rotation") {
-            Vec3 ypr;
-            if (ctx.readVec3(value, id, ypr)) w.at(id).localRotation = quatFromYawPitchRoll(ypr);
-        } else if (key == "scale") ctx.readVec3(value, id, o.localScale, true);
+        else if (key == "active") {
+            bool on = true;
+            if (ctx.readBool(value, id, on)) w.setActive(id, on);
+        } else if (key == "position") {
+            if (ctx.readVec3(value, id, v)) w.setLocalPosition(id, v);
+        } else if (key == "rotation") {
+            if (ctx.readVec3(value, id, v)) w.setLocalRotation(id, quatFromYawPitchRoll(v));
+        } else if (key == "scale") {
+            if (ctx.readVec3(value, id, v, true)) w.setLocalScale(id, v);
+        }
         else if (key == "scripts") buildScripts(ctx, value, id);
         else if (const ComponentParser* p = parsers_.find(key)) (*p)(ctx, value, id);
         else {

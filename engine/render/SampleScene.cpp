@@ -109,8 +109,8 @@ MeshRenderer mesh(Shape shape, Vec3 size, Vec3 color) {
 
 ObjectId addObject(World& world, ObjectId parent, std::string name, Vec3 position, Vec3 yawPitchRoll) {
     ObjectId id = world.create(std::move(name), parent);
-    world.at(id).localPosition = position;
-    world.at(id).localRotation = quatFromYawPitchRoll(yawPitchRoll);
+    world.setLocalPosition(id, position);
+    world.setLocalRotation(id, quatFromYawPitchRoll(yawPitchRoll));
     return id;
 }
 
@@ -171,8 +171,8 @@ ObjectId addChaseCamera(World& world, ObjectId parent, Vec3 target, float yaw) {
     Vec3 eye = target + turn * Vec3(-1.5f, 4.8f, 12.5f);
     Vec3 look = target + turn * Vec3(0, 1.5f, -8);
     ObjectId cam = world.create("Camera", parent);
-    world.at(cam).localPosition = eye;
-    world.at(cam).localRotation = lookRotation(look - eye);
+    world.setLocalPosition(cam, eye);
+    world.setLocalRotation(cam, lookRotation(look - eye));
     attach(world, cam, Camera{});
     return cam;
 }
@@ -187,7 +187,7 @@ ObjectId addEnvironment(World& world, ObjectId parent) {
 
 ObjectId uiObject(World& world, ObjectId parent, const char* name, Vec2 anchor, Vec2 position, Vec2 size) {
     ObjectId id = world.create(name, parent);
-    world.at(id).localPosition = Vec3(position, 0);
+    world.setLocalPosition(id, Vec3(position, 0));
     RectTransform r;
     r.anchorMin = r.anchorMax = r.pivot = anchor;
     r.size = size;
@@ -254,7 +254,7 @@ ObjectId buildHud(World& world) {
     pauseImage.shadow = true;
     attach(world, pause, pauseImage);
     ObjectId wheel = uiObject(world, canvas, "Wheel", {0, 0}, {60, 60}, {260, 260});
-    world.at(wheel).localRotation = quatFromYawPitchRoll(Vec3(0, 0, 25));
+    world.setLocalRotation(wheel, quatFromYawPitchRoll(Vec3(0, 0, 25)));
     UiImage wheelImage;
     wheelImage.color = Vec4(0);
     wheelImage.icon = Icon::Wheel;

@@ -15,7 +15,7 @@ namespace sample {
 template <class T> T& attach(World& world, ObjectId id, const T& component) {
     auto c = std::make_unique<T>(component);
     T& ref = *c;
-    world.at(id).components.push_back(std::move(c));
+    world.attach(id, std::move(c));
     return ref;
 }
 // A UI element anchored and pivoted at `anchor` (0..1, y up), offset by `position` reference pixels.

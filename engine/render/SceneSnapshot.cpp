@@ -13,9 +13,9 @@ namespace {
 // Visits active objects, parents first; an inactive object hides its whole subtree.
 template <class F> void eachActive(const World& world, ObjectId id, F& f) {
     const GameObject* o = world.get(id);
-    if (!o || !o->activeInHierarchy) return;
+    if (!o || !o->activeInHierarchy()) return;
     f(id, *o);
-    for (ObjectId c : o->children) eachActive(world, c, f);
+    for (ObjectId c : o->children()) eachActive(world, c, f);
 }
 
 template <class F> void eachActive(const World& world, F f) {
@@ -51,10 +51,10 @@ ObjectId pickCamera(const World& world) {
         const Camera* c = o.get<Camera>();
         if (!c) return;
         if (!bestCam || c->priority > bestCam->priority ||
-            (c->priority == bestCam->priority && o.activatedAt > bestAt)) {
+            (c->priority == bestCam->priority && o.activatedAt() > bestAt)) {
             best = id;
             bestCam = c;
-            bestAt = o.activatedAt;
+            bestAt = o.activatedAt();
         }
     });
     return best;

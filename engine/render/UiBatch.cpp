@@ -27,8 +27,8 @@ Vec2 pivotPoint(const World& world, const UiLayout::Element& e) {
 UiBatch::Look UiBatch::lookOf(const World& world, const UiLayout::Element& e) {
     const GameObject* o = world.get(e.id);
     Look parent;
-    if (o && o->parent)
-        if (auto it = looks_.find(o->parent); it != looks_.end()) parent = it->second;
+    if (o && o->parent())
+        if (auto it = looks_.find(o->parent()); it != looks_.end()) parent = it->second;
     Look look = parent;
     look.rotation = e.rotation;
     // The layout sums rotations down the tree; each element turns by its own share about its pivot,

@@ -15,14 +15,14 @@ using namespace sky;
 // Every icon on a plate and bare, with text in both faces and a few sizes.
 void buildIconSheet(World& world) {
     ObjectId canvas = world.create("Sheet");
-    world.at(canvas).components.push_back(std::make_unique<Canvas>());
+    world.attach(canvas, std::make_unique<Canvas>());
     auto add = [&](Vec2 pos, Vec2 size) {
         ObjectId id = world.create("Item", canvas);
-        world.at(id).localPosition = Vec3(pos, 0);
+        world.setLocalPosition(id, Vec3(pos, 0));
         auto r = std::make_unique<RectTransform>();
         r->anchorMin = r->anchorMax = r->pivot = Vec2(0, 1);
         r->size = size;
-        world.at(id).components.push_back(std::move(r));
+        world.attach(id, std::move(r));
         return id;
     };
     for (int i = 1; i <= int(Icon::Star); ++i) {
@@ -33,7 +33,7 @@ void buildIconSheet(World& world) {
         plate->cornerRadius = 40;
         plate->shadow = true;
         plate->icon = Icon(i);
-        world.at(add({x, y}, {200, 200})).components.push_back(std::move(plate));
+        world.attach(add({x, y}, {200, 200}), std::move(plate));
     }
     const char* lines[] = {"Tiny 14px: Abfahrt in 3 Min \xE2\x80\x93 caf\xC3\xA9", "Small 22px: The quick brown fox jumps",
                            "Regular 36px: Skyport Shuttle \xE2\x82\xAC 2,50", "Bold 72px outline"};
@@ -45,7 +45,7 @@ void buildIconSheet(World& world) {
         text->align = TextAlign::Left;
         text->bold = i == 3;
         if (i == 3) text->outline = Vec4(0.9f, 0.3f, 0.1f, 1);
-        world.at(add({40, -520 - float(i) * 100}, {1800, 90})).components.push_back(std::move(text));
+        world.attach(add({40, -520 - float(i) * 100}, {1800, 90}), std::move(text));
     }
     auto wrapped = std::make_unique<UiText>();
     wrapped->text = "Wrapped text stays inside its box and keeps words whole where it can.";
@@ -56,8 +56,8 @@ void buildIconSheet(World& world) {
     auto boxImage = std::make_unique<UiImage>();
     boxImage->color = Vec4(0.1f, 0.12f, 0.2f, 0.9f);
     boxImage->cornerRadius = 16;
-    world.at(box).components.push_back(std::move(boxImage));
-    world.at(box).components.push_back(std::move(wrapped));
+    world.attach(box, std::move(boxImage));
+    world.attach(box, std::move(wrapped));
     world.commit(canvas);
 }
 
@@ -86,9 +86,9 @@ int main(int argc, char** argv) {
         sample::buildBus(world, town, Vec3(2.2f, 0, 26), 0);
         if (scene == "aerial") {
             ObjectId cam = world.create("Camera", town);
-            world.at(cam).localPosition = Vec3(-40, 36, 75);
-            world.at(cam).localRotation = lookRotation(Vec3(10, 0, 20) - Vec3(-40, 36, 75));
-            world.at(cam).components.push_back(std::make_unique<Camera>());
+            world.setLocalPosition(cam, Vec3(-40, 36, 75));
+            world.setLocalRotation(cam, lookRotation(Vec3(10, 0, 20) - Vec3(-40, 36, 75)));
+            world.attach(cam, std::make_unique<Camera>());
         } else {
             sample::addChaseCamera(world, town, Vec3(2.2f, 0, 26), 0);
             world.commit(sample::buildHud(world));

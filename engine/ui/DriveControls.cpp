@@ -87,7 +87,7 @@ void DriveControls::update(World& world, const UiLayout& layout, float dt, Drive
     for (auto& e : layout.elements()) {
         GameObject* o = world.get(e.id);
         if (auto* c = o ? o->get<UiDriveControl>() : nullptr; c && c->kind == DriveControlKind::Wheel)
-            o->localRotation = quatFromYawPitchRoll(Vec3(0, 0, -wheelDegrees_));
+            world.setLocalRotation(e.id, quatFromYawPitchRoll(Vec3(0, 0, -wheelDegrees_)));
     }
 
     out.steer = std::clamp(wheelDegrees_ / kWheelMaxDegrees + arrowSteer_, -1.0f, 1.0f);

@@ -51,10 +51,11 @@ struct UiImage : ComponentOf<UiImage> {
 };
 
 // A button bound to a named operation of a script. The operation runs on release inside the button.
+// The binding names the object and the operation, and finds the script on that object at each press,
+// so a press after the object is gone does nothing.
 struct UiButton : ComponentOf<UiButton> {
-    ObjectId target;             // object whose script owns the operation
-    Behaviour* script = nullptr; // that script
-    const OpDesc* op = nullptr;
+    ObjectId target;            // object whose script owns the operation
+    const OpDesc* op = nullptr; // the operation, from its script type's table
     bool interactable = true;
     bool pressed = false;        // held down right now (the pressed look)
 };

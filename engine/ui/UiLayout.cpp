@@ -20,7 +20,7 @@ void UiLayout::compute(const World& world, Vec2 screenSize) {
     // Canvases are roots (or anywhere) with a Canvas component; draw them by order, then tree order.
     std::vector<std::pair<int, ObjectId>> canvases;
     const_cast<World&>(world).forEach([&](ObjectId id, GameObject& o) {
-        if (o.activeInHierarchy && o.get<Canvas>()) canvases.push_back({o.get<Canvas>()->order, id});
+        if (o.activeInHierarchy() && o.get<Canvas>()) canvases.push_back({o.get<Canvas>()->order, id});
     });
     std::stable_sort(canvases.begin(), canvases.end(), [](auto& a, auto& b) { return a.first < b.first; });
     for (size_t i = 0; i < canvases.size(); ++i) {
@@ -30,7 +30,7 @@ void UiLayout::compute(const World& world, Vec2 screenSize) {
         // The canvas itself is the whole screen; its children lay out in it.
         elements_.push_back({canvases[i].second, full, scale, 0, int(i)});
         const GameObject& co = *world.get(canvases[i].second);
-        for (ObjectId child : co.children) layout(world, child, full, scale, 0, int(i));
+        for (ObjectId child : co.children()) layout(world, child, full, scale, 0, int(i));
     }
     for (auto& e : elements_) e.rect = toScreen(e.rect, screenSize.y);
 }
@@ -38,22 +38,22 @@ void UiLayout::compute(const World& world, Vec2 screenSize) {
 void UiLayout::layout(const World& world, ObjectId id, const ScreenRect& parent, float scale, float rotation,
                       int canvas) {
     const GameObject* o = world.get(id);
-    if (!o || !o->activeInHierarchy) return;
+    if (!o || !o->activeInHierarchy()) return;
     if (o->get<Canvas>()) return; // a nested canvas lays out on its own
-    float s = scale * o->localScale.x;
-    float rot = rotation + yawPitchRollFromQuat(o->localRotation).z;
+    float s = scale * o->localScale().x;
+    float rot = rotation + yawPitchRollFromQuat(o->localRotation()).z;
     ScreenRect r = parent;
     if (const RectTransform* rt = o->get<RectTransform>()) {
         Vec2 span = parent.max - parent.min;
         Vec2 a0 = parent.min + span * rt->anchorMin;
         Vec2 a1 = parent.min + span * rt->anchorMax;
         Vec2 size = (a1 - a0) + rt->size * s;
-        Vec2 pivotAt = a0 + (a1 - a0) * rt->pivot + Vec2(o->localPosition) * scale;
+        Vec2 pivotAt = a0 + (a1 - a0) * rt->pivot + Vec2(o->localPosition()) * scale;
         r.min = pivotAt - size * rt->pivot;
         r.max = r.min + size;
     }
     elements_.push_back({id, r, s, rot, canvas});
-    for (ObjectId child : o->children) layout(world, child, r, s, rot, canvas);
+    for (ObjectId child : o->children()) layout(world, child, r, s, rot, canvas);
 }
 
 const UiLayout::Element* UiLayout::find(ObjectId id) const {
@@ -69,7 +69,7 @@ ObjectId UiLayout::hitTest(const World& world, Vec2 point) const {
         const UiImage* image = o->get<UiImage>();
         bool target = o->get<UiButton>() || (image && (image->color.a > 0 || image->icon != Icon::None));
         if (!target) continue;
-        for (ObjectId at = it->id; at; at = world.get(at)->parent) {
+        for (ObjectId at = it->id; at; at = world.get(at)->parent()) {
             const UiButton* b = world.get(at)->get<UiButton>();
             if (b) return b->interactable ? at : ObjectId{};
         }
@@ -112,8 +112,18 @@ ObjectId UiPointers::held(int pointer) const {
     return {};
 }
 
+Behaviour* boundScript(const World& world, const UiButton& button) {
+    if (!button.op || !world.valid(button.target)) return nullptr;
+    for (auto& c : world.at(button.target).components())
+        if (Behaviour* b = c->asBehaviour()) {
+            const auto& ops = b->scriptType().ops;
+            if (!ops.empty() && button.op >= &ops.front() && button.op <= &ops.back()) return b;
+        }
+    return nullptr;
+}
+
 void runButton(const World& world, UiButton& button) {
-    if (button.op && button.script && world.valid(button.target)) button.op->call(*button.script);
+    if (Behaviour* b = boundScript(world, button)) button.op->call(*b);
 }
 
 } // namespace sky

@@ -62,7 +62,9 @@ private:
     std::vector<Held> held_;
 };
 
-// Runs a button's bound operation (what a completed tap does).
+// The script a button's operation belongs to, found on its target now; nullptr once that is gone.
+Behaviour* boundScript(const World& world, const UiButton& button);
+// Runs a button's bound operation (what a completed tap does); nothing when its script is gone.
 void runButton(const World& world, UiButton& button);
 
 } // namespace sky

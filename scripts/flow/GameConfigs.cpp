@@ -4,7 +4,7 @@
 
 namespace sky {
 
-GameConfigs* GameConfigs::Instance = nullptr;
+ScriptHandle<GameConfigs> GameConfigs::Instance;
 
 const ScriptType& GameConfigs::scriptTypeInfo() {
     static const ScriptType type = ScriptTypeBuilder<GameConfigs>("GameConfigs")
@@ -16,14 +16,20 @@ const ScriptType& GameConfigs::scriptTypeInfo() {
 }
 
 void GameConfigs::awake() {
-    Instance = this;
+    // The startup scene loaded again (a console's `load`) brings a second copy: the first one stays the
+    // only startup object, and the copy goes before it can start anything.
+    if (GameConfigs* first = resolve(Instance); first && first != this) {
+        log("the startup object already exists; the copy in the reloaded startup scene is removed");
+        duplicate_ = true;
+        destroy(gameObject());
+        return;
+    }
+    Instance = handleOf(*this);
     dontDestroyOnLoad(gameObject());
-    if (auto* ads = engine().service<AdsGateway>()) {
-        try {
-            ads->start(settings().ads);
-        } catch (...) {
-            log("advertising: the services did not start");
-        }
+    try {
+        ads().start(settings().ads);
+    } catch (...) {
+        log("advertising: the services did not start");
     }
 }
 
@@ -34,16 +40,14 @@ void GameConfigs::start() {
 }
 
 void GameConfigs::onDestroy() {
-    if (Instance == this) Instance = nullptr;
+    if (!duplicate_ && Instance.object == gameObject()) Instance = {};
 }
 
 void GameConfigs::LoadMenu() { go(*this, routes::startupToMenu()); }
 
 void GameConfigs::RequestAd() {
-    auto* ads = engine().service<AdsGateway>();
-    if (!ads) return;
     try {
-        ads->prepare();
+        ads().prepare();
     } catch (...) {
         log("advertising: could not prepare advertisements");
     }
@@ -51,7 +55,7 @@ void GameConfigs::RequestAd() {
 
 void GameConfigs::ShowAd(const std::string& placement) noexcept {
     try {
-        if (auto* ads = engine().service<AdsGateway>()) ads->show(placement);
+        ads().show(placement);
     } catch (...) {
         try {
             log("advertising: could not show an advertisement for \"" + placement + "\"");
@@ -61,9 +65,8 @@ void GameConfigs::ShowAd(const std::string& placement) noexcept {
 }
 
 void GameConfigs::MoreGames() {
-    auto* opener = engine().service<AddressOpener>();
-    std::string error = "no way to open addresses here";
-    if (opener && opener->open(settings().publisherPage, error)) return;
+    std::string error;
+    if (addressOpener().open(settings().publisherPage, error)) return;
     // The address itself is a setting and stays out of the log.
     log("could not open the publisher's page: " + error);
 }

@@ -10,7 +10,8 @@ namespace sky {
 class GameConfigs : public ScriptOf<GameConfigs, Script> {
 public:
     static const ScriptType& scriptTypeInfo();
-    static GameConfigs* Instance; // the one startup object, set when it is created
+    // The one startup object, set when it is created; resolve it with Script::resolve.
+    static ScriptHandle<GameConfigs> Instance;
 
     void awake() override;
     void start() override;
@@ -22,6 +23,9 @@ public:
     void ShowAd(const std::string& placement) noexcept;
     // Opens the publisher's page; a failure is one log line.
     void MoreGames();
+
+private:
+    bool duplicate_ = false; // a second copy, removed at once
 };
 
 } // namespace sky

@@ -45,13 +45,24 @@ void Loading::LoadText() {
     cancelInvoke("LoadText");
 }
 
-void Loading::LoadLevel() { loadScene(Levelname.empty() ? "Menu" : Levelname); }
+namespace {
+// Where a loading scene goes on to: its target, or "Menu" when the target is empty or names no scene
+// (a loading screen must never be a dead end).
+std::string nextScene(const Script& from, const std::string& target) {
+    if (target.empty()) return "Menu";
+    if (from.sceneExists(target)) return target;
+    from.log("error: the loading scene's target \"" + target + "\" is no scene; going to \"Menu\" instead");
+    return "Menu";
+}
+} // namespace
+
+void Loading::LoadLevel() { loadScene(nextScene(*this, Levelname)); }
 
 const ScriptType& Loading1::scriptTypeInfo() {
     static const ScriptType type = ScriptTypeBuilder<Loading1>("Loading1").build();
     return type;
 }
 
-void Loading1::start() { loadScene(Levelname.empty() ? "Menu" : Levelname); }
+void Loading1::start() { loadScene(nextScene(*this, Levelname)); }
 
 } // namespace sky

@@ -6,10 +6,10 @@
 namespace sky {
 
 void go(const Script& from, const Route& route) {
-    Engine& engine = from.engine();
-    if (!route.placement.empty() && GameConfigs::Instance) GameConfigs::Instance->ShowAd(route.placement);
+    if (!route.placement.empty())
+        if (GameConfigs* configs = from.resolve(GameConfigs::Instance)) configs->ShowAd(route.placement);
     if (!route.key.empty()) {
-        auto& store = *engine.service<ProgressStore>();
+        ProgressStore& store = from.store();
         if (auto* i = std::get_if<int64_t>(&route.value)) store.setInt(route.key, *i);
         else store.setString(route.key, std::get<std::string>(route.value));
     }
@@ -19,11 +19,11 @@ void go(const Script& from, const Route& route) {
     case Route::Via::Loading1: Loading1::Levelname = route.scene; scene = "Loading1"; break;
     case Route::Via::Direct: break;
     }
-    if (!engine.sceneExists(scene)) {
-        engine.log().line("error: the route leads to the scene \"" + scene + "\", which does not exist");
+    if (!from.sceneExists(scene)) {
+        from.log("error: the route leads to the scene \"" + scene + "\", which does not exist");
         return;
     }
-    engine.requestScene(scene);
+    from.loadScene(scene);
 }
 
 void registerFlowScripts(ScriptRegistry& registry) {

@@ -1,101 +1,238 @@
 #include "scripts/platform/Script.h"
 
+#include <algorithm>
+
+#include "engine/core/Engine.h"
 #include "engine/ui/UiComponents.h"
 
 namespace sky {
 
+namespace {
+
+// Stand-ins for services the platform does not have here: everything they do is harmless.
+struct NoStore : ProgressStore {
+    bool hasKey(std::string_view) const override { return false; }
+    int64_t getInt(std::string_view) const override { return 0; }
+    bool setInt(std::string_view, int64_t) override { return false; }
+    std::string getString(std::string_view) const override { return {}; }
+    bool setString(std::string_view, std::string_view) override { return false; }
+};
+struct NoAds : AdsGateway {
+    void start(const AdsSettings&) override {}
+    void prepare() override {}
+    void show(const std::string&) override {}
+};
+struct NoOpener : AddressOpener {
+    bool open(const std::string&, std::string& error) override {
+        error = "no way to open addresses here";
+        return false;
+    }
+};
+struct NoSound : SoundPlayer {
+    void play(Sound) override {}
+    void setEngine(bool, float, float) override {}
+};
+
+template <class T> T& standIn();
+template <> ProgressStore& standIn<ProgressStore>() {
+    static NoStore s;
+    return s;
+}
+template <> AdsGateway& standIn<AdsGateway>() {
+    static NoAds s;
+    return s;
+}
+template <> AddressOpener& standIn<AddressOpener>() {
+    static NoOpener s;
+    return s;
+}
+template <> SoundPlayer& standIn<SoundPlayer>() {
+    static NoSound s;
+    return s;
+}
+template <> GameSettings& standIn<GameSettings>() {
+    static GameSettings s;
+    return s;
+}
+template <> DriveInput& standIn<DriveInput>() {
+    static DriveInput s;
+    s = {}; // nobody may steer through the stand-in
+    return s;
+}
+
+} // namespace
+
+template <class T> T* Script::service(const char* what) const {
+    T* s = engine_->service<T>();
+    if (!s) log("error: " + scriptType().name + " on " + engine_->world().path(self()) + " asked for " + what +
+                ", which this platform does not provide");
+    return s;
+}
+
 GameObject* Script::object(ObjectId o, const char* what) const {
-    World& w = engine().world();
+    World& w = engine_->world();
     if (w.valid(o)) return w.get(o);
     log("error: " + scriptType().name + " on " + w.path(self()) + ": " + what +
         (o ? " on an object that no longer exists" : " on no object (the reference is empty)"));
     return nullptr;
 }
 
+Behaviour* Script::scriptOn(ObjectId o, ComponentType type) const {
+    const World& w = engine_->world();
+    if (!w.valid(o)) return nullptr;
+    for (auto& c : w.at(o).components())
+        if (c->type() == type) return c->asBehaviour();
+    return nullptr;
+}
+
+ObjectId Script::find(std::string_view name) const { return engine_->world().find(name); }
+bool Script::isValid(ObjectId o) const { return engine_->world().valid(o); }
+bool Script::activeInHierarchy(ObjectId o) const { return engine_->world().activeInHierarchy(o); }
+bool Script::activeSelf(ObjectId o) const { return engine_->world().activeSelf(o); }
+
 void Script::setActive(ObjectId o, bool active) const {
-    if (object(o, "setActive")) engine().world().setActive(o, active);
+    if (object(o, "setActive")) engine_->world().setActive(o, active);
+}
+
+void Script::destroy(ObjectId o) const {
+    if (object(o, "destroy")) engine_->world().destroy(o);
+}
+
+void Script::dontDestroyOnLoad(ObjectId o) const {
+    if (object(o, "dontDestroyOnLoad")) engine_->world().markPersistent(o);
 }
 
 std::string Script::name(ObjectId o) const {
     GameObject* g = object(o, "name");
-    return g ? g->name : std::string();
+    return g ? g->name() : std::string();
 }
 
 std::string Script::tag(ObjectId o) const {
     // Asking for a missing object's tag is routine in contact code; no log line for it.
-    GameObject* g = engine().world().valid(o) ? engine().world().get(o) : nullptr;
-    return g ? g->tag : std::string();
+    const World& w = engine_->world();
+    return w.valid(o) ? w.at(o).tag : std::string();
 }
 
 void Script::setTag(ObjectId o, std::string t) const {
-    if (GameObject* g = object(o, "setTag")) g->tag = std::move(t);
+    if (object(o, "setTag")) engine_->world().setTag(o, std::move(t));
 }
 
 void Script::setParent(ObjectId child, ObjectId parent) const {
-    if (object(child, "setParent") && (!parent || object(parent, "setParent"))) engine().world().setParent(child, parent, true);
+    if (object(child, "setParent") && (!parent || object(parent, "setParent")))
+        engine_->world().setParent(child, parent, true);
 }
 
-Vec3 Script::position(ObjectId o) const { return object(o, "position") ? engine().world().worldPosition(o) : Vec3(0); }
+Vec3 Script::position(ObjectId o) const {
+    return object(o, "position") ? engine_->world().worldPosition(o) : Vec3(0);
+}
 
 void Script::setPosition(ObjectId o, Vec3 p) const {
-    if (object(o, "setPosition")) engine().world().setWorldPosition(o, p);
+    if (object(o, "setPosition")) engine_->world().setWorldPosition(o, p, World::Move::Jump);
 }
 
 Vec3 Script::localPosition(ObjectId o) const {
     GameObject* g = object(o, "localPosition");
-    return g ? g->localPosition : Vec3(0);
+    return g ? g->localPosition() : Vec3(0);
 }
 
 void Script::setLocalPosition(ObjectId o, Vec3 p) const {
-    if (GameObject* g = object(o, "setLocalPosition")) g->localPosition = p;
+    if (object(o, "setLocalPosition")) engine_->world().setLocalPosition(o, p, World::Move::Jump);
 }
 
 Quat Script::rotation(ObjectId o) const {
-    return object(o, "rotation") ? engine().world().worldRotation(o) : Quat(1, 0, 0, 0);
+    return object(o, "rotation") ? engine_->world().worldRotation(o) : Quat(1, 0, 0, 0);
 }
 
 void Script::setRotation(ObjectId o, Quat q) const {
-    if (object(o, "setRotation")) engine().world().setWorldRotation(o, q);
+    if (object(o, "setRotation")) engine_->world().setWorldRotation(o, q, World::Move::Jump);
 }
 
 void Script::lookAt(ObjectId o, Vec3 p) const {
     if (!object(o, "lookAt")) return;
-    World& w = engine().world();
+    World& w = engine_->world();
     w.setWorldRotation(o, lookRotation(p - w.worldPosition(o)));
 }
 
 void Script::translate(ObjectId o, Vec3 d) const {
     if (!object(o, "translate")) return;
-    World& w = engine().world();
+    World& w = engine_->world();
     w.setWorldPosition(o, w.worldPosition(o) + w.worldRotation(o) * d);
 }
 
 void Script::rotate(ObjectId o, Vec3 ypr) const {
-    if (GameObject* g = object(o, "rotate")) g->localRotation = glm::normalize(g->localRotation * quatFromYawPitchRoll(ypr));
+    if (GameObject* g = object(o, "rotate"))
+        engine_->world().setLocalRotation(o, glm::normalize(g->localRotation() * quatFromYawPitchRoll(ypr)));
 }
+
+double Script::deltaTime() const { return engine_->clock().deltaTime; }
+double Script::time() const { return engine_->clock().time; }
+double Script::timeScale() const { return engine_->clock().timeScale; }
+void Script::setTimeScale(double s) const { engine_->clock().timeScale = s < 0 ? 0 : s; }
+
+bool Script::invoke(std::string_view op, double delay) { return engine_->invoke(*this, op, delay); }
+void Script::cancelInvoke() { engine_->cancelInvoke(*this); }
+void Script::cancelInvoke(std::string_view op) { engine_->cancelInvoke(*this, op); }
+
+uint32_t Script::moveTween(const MoveTweenDesc& desc) const {
+    if (!object(desc.target, "moveTween")) return 0;
+    return engine_->tweens().move(desc, time());
+}
+
+bool Script::sceneExists(std::string_view name) const { return engine_->sceneExists(name); }
 
 void Script::loadScene(std::string_view name) const {
-    if (!engine().sceneExists(name)) {
-        log("error: " + scriptType().name + " asked for the scene \"" + std::string(name) + "\", which does not exist");
+    if (!engine_->sceneExists(name)) {
+        log("error: " + scriptType().name + " asked for the scene \"" + std::string(name) +
+            "\", which does not exist");
         return;
     }
-    engine().requestScene(name);
+    engine_->requestScene(name);
 }
 
-ProgressStore& Script::store() const { return *engine().service<ProgressStore>(); }
-GameSettings& Script::settings() const { return *engine().service<GameSettings>(); }
+const std::string& Script::activeSceneName() const { return engine_->activeScene(); }
+
+ProgressStore& Script::store() const {
+    auto* s = service<ProgressStore>("the progress store");
+    return s ? *s : standIn<ProgressStore>();
+}
+GameSettings& Script::settings() const {
+    auto* s = service<GameSettings>("the game settings");
+    return s ? *s : standIn<GameSettings>();
+}
+AdsGateway& Script::ads() const {
+    auto* s = service<AdsGateway>("the advertising gateway");
+    return s ? *s : standIn<AdsGateway>();
+}
+AddressOpener& Script::addressOpener() const {
+    auto* s = service<AddressOpener>("a way to open addresses");
+    return s ? *s : standIn<AddressOpener>();
+}
+SoundPlayer& Script::sound() const {
+    auto* s = service<SoundPlayer>("sound");
+    return s ? *s : standIn<SoundPlayer>();
+}
+const DriveInput& Script::driveInput() const {
+    auto* s = service<DriveInput>("the driving input");
+    return s ? *s : standIn<DriveInput>();
+}
+
+int Script::randomRange(int minInclusive, int maxExclusive) const {
+    return engine_->random().range(minInclusive, maxExclusive);
+}
+
+void Script::log(std::string_view line) const { engine_->log().line(line); }
 
 std::string Script::text(ObjectId o) const {
     GameObject* g = object(o, "text");
     UiText* t = g ? g->get<UiText>() : nullptr;
-    if (g && !t) log("error: " + engine().world().path(o) + " has no text");
+    if (g && !t) log("error: " + engine_->world().path(o) + " has no text");
     return t ? t->text : std::string();
 }
 
 void Script::setText(ObjectId o, std::string s) const {
     GameObject* g = object(o, "setText");
     UiText* t = g ? g->get<UiText>() : nullptr;
-    if (g && !t) log("error: " + engine().world().path(o) + " has no text");
+    if (g && !t) log("error: " + engine_->world().path(o) + " has no text");
     if (t) t->text = std::move(s);
 }
 

@@ -1,34 +1,46 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "engine/core/Behaviour.h"
-#include "engine/core/Engine.h"
-#include "engine/core/Tween.h"
+#include "engine/core/Math.h"
+#include "engine/core/ScriptType.h"
+#include "engine/core/TweenDesc.h"
 #include "engine/store/ProgressStore.h"
 #include "scripts/platform/Services.h"
 
 namespace sky {
 
-// The base of every game script and everything a script may ask of the engine. A script reaches objects
-// through ObjectId handles; a call on a handle that is no longer valid logs one line and does nothing.
+class GameObject;
+
+// A script's hold on another script, kept in a static slot (`Instance`) or a field: the object's handle,
+// so it stops resolving when that object is destroyed instead of dangling.
+template <class T> struct ScriptHandle {
+    ObjectId object;
+};
+
+// The base of every game script and the one door through which a script reaches the engine. A script
+// reaches objects through ObjectId handles; a call on a handle that is no longer valid logs one line
+// and does nothing; a service the platform lacks is one log line and a harmless stand-in.
 class Script : public Behaviour {
-protected:
+public:
     // Objects.
     ObjectId gameObject() const { return self(); }
-    ObjectId find(std::string_view name) const { return engine().world().find(name); }
-    bool isValid(ObjectId o) const { return engine().world().valid(o); }
-    bool activeInHierarchy(ObjectId o) const { return engine().world().activeInHierarchy(o); }
-    bool activeSelf(ObjectId o) const { return engine().world().activeSelf(o); }
+    ObjectId find(std::string_view name) const;
+    bool isValid(ObjectId o) const;
+    bool activeInHierarchy(ObjectId o) const;
+    bool activeSelf(ObjectId o) const;
     void setActive(ObjectId o, bool active) const;
-    void destroy(ObjectId o) const { engine().world().destroy(o); }
-    void dontDestroyOnLoad(ObjectId o) const { engine().world().markPersistent(o); }
+    void destroy(ObjectId o) const;
+    void dontDestroyOnLoad(ObjectId o) const;
     std::string name(ObjectId o) const;
     std::string tag(ObjectId o) const;
     void setTag(ObjectId o, std::string tag) const;
     void setParent(ObjectId child, ObjectId parent) const; // keeps the world placement
 
-    // Placement.
+    // Placement. Setting a position or rotation puts the object there at once (a jump); translate,
+    // rotate and lookAt move it along.
     Vec3 position(ObjectId o) const;
     void setPosition(ObjectId o, Vec3 world) const;
     Vec3 localPosition(ObjectId o) const;
@@ -41,28 +53,39 @@ protected:
     void rotate(ObjectId o, Vec3 yawPitchRollDegrees) const; // about its own axes
 
     // Time.
-    double deltaTime() const { return engine().clock().deltaTime; }
-    double time() const { return engine().clock().time; }
-    double timeScale() const { return engine().clock().timeScale; }
-    void setTimeScale(double s) const { engine().clock().timeScale = s < 0 ? 0 : s; }
+    double deltaTime() const;
+    double time() const;
+    double timeScale() const;
+    void setTimeScale(double scale) const; // below 0 counts as 0
 
     // Scheduled steps of this script's own operations.
-    bool invoke(std::string_view op, double delay) { return engine().invoke(*this, op, delay); }
-    void cancelInvoke() { engine().cancelInvoke(*this); }
-    void cancelInvoke(std::string_view op) { engine().cancelInvoke(*this, op); }
+    bool invoke(std::string_view op, double delay);
+    void cancelInvoke();
+    void cancelInvoke(std::string_view op);
 
     // Tweens.
-    uint32_t moveTween(const MoveTweenDesc& desc) const { return engine().tweens().move(desc, time()); }
+    uint32_t moveTween(const MoveTweenDesc& desc) const;
 
     // Scenes: the load takes effect after the current operation, at the start of the next frame.
+    bool sceneExists(std::string_view name) const;
     void loadScene(std::string_view name) const;
-    const std::string& activeSceneName() const { return engine().activeScene(); }
+    const std::string& activeSceneName() const;
 
     // Services.
     ProgressStore& store() const;
     GameSettings& settings() const;
-    int randomRange(int minInclusive, int maxExclusive) const { return engine().random().range(minInclusive, maxExclusive); }
-    void log(std::string_view line) const { engine().log().line(line); }
+    AdsGateway& ads() const;
+    AddressOpener& addressOpener() const;
+    SoundPlayer& sound() const;
+    const DriveInput& driveInput() const;
+    int randomRange(int minInclusive, int maxExclusive) const;
+    void log(std::string_view line) const;
+
+    // Other scripts, through handles that go invalid with their objects.
+    template <class T> ScriptHandle<T> handleOf(const T& script) const { return {script.self()}; }
+    template <class T> T* resolve(const ScriptHandle<T>& h) const {
+        return static_cast<T*>(scriptOn(h.object, T::staticType()));
+    }
 
     // User interface.
     std::string text(ObjectId o) const;
@@ -72,6 +95,8 @@ protected:
 
 private:
     GameObject* object(ObjectId o, const char* what) const;
+    Behaviour* scriptOn(ObjectId o, ComponentType type) const;
+    template <class T> T* service(const char* what) const;
 };
 
 } // namespace sky

@@ -14,7 +14,7 @@ struct EngineFixture : ::testing::Test {
     void TearDown() override { Probe::journal = nullptr; }
     Probe& spawn(const char* name, bool active = true) {
         ObjectId id = w.create(name);
-        w.at(id).activeSelf = active;
+        w.setActive(id, active);
         auto& p = engine.add<Probe>(id);
         p.label = name;
         w.commit(id);
@@ -32,7 +32,7 @@ TEST_F(EngineFixture, FrameRunsCallsInOrder) {
     a.moveTween(t);
     engine.frame(kFrame);
     EXPECT_EQ(journal, (std::vector<std::string>{"a:awake", "a:start", "a:update", "a:Ping", "a:late"}));
-    EXPECT_EQ(w.at(a.self()).localPosition, Vec3(1, 2, 3));
+    EXPECT_EQ(w.at(a.self()).localPosition(), Vec3(1, 2, 3));
     journal.clear();
     engine.frame(kFrame);
     EXPECT_EQ(journal, (std::vector<std::string>{"a:update", "a:late"}));
@@ -191,13 +191,13 @@ namespace {
 struct Pusher : FixedStepper {
     World* world;
     ObjectId id;
-    void fixedStep(double) override { world->at(id).localPosition.x += 1; }
+    void fixedStep(double) override { world->setLocalPosition(id, world->at(id).localPosition() + Vec3(1, 0, 0)); }
 };
 
 TEST_F(EngineFixture, DrawingBlendsStepMovedObjectsBetweenTheirLastTwoSteps) {
     ObjectId bus = w.create("Bus");
     ObjectId seat = w.create("Seat", bus);
-    w.at(seat).localPosition = Vec3(0, 1, 0);
+    w.setLocalPosition(seat, Vec3(0, 1, 0));
     engine.add<StepPose>(bus);
     w.commit(bus);
     Pusher p;
@@ -214,9 +214,9 @@ TEST_F(EngineFixture, DrawingBlendsStepMovedObjectsBetweenTheirLastTwoSteps) {
     for (size_t i = 4; i < drawn.size(); ++i) EXPECT_NEAR(drawn[i] - drawn[i - 1], 0.5f, 1e-4) << i << ": " << drawn[i - 1] << " then " << drawn[i];
     EXPECT_EQ(w.drawTransform(seat).position.y, 1.0f) << "children follow the blended parent";
     EXPECT_EQ(w.worldPosition(bus).x, 4.0f) << "the simulation itself is not blended";
-    // A jump is not blended: after snap() the next step starts a fresh history.
-    w.at(bus).localPosition.x = 100;
-    w.at(bus).get<StepPose>()->snap();
+    // A teleport is not blended: it is drawn where it lands, and the next step starts a fresh history.
+    w.teleport(bus, Vec3(100, 0, 0), Quat(1, 0, 0, 0));
+    EXPECT_EQ(w.drawTransform(bus).position.x, 100.0f);
     engine.frame(1.0 / 60);
     EXPECT_NEAR(w.drawTransform(bus).position.x, 101, 0.5f);
 }

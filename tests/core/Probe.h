@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "scripts/platform/Script.h"
 
 namespace sky::test {

@@ -12,8 +12,8 @@ struct TweenFixture : ::testing::Test {
     void SetUp() override {
         parent = w.create("Parent");
         obj = w.create("Obj", parent);
-        w.at(parent).localPosition = Vec3(100, 0, 0);
-        w.at(obj).localPosition = Vec3(1, 2, 3);
+        w.setLocalPosition(parent, Vec3(100, 0, 0));
+        w.setLocalPosition(obj, Vec3(1, 2, 3));
         w.commit(parent);
     }
     uint32_t tween(MoveTweenDesc d) {
@@ -23,7 +23,7 @@ struct TweenFixture : ::testing::Test {
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine.frame(kFrame);
     }
-    Vec3 local() const { return w.get(obj)->localPosition; }
+    Vec3 local() const { return w.get(obj)->localPosition(); }
 };
 
 TEST_F(TweenFixture, LinearToMovesOnlyNamedAxesAndLandsExactly) {

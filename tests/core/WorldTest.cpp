@@ -14,7 +14,7 @@ struct WorldFixture : ::testing::Test {
     void TearDown() override { Probe::journal = nullptr; }
     ObjectId make(const char* name, ObjectId parent = {}, bool active = true) {
         ObjectId id = w.create(name, parent);
-        w.at(id).activeSelf = active;
+        w.setActive(id, active);
         return id;
     }
     Probe& probe(ObjectId id, const char* label) {
@@ -98,9 +98,9 @@ TEST_F(WorldFixture, DestroyedHandlesStopBeingValidAndSlotsAreReused) {
 TEST_F(WorldFixture, WorldAndLocalPlacementCompose) {
     ObjectId parent = make("Parent");
     ObjectId child = make("Child", parent);
-    w.at(parent).localPosition = Vec3(10, 0, 0);
-    w.at(parent).localRotation = quatFromYawPitchRoll(Vec3(90, 0, 0));
-    w.at(child).localPosition = Vec3(0, 0, -2); // two metres ahead of the parent
+    w.setLocalPosition(parent, Vec3(10, 0, 0));
+    w.setLocalRotation(parent, quatFromYawPitchRoll(Vec3(90, 0, 0)));
+    w.setLocalPosition(child, Vec3(0, 0, -2)); // two metres ahead of the parent
     w.commit(parent);
     Vec3 p = w.worldPosition(child);
     EXPECT_NEAR(p.x, 8, 1e-5); // yaw 90 turns forward (-Z) to -X

@@ -105,7 +105,7 @@ TEST_F(SceneFixture, ObjectFieldsTakePathsAbsoluteAndRelative) {
     World& w = engine.world();
     auto* h = w.at(w.find("H")).get<Holder>();
     ASSERT_TRUE(h);
-    EXPECT_EQ(w.at(h->one).name, "C") << "references reach inactive objects too";
+    EXPECT_EQ(w.at(h->one).name(), "C") << "references reach inactive objects too";
     ASSERT_EQ(h->many.size(), 3u);
     EXPECT_EQ(h->many[0], w.find("A"));
     EXPECT_EQ(h->many[1], w.find("B"));

@@ -44,6 +44,11 @@ struct GameFixture : ::testing::Test {
         console = std::make_unique<Console>(*game, Console::Host{[this](double s) { game->frame(s); }, nullptr, nullptr});
     }
     std::string run(const std::string& cmd) { return console->execute(cmd); }
+    // The startup object, if it still exists.
+    GameConfigs* configs() {
+        World& w = game->engine().world();
+        return w.valid(GameConfigs::Instance.object) ? w.at(GameConfigs::Instance.object).get<GameConfigs>() : nullptr;
+    }
     void frames(int n) { ASSERT_EQ(run("frames " + std::to_string(n)), "ok"); }
     std::string scene() { return run("scene"); }
     // Frames until the active scene changes (at most `limit`); returns how many ran.

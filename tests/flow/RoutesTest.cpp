@@ -30,7 +30,7 @@ struct RoutesFixture : GameFixture {
         game->engine().provide<AdsGateway>(&ads);
     }
     // A script to take the routes from, as a screen's operation would.
-    const Script& caller() { return *GameConfigs::Instance; }
+    const Script& caller() { return *configs(); }
 };
 
 TEST_F(RoutesFixture, EveryRowWritesItsKeyAndTargetAndLoadsItsScene) {

@@ -28,13 +28,13 @@ TEST_F(StartupFixture, RequestAdRunsAtTwoTenths) {
 TEST_F(StartupFixture, TheStartupObjectSurvivesEverySceneAndStaysOne) {
     frames(70);
     ASSERT_EQ(scene(), "Menu");
-    GameConfigs* first = GameConfigs::Instance;
+    GameConfigs* first = configs();
     ASSERT_NE(first, nullptr);
     for (const char* s : {"Settings", "Loading1", "LevelSelection", "Loading", "Menu"}) {
         ASSERT_EQ(run(std::string("load ") + s), "ok");
         frames(2);
     }
-    EXPECT_EQ(GameConfigs::Instance, first);
+    EXPECT_EQ(configs(), first);
     EXPECT_EQ(run("active GameConfigs"), "yes");
     first->ShowAd("menu");
     EXPECT_EQ(game->ads().placements, (std::vector<std::string>{"menu"}));
@@ -61,20 +61,20 @@ TEST_F(StartupFixture, AFailingGatewayNeverStopsTheGame) {
     ThrowingAds ads;
     game->engine().provide<AdsGateway>(&ads);
     EXPECT_EQ(framesUntilSceneChanges(), 62);
-    EXPECT_NO_THROW(GameConfigs::Instance->ShowAd("menu"));
+    EXPECT_NO_THROW(configs()->ShowAd("menu"));
     EXPECT_EQ(scene(), "Menu");
 }
 
 TEST_F(StartupFixture, MoreGamesOpensOnlyWebAddressesAndNeverLogsThem) {
     auto& opener = static_cast<RecordingOpener&>(game->opener());
     frames(1);
-    GameConfigs::Instance->MoreGames();
+    configs()->MoreGames();
     ASSERT_EQ(opener.opened.size(), 1u);
     EXPECT_EQ(opener.opened[0], game->settings().publisherPage);
     run("log");
     for (std::string bad : {"file:///etc/passwd", "javascript:alert(1)", "https://x.example/a b", "--help", "http://"}) {
         game->settings().publisherPage = bad;
-        GameConfigs::Instance->MoreGames();
+        configs()->MoreGames();
         std::string log = run("log");
         EXPECT_NE(log.find("could not open the publisher's page"), std::string::npos) << bad;
         EXPECT_EQ(log.find(bad), std::string::npos) << "the address stays out of the log";

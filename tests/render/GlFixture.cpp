@@ -92,8 +92,8 @@ Frame GlTest::render(const World& world, int width, int height, const char* shot
 
 ObjectId addCamera(World& w, ObjectId parent, Vec3 eye, Vec3 target, float fov) {
     ObjectId id = w.create("Camera", parent);
-    w.at(id).localPosition = eye;
-    w.at(id).localRotation = lookRotation(target - eye);
+    w.setLocalPosition(id, eye);
+    w.setLocalRotation(id, lookRotation(target - eye));
     Camera c;
     c.fieldOfView = fov;
     attach(w, id, c);

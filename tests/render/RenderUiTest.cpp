@@ -140,7 +140,7 @@ TEST_F(UiRender, PressedButtonIsDarkerAndSmaller) {
 
 TEST_F(UiRender, RotationTurnsAnElementAndItsChildrenAboutItsPivot) {
     ObjectId bar = image({0, 0}, {600, 60}, Vec4(1, 1, 1, 1));
-    w.at(bar).localRotation = quatFromYawPitchRoll(Vec3(0, 0, 45));
+    w.setLocalRotation(bar, quatFromYawPitchRoll(Vec3(0, 0, 45)));
     image({200, 0}, {40, 40}, Vec4(1, 0, 0, 1), bar);
     w.commit(canvas);
     Frame f = render(w, kW, kH);

@@ -12,11 +12,11 @@ using sample::mesh;
 
 ObjectId addCamera(World& w, ObjectId parent, int priority, Vec3 at = Vec3(0), bool active = true) {
     ObjectId id = w.create("Camera", parent);
-    w.at(id).localPosition = at;
+    w.setLocalPosition(id, at);
     auto c = std::make_unique<Camera>();
     c->priority = priority;
-    w.at(id).components.push_back(std::move(c));
-    w.at(id).activeSelf = active;
+    w.attach(id, std::move(c));
+    w.setActive(id, active);
     return id;
 }
 
@@ -53,7 +53,7 @@ TEST(CameraChoice, InactiveCamerasAndSubtreesDoNotCount) {
     World w;
     ObjectId root = w.create("Root");
     ObjectId hidden = w.create("Hidden", root);
-    w.at(hidden).activeSelf = false;
+    w.setActive(hidden, false);
     addCamera(w, hidden, 10);
     ObjectId shown = addCamera(w, root, 0);
     w.commit(root);
@@ -72,8 +72,8 @@ TEST(SceneSnapshot, TakesTheFirstActiveEnvironmentOrDefaults) {
         ObjectId id = w.create("Env", root);
         auto e = std::make_unique<Environment>();
         e->fogStart = fogStart;
-        w.at(id).components.push_back(std::move(e));
-        w.at(id).activeSelf = active;
+        w.attach(id, std::move(e));
+        w.setActive(id, active);
         return id;
     };
     ObjectId off = addEnv(11, false);
@@ -94,12 +94,12 @@ TEST(SceneSnapshot, TakesTheFirstActiveEnvironmentOrDefaults) {
 TEST(SceneSnapshot, PlacesChildMeshesWithTheirParentsAndOffset) {
     World w;
     ObjectId root = sample::addObject(w, {}, "Bus", Vec3(10, 0, 0), Vec3(90, 0, 0));
-    w.at(root).localScale = Vec3(2);
+    w.setLocalScale(root, Vec3(2));
     MeshRenderer m = mesh(Shape::Box, Vec3(1, 2, 3), Vec3(1, 0, 0));
     m.offset = Vec3(0, 0.5f, 0);
     addMesh(w, root, "Seat", Vec3(0, 0, -1), m); // forward of the bus; the bus faces -X after its turn
     ObjectId off = addMesh(w, root, "Off", Vec3(0), m);
-    w.at(off).activeSelf = false;
+    w.setActive(off, false);
     w.commit(root);
     SceneSnapshot s;
     collectScene(w, 1, s);

@@ -23,7 +23,7 @@ struct UiFixture : ::testing::Test {
         auto& r = engine.add<RectTransform>(id);
         r.anchorMin = r.anchorMax = r.pivot = anchor;
         r.size = size;
-        w.at(id).localPosition = Vec3(pos, 0);
+        w.setLocalPosition(id, Vec3(pos, 0));
         return id;
     }
     ObjectId button(const char* name, ObjectId parent, Vec2 anchor, Vec2 size, Vec2 pos = Vec2(0)) {
@@ -33,7 +33,7 @@ struct UiFixture : ::testing::Test {
         return id;
     }
     void commit(Vec2 screen) {
-        if (!w.at(canvas).live) w.commit(canvas);
+        if (!w.at(canvas).live()) w.commit(canvas);
         layout.compute(w, screen);
     }
     ScreenRect rect(ObjectId id) {

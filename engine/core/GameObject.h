@@ -52,6 +52,7 @@ private:
     bool persistent_ = false; // roots only
     bool destroyPending_ = false;
     uint8_t moved_ = 0;       // placement written since physics last looked (World::Move)
+    bool pinned_ = false;     // World keeps an exact world position for it
     uint64_t serial_ = 0;
     uint64_t activatedAt_ = 0;
     ObjectId parent_;

@@ -53,35 +53,8 @@ void TweenEngine::land(const Tween& t) {
     const GameObject& o = world_.at(t.desc.target);
     if (t.desc.local || !o.parent()) return;
     // Under a turned or scaled parent the way back from world to local rounds, and the object would
-    // stop an ulp or so off its target. Search the neighbouring local values for the one that composes
-    // to the target on the named axes (the others as close as can be to where they were).
-    Transform p = world_.worldTransform(o.parent());
-    Vec3 want = merge(localToWorld(p, o.localPosition()), t.to, t.desc.axes);
-    Vec3 base = o.localPosition(), best = base;
-    auto miss = [&](Vec3 l) {
-        Vec3 d = glm::abs(localToWorld(p, l) - want);
-        float named = 0, other = 0;
-        for (int i = 0; i < 3; ++i) (t.desc.axes & (1 << i) ? named : other) += d[i];
-        return std::pair(named, other);
-    };
-    auto bestMiss = miss(best);
-    for (int step = 0; step < 3 && bestMiss.first > 0; ++step) {
-        Vec3 centre = best;
-        for (int dx = -2; dx <= 2; ++dx)
-            for (int dy = -2; dy <= 2; ++dy)
-                for (int dz = -2; dz <= 2; ++dz) {
-                    Vec3 l = centre;
-                    int d[3] = {dx, dy, dz};
-                    for (int i = 0; i < 3; ++i)
-                        for (int k = 0; k < std::abs(d[i]); ++k)
-                            l[i] = std::nextafter(l[i], d[i] > 0 ? INFINITY : -INFINITY);
-                    if (auto m = miss(l); m < bestMiss) {
-                        bestMiss = m;
-                        best = l;
-                    }
-                }
-    }
-    if (best != base) world_.setLocalPosition(t.desc.target, best);
+    // read an ulp or so off its target; the world keeps the exact target while nothing moves it.
+    world_.pinWorldPosition(t.desc.target, merge(world_.worldPosition(t.desc.target), t.to, t.desc.axes));
 }
 
 bool TweenEngine::owns(const Tween& t) const {

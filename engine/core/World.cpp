@@ -223,6 +223,7 @@ void World::freeSlot(ObjectId id) {
     for (auto c : o.children_)
         if (get(c)) freeSlot(c);
     if (o.live_) --liveCount_;
+    if (o.pinned_) unpin(id, o);
     Slot& s = slots_[id.index];
     s.object = GameObject{};
     s.used = false;
@@ -259,6 +260,7 @@ void World::setParent(ObjectId id, ObjectId parent, bool keepWorld) {
     Transform world = worldTransform(id);
     detach(id);
     GameObject& o = at(id);
+    if (o.pinned_) unpin(id, o);
     if (parent && get(parent)) {
         o.parent_ = parent;
         at(parent).children_.push_back(id);
@@ -309,6 +311,17 @@ Transform World::compose(ObjectId id, bool forDrawing) const {
     Transform t;
     for (int i = n - 1; i >= 0; --i) {
         const GameObject& o = *get(i < 32 ? fixed[i] : spill[size_t(i - 32)]);
+        if (i == 0 && o.pinned_ && !forDrawing) {
+            const Pin& pin = pins_.at(id);
+            bool same = pin.local == o.localPosition_ && pin.parent.position == t.position &&
+                        pin.parent.rotation == t.rotation && pin.parent.scale == t.scale;
+            if (same) {
+                t.rotation = t.rotation * o.localRotation_;
+                t.scale = t.scale * o.localScale_;
+                t.position = pin.world;
+                return t;
+            }
+        }
         Vec3 lp = o.localPosition_;
         Quat lr = o.localRotation_;
         if (forDrawing)
@@ -351,7 +364,20 @@ std::vector<World::Moved> World::takeMoved() {
 void World::setLocalPosition(ObjectId id, Vec3 p, Move how) {
     GameObject& o = at(id);
     o.localPosition_ = p;
+    if (o.pinned_) unpin(id, o);
     noteMoved(id, o, how);
+}
+
+void World::pinWorldPosition(ObjectId id, Vec3 world) {
+    GameObject& o = at(id);
+    if (!o.parent_) return setLocalPosition(id, world);
+    pins_[id] = {world, o.localPosition_, worldTransform(o.parent_)};
+    o.pinned_ = true;
+}
+
+void World::unpin(ObjectId id, GameObject& o) {
+    pins_.erase(id);
+    o.pinned_ = false;
 }
 
 void World::setLocalRotation(ObjectId id, Quat q, Move how) {

@@ -97,6 +97,10 @@ public:
     void setLocalPosition(ObjectId id, Vec3 p, Move how = Move::Continuous);
     void setLocalRotation(ObjectId id, Quat q, Move how = Move::Continuous);
     void setLocalScale(ObjectId id, Vec3 s, Move how = Move::Continuous);
+    // Keeps `world` as the object's world position, to the bit, for as long as neither the object's local
+    // position nor its parent's placement changes: the way back from world to a turned or scaled
+    // parent's space rounds, and a place that was aimed at must read as exactly that place.
+    void pinWorldPosition(ObjectId id, Vec3 world);
     // Puts the object at a world placement at once: a jump, drawn where it lands from this frame on.
     void teleport(ObjectId id, Vec3 position, Quat rotation);
     // The objects whose placement was written since the last call (their children move with them),
@@ -122,7 +126,12 @@ private:
     struct NameList {
         ObjectId first, last;
     };
+    struct Pin {
+        Vec3 world, local;
+        Transform parent;
+    };
     void noteMoved(ObjectId id, GameObject& o, Move how);
+    void unpin(ObjectId id, GameObject& o);
     void activateSubtree(ObjectId id, bool parentActive, std::vector<ObjectId>& awoken);
     void deactivateSubtree(ObjectId id);
     void indexAdd(ObjectId id);
@@ -143,6 +152,7 @@ private:
     };
     std::unordered_map<std::string, NameList, NameHash, std::equal_to<>> byName_;
     std::vector<ObjectId> moved_;
+    std::unordered_map<ObjectId, Pin> pins_;
     bool trackMoves_ = false;
     uint64_t nextSerial_ = 1;
     uint64_t activations_ = 0;

@@ -143,3 +143,43 @@ TEST_F(TweenFixture, TimeScaleZeroFreezesTweens) {
 
 } // namespace
 } // namespace sky::test
+
+namespace sky::test {
+namespace {
+
+// The screens compare positions for exact equality (a camera stepping to a viewpoint), so a world-space
+// tween under a turned and scaled parent must land on its target to the bit.
+TEST(TweenLanding, WorldTargetsUnderATurnedScaledParentAreMetExactly) {
+    Engine engine;
+    World& w = engine.world();
+    ObjectId parent = w.create("Rig");
+    ObjectId cam = w.create("Cam", parent);
+    ObjectId spot = w.create("Spot", parent);
+    w.setLocalPosition(parent, Vec3(12.3f, -4.1f, 77.7f));
+    w.setLocalRotation(parent, quatFromYawPitchRoll(Vec3(37, 11, -5)));
+    w.setLocalScale(parent, Vec3(1.7f, 0.9f, 2.3f));
+    w.commit(parent);
+    Random r(7);
+    int exact = 0, trials = 200;
+    for (int i = 0; i < trials; ++i) {
+        Vec3 local(float(r.range(-5000, 5000)) / 97.0f, float(r.range(-5000, 5000)) / 89.0f,
+                   float(r.range(-5000, 5000)) / 83.0f);
+        w.setLocalPosition(spot, local);
+        Vec3 target = w.worldPosition(spot);
+        MoveTweenDesc d;
+        d.target = cam;
+        d.values = target;
+        d.duration = 0.1;
+        engine.tweens().move(d, engine.clock().time);
+        for (int f = 0; f < 8; ++f) engine.frame(kFrame);
+        exact += w.worldPosition(cam) == target;
+    }
+    EXPECT_EQ(exact, trials);
+    // The exact place holds only while nothing moves: the rig moving on carries the camera with it.
+    Vec3 before = w.worldPosition(cam);
+    w.setLocalPosition(parent, w.at(parent).localPosition() + Vec3(10, 0, 0));
+    EXPECT_NEAR(glm::distance(w.worldPosition(cam), before + Vec3(10, 0, 0)), 0, 1e-3);
+}
+
+} // namespace
+} // namespace sky::test

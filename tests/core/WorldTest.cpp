@@ -133,3 +133,75 @@ TEST_F(WorldFixture, PersistentObjectsSurviveTheSceneAndChildrenBecomeRoots) {
 
 } // namespace
 } // namespace sky::test
+
+namespace sky::test {
+namespace {
+
+// Scripts place objects through the platform; physics learns of every write from the world.
+class Placer : public ScriptOf<Placer, Script> {
+public:
+    static const ScriptType& scriptTypeInfo() {
+        static const ScriptType type = ScriptTypeBuilder<Placer>("Placer").build();
+        return type;
+    }
+};
+
+TEST_F(WorldFixture, EveryPlacementWriteIsReportedOnceAndJumpsAreMarked) {
+    ObjectId bus = make("Bus"), door = make("Door"), cam = make("Cam");
+    auto& placer = engine.add<Placer>(cam);
+    for (ObjectId id : {bus, door, cam}) w.commit(id);
+    w.takeMoved(); // from here on the world keeps the list
+    placer.setPosition(bus, Vec3(5, 0, 0)); // put at a start point: a jump
+    placer.translate(bus, Vec3(0, 0, -1));  // moving on from there: the jump still wins
+    placer.rotate(door, Vec3(10, 0, 0));
+    MoveTweenDesc t;
+    t.target = cam;
+    t.values = Vec3(1, 2, 3);
+    t.duration = 1;
+    placer.moveTween(t);
+    engine.frame(kFrame);
+    auto moved = w.takeMoved();
+    ASSERT_EQ(moved.size(), 3u);
+    auto how = [&](ObjectId id) {
+        for (auto& m : moved)
+            if (m.id == id) return m.how;
+        return World::Move::None;
+    };
+    EXPECT_EQ(how(bus), World::Move::Jump);
+    EXPECT_EQ(how(door), World::Move::Continuous);
+    EXPECT_EQ(how(cam), World::Move::Continuous) << "a tween's steps are motion";
+    EXPECT_TRUE(w.takeMoved().empty()) << "each write is reported once";
+    w.destroy(door);
+    w.flushDestroyed();
+    ObjectId reused = make("Reused");
+    w.commit(reused);
+    w.setLocalPosition(reused, Vec3(1));
+    moved = w.takeMoved();
+    ASSERT_EQ(moved.size(), 1u) << "a handle of a destroyed object is never reported";
+    EXPECT_EQ(moved[0].id, reused);
+}
+
+TEST_F(WorldFixture, ManyObjectsOfOneNameComeAndGoInActivationOrder) {
+    std::vector<ObjectId> same;
+    for (int i = 0; i < 5; ++i) {
+        same.push_back(make("Cone"));
+        w.commit(same.back());
+    }
+    EXPECT_EQ(w.find("Cone"), same[0]);
+    w.setActive(same[0], false);
+    w.destroy(same[1]);
+    EXPECT_EQ(w.find("Cone"), same[2]) << "the earliest activated of those left";
+    w.setActive(same[0], true);
+    w.destroy(same[2]);
+    w.destroy(same[3]);
+    w.destroy(same[4]);
+    w.flushDestroyed();
+    EXPECT_EQ(w.find("Cone"), same[0]) << "reactivated: it comes last, and now alone";
+    w.destroy(same[0]);
+    w.flushDestroyed();
+    EXPECT_FALSE(w.find("Cone"));
+    EXPECT_TRUE(w.roots().empty());
+}
+
+} // namespace
+} // namespace sky::test

@@ -14,10 +14,13 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <utility>
+#include <variant>
+#include <vector>
 
 namespace sky {
 
@@ -36,10 +39,6 @@ using detail::SqliteHandle;
 using detail::StatementHandle;
 
 constexpr const char* kStoreFileName = "progress.db";
-
-// Long enough for a second copy of the game to wait out the other's write (one fsync), short enough
-// that a stuck lock costs a frame hitch rather than a freeze.
-constexpr int kBusyTimeoutMs = 500;
 
 // No declared type on `value`: the column keeps each value as written, so "42" stays a text.
 constexpr const char* kCreateTable =
@@ -84,10 +83,21 @@ std::string columnText(sqlite3_stmt* statement, int column) {
 
 enum class Outcome { Ready, BadFile, Failed };
 
+// How the file is opened: normally for writing; for reading when it cannot be written; and as a file
+// nobody changes when not even SQLite's shared-memory file can be made beside it (a read-only folder).
+enum class Access { ReadWrite, ReadOnly, Immutable };
+
+using Value = std::variant<int64_t, std::string>;
+using Rows = std::vector<std::pair<std::string, Value>>;
+
 struct Attempt {
     Outcome outcome = Outcome::Failed;
     std::string reason;
     bool hasTable = false;
+    bool damaged = false; // bad because pages are broken, not because it is some other file
+    bool busy = false;    // another connection held the file; worth trying again
+    bool readOnly = false;
+    Rows carried; // of a damaged file: the rows that could still be read
     SqliteHandle db;
     StatementHandle read;
     StatementHandle write;
@@ -104,7 +114,10 @@ Attempt attemptWith(Outcome outcome, std::string reason) {
 Attempt failedFrom(sqlite3* db) {
     int code = sqlite3_errcode(db) & 0xff;
     bool damaged = code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
-    return attemptWith(damaged ? Outcome::BadFile : Outcome::Failed, sqlite3_errmsg(db));
+    Attempt attempt = attemptWith(damaged ? Outcome::BadFile : Outcome::Failed, sqlite3_errmsg(db));
+    attempt.damaged = damaged;
+    attempt.busy = code == SQLITE_BUSY || code == SQLITE_LOCKED;
+    return attempt;
 }
 
 StatementHandle prepare(sqlite3* db, const char* sql) {
@@ -167,30 +180,40 @@ Attempt inspect(sqlite3* db) {
         if (verdict.empty()) verdict = columnText(row, 0);
     });
     if (!checked) return failedFrom(db);
-    if (verdict != "ok") return attemptWith(Outcome::BadFile, "damaged: " + verdict);
+    if (verdict != "ok") {
+        Attempt damaged = attemptWith(Outcome::BadFile, "damaged: " + verdict);
+        damaged.damaged = true;
+        return damaged;
+    }
     Attempt ready = attemptWith(Outcome::Ready, {});
     ready.hasTable = progressTables > 0;
     return ready;
 }
 
+// The rows of a damaged store that can still be read. A broken page ends a scan, so the table is read
+// from both ends: only the rows on the broken pages are lost.
+Rows readableRows(sqlite3* db) {
+    std::map<std::string, Value> found;
+    for (const char* sql : {"SELECT key, value FROM progress ORDER BY key",
+                            "SELECT key, value FROM progress ORDER BY key DESC"}) {
+        forEachRow(db, sql, [&](sqlite3_stmt* row) {
+            if (sqlite3_column_type(row, 0) != SQLITE_TEXT) return;
+            int type = sqlite3_column_type(row, 1);
+            if (type == SQLITE_INTEGER)
+                found.emplace(columnText(row, 0), sqlite3_column_int64(row, 1));
+            else if (type == SQLITE_TEXT)
+                found.emplace(columnText(row, 0), columnText(row, 1));
+        });
+    }
+    return Rows(std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+}
+
 // WAL with FULL sync: each commit is on disk when the write returns, and readers never wait on a writer.
-int setUpForUse(sqlite3* db, bool needsTable) {
+bool prepareForUse(sqlite3* db, bool needsTable) {
     int rc = sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK && needsTable) rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr);
-    return rc & 0xff;
-}
-
-// Two copies of the game setting up a new store at the same moment may each hold a read lock while
-// asking for the write lock; SQLite refuses one of them at once instead of letting both wait forever.
-// The refused one tries again until the busy timeout is used up.
-bool prepareForUse(sqlite3* db, bool needsTable) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
-    for (;;) {
-        int rc = setUpForUse(db, needsTable);
-        if (rc != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline) return rc == SQLITE_OK;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    return rc == SQLITE_OK;
 }
 
 // True when the file's first bytes cannot begin an SQLite database. Checked before SQLite opens it,
@@ -210,21 +233,64 @@ bool lacksDatabaseHeader(const std::string& path) {
     return got < sizeof head || std::memcmp(head, "SQLite format 3", sizeof head) != 0;
 }
 
-Attempt attemptOpen(const std::string& path) {
-    if (lacksDatabaseHeader(path)) return attemptWith(Outcome::BadFile, "file is not a database");
+// A file: URI for `path` with `query`, escaping what a URI would read as its own syntax.
+std::string uriFor(const std::string& path, const char* query) {
+    std::string uri = "file:";
+    for (unsigned char c : fs::absolute(path).string()) {
+        if (c == '%' || c == '?' || c == '#' || c <= ' ' || c >= 0x7f) {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            uri += escaped;
+        } else {
+            uri += static_cast<char>(c);
+        }
+    }
+    return uri + "?" + query;
+}
+
+SqliteHandle openConnection(const std::string& path, Access access, int& rc) {
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    SqliteHandle db(raw); // SQLite hands back a handle even when opening fails; it must be closed
-    if (rc != SQLITE_OK) return attemptWith(Outcome::Failed, raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
-    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    if (access == Access::ReadWrite)
+        rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    else
+        rc = sqlite3_open_v2(uriFor(path, access == Access::ReadOnly ? "mode=ro" : "immutable=1").c_str(),
+                             &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    return SqliteHandle(raw); // SQLite hands back a handle even when opening fails; it must be closed
+}
+
+Attempt attemptOpen(const std::string& path, Access access, std::chrono::milliseconds lockWait) {
+    if (lacksDatabaseHeader(path)) return attemptWith(Outcome::BadFile, "file is not a database");
+    int rc = SQLITE_OK;
+    SqliteHandle db = openConnection(path, access, rc);
+    if (rc != SQLITE_OK)
+        return attemptWith(Outcome::Failed, db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc));
+    sqlite3_busy_timeout(db.get(), static_cast<int>(lockWait.count()));
     Attempt attempt = inspect(db.get());
+    if (attempt.outcome == Outcome::BadFile && attempt.damaged) attempt.carried = readableRows(db.get());
     if (attempt.outcome != Outcome::Ready) return attempt;
-    if (!prepareForUse(db.get(), !attempt.hasTable)) return failedFrom(db.get());
+    // A write-protected file opens for reading even when writing was asked for.
+    attempt.readOnly = sqlite3_db_readonly(db.get(), "main") == 1;
+    if (attempt.readOnly && access == Access::ReadWrite) attempt.reason = "the file cannot be written";
+    if (!attempt.readOnly && !prepareForUse(db.get(), !attempt.hasTable)) return failedFrom(db.get());
+    if (!attempt.hasTable && attempt.readOnly)
+        return attemptWith(Outcome::Failed, "it holds no progress yet");
     attempt.read = prepare(db.get(), kReadValue);
     attempt.write = prepare(db.get(), kWriteValue);
     if (!attempt.read || !attempt.write) return failedFrom(db.get());
     attempt.db = std::move(db);
     return attempt;
+}
+
+// Opens with `access`, trying again while another copy of the game holds the file. SQLite's busy
+// timeout does not cover every wait: two copies that each read before asking to write are refused at
+// once so that neither waits on the other forever.
+Attempt attemptOpenWaiting(const std::string& path, Access access, std::chrono::milliseconds lockWait) {
+    const auto deadline = std::chrono::steady_clock::now() + lockWait;
+    for (;;) {
+        Attempt attempt = attemptOpen(path, access, lockWait);
+        if (!attempt.busy || std::chrono::steady_clock::now() >= deadline) return attempt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 // -- moving a bad file aside -----------------------------------------------------------------------
@@ -300,8 +366,27 @@ std::string asOneLine(std::string text) {
 
 constexpr const char* kNoSaving = "; progress will not be saved this session";
 
-// Moves a bad store aside and opens a fresh one in its place; `notice` tells the player what happened.
-Attempt replaceBadFile(const std::string& path, Attempt bad, std::string& notice) {
+// Writes the rows in one transaction; returns how many were kept.
+size_t carryOver(sqlite3* db, sqlite3_stmt* write, const Rows& rows) {
+    if (rows.empty() || sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return 0;
+    size_t kept = 0;
+    for (const auto& [key, value] : rows) {
+        ScopedReset reset(write);
+        bool bound = bindText(write, 1, key) == SQLITE_OK &&
+                     (std::holds_alternative<int64_t>(value)
+                          ? sqlite3_bind_int64(write, 2, std::get<int64_t>(value))
+                          : bindText(write, 2, std::get<std::string>(value))) == SQLITE_OK;
+        if (bound && sqlite3_step(write) == SQLITE_DONE) ++kept;
+    }
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return kept;
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return 0;
+}
+
+// Moves a bad store aside and opens a fresh one in its place, holding what could be read from the old
+// one; `notice` tells the player what happened.
+Attempt replaceBadFile(const std::string& path, Attempt bad, std::chrono::milliseconds lockWait,
+                       std::string& notice) {
     const std::string what =
         "skyport: the progress store " + path + " could not be read (" + bad.reason + ")";
     bad.db.reset(); // SQLite lets go of the file and its companions before they are renamed
@@ -311,25 +396,56 @@ Attempt replaceBadFile(const std::string& path, Attempt bad, std::string& notice
         notice = what + " and could not be moved aside (" + moveError + ")" + kNoSaving;
         return attemptWith(Outcome::Failed, moveError);
     }
-    Attempt fresh = attemptOpen(path);
+    Attempt fresh = attemptOpenWaiting(path, Access::ReadWrite, lockWait);
+    if (fresh.outcome != Outcome::Ready) {
+        notice = what + "; moved it to " + moved + "; a new store could not be made (" + fresh.reason + ")" +
+                 kNoSaving;
+        return fresh;
+    }
+    size_t kept = carryOver(fresh.db.get(), fresh.write.get(), bad.carried);
     notice = what + "; moved it to " + moved +
-             (fresh.outcome == Outcome::Ready
-                  ? "; starting with empty progress"
-                  : "; a new store could not be made (" + fresh.reason + ")" + kNoSaving);
+             (kept == 0 ? "; starting with empty progress"
+                        : "; carried over the " + std::to_string(kept) + " keys that could still be read");
     return fresh;
 }
 
-Attempt openOrReplace(const std::string& path, std::string& notice) {
+bool holdsData(const std::string& path) {
+    std::error_code error;
+    return fs::is_regular_file(path, error) && fs::file_size(path, error) > 0 && !error;
+}
+
+// A good store that cannot be written is still worth reading: the player's progress shows. A plain
+// read-only open needs SQLite's shared-memory file beside the store; where none can be made, the file
+// is read as one that nobody changes, which is true of a read-only folder.
+Attempt openForReading(const std::string& path, std::chrono::milliseconds lockWait) {
+    Attempt attempt = attemptOpenWaiting(path, Access::ReadOnly, lockWait);
+    if (attempt.outcome == Outcome::Failed && !attempt.busy)
+        attempt = attemptOpen(path, Access::Immutable, lockWait);
+    return attempt;
+}
+
+Attempt openOrReplace(const std::string& path, std::chrono::milliseconds lockWait, std::string& notice) {
     if (std::string error = makeParentFolders(path); !error.empty()) {
         notice = "skyport: could not create the folder for the progress store " + path + " (" + error + ")" +
                  kNoSaving;
         return attemptWith(Outcome::Failed, error);
     }
-    Attempt first = attemptOpen(path);
-    if (first.outcome == Outcome::BadFile) return replaceBadFile(path, std::move(first), notice);
+    Attempt first = attemptOpenWaiting(path, Access::ReadWrite, lockWait);
+    if (first.outcome == Outcome::BadFile) return replaceBadFile(path, std::move(first), lockWait, notice);
+    if (first.outcome == Outcome::Failed && !first.busy && holdsData(path)) {
+        Attempt reading = openForReading(path, lockWait);
+        if (reading.outcome == Outcome::Ready) {
+            reading.readOnly = true;
+            reading.reason = first.reason;
+            first = std::move(reading);
+        }
+    }
     if (first.outcome == Outcome::Failed)
         notice =
             "skyport: the progress store " + path + " could not be opened (" + first.reason + ")" + kNoSaving;
+    else if (first.readOnly)
+        notice = "skyport: the progress store " + path + " can only be read" +
+                 (first.reason.empty() ? std::string() : " (" + first.reason + ")") + kNoSaving;
     return first;
 }
 
@@ -345,18 +461,24 @@ std::string storePathInDir(const std::string& dir) {
     return (fs::path(dir) / kStoreFileName).string();
 }
 
-std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::string* outNotice) {
+std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::string* outNotice,
+                                               std::chrono::milliseconds lockWait) {
     std::string notice;
-    Attempt attempt = openOrReplace(path, notice);
+    Attempt attempt = openOrReplace(path, lockWait, notice);
     if (outNotice) *outNotice = asOneLine(std::move(notice));
     if (attempt.outcome != Outcome::Ready) return nullptr;
-    return std::unique_ptr<SqliteStore>(
-        new SqliteStore(path, std::move(attempt.db), std::move(attempt.read), std::move(attempt.write)));
+    return std::unique_ptr<SqliteStore>(new SqliteStore(path, lockWait, std::move(attempt.db),
+                                                        std::move(attempt.read), std::move(attempt.write)));
 }
 
-SqliteStore::SqliteStore(std::string path, detail::SqliteHandle db, detail::StatementHandle read,
-                         detail::StatementHandle write)
-    : path_(std::move(path)), db_(std::move(db)), read_(std::move(read)), write_(std::move(write)) {}
+SqliteStore::SqliteStore(std::string path, std::chrono::milliseconds lockWait, detail::SqliteHandle db,
+                         detail::StatementHandle read, detail::StatementHandle write)
+    : path_(std::move(path)), lockWait_(lockWait), db_(std::move(db)), read_(std::move(read)),
+      write_(std::move(write)) {}
+
+bool SqliteStore::readOnly() const {
+    return sqlite3_db_readonly(db_.get(), "main") == 1;
+}
 
 SqliteStore::~SqliteStore() = default;
 
@@ -378,13 +500,13 @@ std::string SqliteStore::getString(std::string_view key) const {
 bool SqliteStore::setInt(std::string_view key, int64_t value) {
     ScopedReset reset(write_.get());
     return finishWrite(key, bindText(write_.get(), 1, key) == SQLITE_OK &&
-                         sqlite3_bind_int64(write_.get(), 2, value) == SQLITE_OK);
+                                sqlite3_bind_int64(write_.get(), 2, value) == SQLITE_OK);
 }
 
 bool SqliteStore::setString(std::string_view key, std::string_view value) {
     ScopedReset reset(write_.get());
-    return finishWrite(key,
-                bindText(write_.get(), 1, key) == SQLITE_OK && bindText(write_.get(), 2, value) == SQLITE_OK);
+    return finishWrite(key, bindText(write_.get(), 1, key) == SQLITE_OK &&
+                                bindText(write_.get(), 2, value) == SQLITE_OK);
 }
 
 int SqliteStore::stepRead(std::string_view key) const {
@@ -398,9 +520,17 @@ int SqliteStore::stepRead(std::string_view key) const {
     return 0;
 }
 
-// In autocommit mode the step is the commit: SQLITE_DONE means the value is on disk.
+// In autocommit mode the step is the commit: SQLITE_DONE means the value is on disk. A refusal that
+// SQLite's busy timeout does not wait out is tried again until the lock wait is used up.
 bool SqliteStore::finishWrite(std::string_view key, bool bound) {
-    if (bound && sqlite3_step(write_.get()) == SQLITE_DONE) return true;
+    const auto deadline = std::chrono::steady_clock::now() + lockWait_;
+    while (bound) {
+        int rc = sqlite3_step(write_.get());
+        if (rc == SQLITE_DONE) return true;
+        if ((rc & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline) break;
+        sqlite3_reset(write_.get()); // keeps the bindings for the next try
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     reportFailure("save", key);
     return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/store/ProgressStore.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,6 +30,10 @@ std::string defaultStorePath();
 // The store file inside the folder given with --data-dir.
 std::string storePathInDir(const std::string& dir);
 
+// How long opening and each write wait for another running copy of the game to let go of the file:
+// several copies starting together take turns instead of one giving up.
+inline constexpr std::chrono::milliseconds kStoreLockWait{5000};
+
 // Progress kept in one SQLite file. Every write is committed and synced before it returns, and a
 // second running copy of the game may have the same file open at once.
 // One store is used from one thread at a time.
@@ -36,12 +41,15 @@ class SqliteStore final : public ProgressStore {
   public:
     // Opens the store at `path`, creating the file and its missing parent folders.
     // A file that cannot be read as a store is renamed to `<path>.bad-YYYYMMDD-HHMMSS` (never deleted)
-    // and a fresh, empty store takes its place.
+    // and a fresh store takes its place, holding every key that could still be read from the old one.
+    // A good store that cannot be written (read-only folder or file, full disk) is opened for reading
+    // only: saved progress shows and every write returns false.
     // Returns nullptr only when no store can be had at `path` at all (the folder cannot be made, the
-    // file is held by another program for too long, ...); the caller then plays without saving.
-    // When anything went wrong, *outNotice gets one line for the player (to print on stderr);
+    // file is held by another program for longer than `lockWait`, ...); the caller then plays without
+    // saving. When anything went wrong, *outNotice gets one line for the player (to print on stderr);
     // otherwise it is emptied.
-    static std::unique_ptr<SqliteStore> open(const std::string& path, std::string* outNotice = nullptr);
+    static std::unique_ptr<SqliteStore> open(const std::string& path, std::string* outNotice = nullptr,
+                                             std::chrono::milliseconds lockWait = kStoreLockWait);
 
     ~SqliteStore() override;
     SqliteStore(const SqliteStore&) = delete;
@@ -55,10 +63,12 @@ class SqliteStore final : public ProgressStore {
     bool setString(std::string_view key, std::string_view value) override;
 
     const std::string& path() const { return path_; }
+    // True when the store was opened for reading only.
+    bool readOnly() const;
 
   private:
-    SqliteStore(std::string path, detail::SqliteHandle db, detail::StatementHandle read,
-                detail::StatementHandle write);
+    SqliteStore(std::string path, std::chrono::milliseconds lockWait, detail::SqliteHandle db,
+                detail::StatementHandle read, detail::StatementHandle write);
 
     // Steps the read statement for `key` and returns the SQLite type of the value found, or 0 when the
     // key is absent or the read failed. The caller resets the statement.
@@ -67,6 +77,7 @@ class SqliteStore final : public ProgressStore {
     void reportFailure(const char* action, std::string_view key) const;
 
     std::string path_;
+    std::chrono::milliseconds lockWait_;
     detail::SqliteHandle db_;
     // Declared after db_ so they are finalized before the connection closes.
     detail::StatementHandle read_;  // value of one key, shared by the three reads

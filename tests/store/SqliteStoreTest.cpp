@@ -9,13 +9,16 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <linux/fs.h>
 #include <regex>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -59,6 +62,9 @@ class RawDb {
   private:
     sqlite3* db_ = nullptr;
 };
+
+// For tests that hold the file on purpose: waiting out the game's full lock wait would only slow them.
+constexpr std::chrono::milliseconds kShortLockWait{200};
 
 std::unique_ptr<SqliteStore> openQuietly(const std::string& path) {
     std::string notice;
@@ -276,6 +282,51 @@ TEST(StoreBadFile, UnreadableFileIsMovedAsideIntactAndReplaced) {
     }
 }
 
+TEST(StoreBadFile, KeysOutsideTheDamagedPageAreCarriedOver) {
+    TempDir dir;
+    const std::string path = dir.file("progress.db");
+    constexpr int kKeys = 2000;
+    auto keyName = [](int i) { return "stop." + std::to_string(10000 + i); };
+    {
+        auto store = openQuietly(path);
+        ASSERT_NE(store, nullptr);
+        for (int i = 0; i < kKeys; ++i)
+            i % 2 ? store->setInt(keyName(i), i)
+                  : store->setString(keyName(i), "visited on the harbour line " + std::to_string(i));
+    }
+    std::string bytes = test::readBytes(path);
+    const size_t pageSize = 4096, pages = bytes.size() / pageSize;
+    ASSERT_GE(pages, 16u);
+    std::fill_n(bytes.begin() + pageSize * (pages / 2), pageSize, '\xA5');
+    test::writeBytes(path, bytes);
+
+    std::string notice;
+    auto store = SqliteStore::open(path, &notice);
+    ASSERT_NE(store, nullptr) << notice;
+    std::vector<std::string> moved = badFilesIn(dir.path());
+    ASSERT_EQ(moved.size(), 1u) << notice;
+    EXPECT_EQ(test::readBytes(dir.file(moved[0])), bytes);
+
+    int kept = 0;
+    for (int i = 0; i < kKeys; ++i) {
+        if (!store->hasKey(keyName(i))) continue;
+        ++kept;
+        if (i % 2)
+            EXPECT_EQ(store->getInt(keyName(i)), i) << keyName(i);
+        else
+            EXPECT_EQ(store->getString(keyName(i)), "visited on the harbour line " + std::to_string(i))
+                << keyName(i);
+    }
+    EXPECT_GT(kept, kKeys * 9 / 10) << "one broken page holds far fewer keys than this";
+    EXPECT_LT(kept, kKeys) << "the broken page's keys cannot have been read";
+    EXPECT_THAT(notice, EndsWith("; moved it to " + dir.file(moved[0]) + "; carried over the " +
+                                 std::to_string(kept) + " keys that could still be read"));
+    EXPECT_THAT(notice, Not(HasSubstr("\n")));
+    EXPECT_TRUE(store->setInt("route.best", 5));
+    store.reset();
+    EXPECT_EQ(openQuietly(path)->getInt(keyName(1)), 1);
+}
+
 TEST(StoreBadFile, CompanionFilesMoveWithIt) {
     TempDir dir;
     const std::string path = dir.file("progress.db");
@@ -343,7 +394,7 @@ TEST(StoreBadFile, StoreLockedByAnotherProgramIsNotMistakenForABadOne) {
         RawDb holder(path);
         ASSERT_TRUE(holder.exec("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE"));
         std::string notice;
-        EXPECT_EQ(SqliteStore::open(path, &notice), nullptr);
+        EXPECT_EQ(SqliteStore::open(path, &notice, kShortLockWait), nullptr);
         EXPECT_THAT(notice, HasSubstr("database is locked"));
         EXPECT_THAT(notice, HasSubstr(path));
         holder.exec("ROLLBACK");
@@ -361,6 +412,142 @@ TEST(StoreBadFile, FolderThatCannotBeMadeIsReported) {
     EXPECT_EQ(SqliteStore::open(dir.file("data") + "/progress.db", &notice), nullptr);
     EXPECT_THAT(notice, HasSubstr("could not create the folder"));
     EXPECT_EQ(test::readBytes(dir.file("data")), "a file where the folder should be");
+}
+
+// -- a store that cannot be written -----------------------------------------------------------------
+
+// Sets the file system's immutable flag on `path` for as long as it lives: the one protection that
+// stops root, who ignores permission bits. Not every file system or container allows it.
+class ImmutableFlag {
+  public:
+    explicit ImmutableFlag(const std::string& path) : path_(path) { set_ = change(true); }
+    ~ImmutableFlag() {
+        if (set_) change(false);
+    }
+    ImmutableFlag(const ImmutableFlag&) = delete;
+    ImmutableFlag& operator=(const ImmutableFlag&) = delete;
+    bool isSet() const { return set_; }
+
+  private:
+    bool change(bool on) {
+        int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return ok;
+    }
+    std::string path_;
+    bool set_ = false;
+};
+
+// Whether a file can still be made in `dir` (root can, whatever its permissions say).
+bool canCreateIn(const fs::path& dir) {
+    const std::string probe = (dir / "probe").string();
+    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) return false;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
+struct ReadOnlyCase {
+    const char* name;
+    // Makes the store unwritable in the parent; returns a reason to skip when that cannot be done.
+    std::function<std::string(const TempDir&, std::unique_ptr<ImmutableFlag>&)> protect;
+    // Runs in the child just before it opens the store.
+    std::function<void()> inChild;
+};
+
+TEST(StoreReadOnly, GoodStoreThatCannotBeWrittenIsReadAndRefusesWrites) {
+    const std::vector<ReadOnlyCase> cases = {
+        {"folder without write permission",
+         [](const TempDir& d, std::unique_ptr<ImmutableFlag>& flag) -> std::string {
+             fs::permissions(d.path(), fs::perms::owner_read | fs::perms::owner_exec);
+             if (!canCreateIn(d.path())) return {};
+             fs::permissions(d.path(), fs::perms::owner_all);
+             flag = std::make_unique<ImmutableFlag>(d.path().string());
+             if (flag->isSet()) return {};
+             return "this user may write to any folder and the immutable flag cannot be set here";
+         },
+         [] {}},
+        {"file without write permission",
+         [](const TempDir& d, std::unique_ptr<ImmutableFlag>& flag) -> std::string {
+             const std::string file = d.file("progress.db");
+             fs::permissions(file, fs::perms::owner_read);
+             if (::access(file.c_str(), W_OK) != 0) return {};
+             flag = std::make_unique<ImmutableFlag>(file);
+             if (flag->isSet()) return {};
+             return "this user may write to any file and the immutable flag cannot be set here";
+         },
+         [] {}},
+        {"full disk", [](const TempDir&, std::unique_ptr<ImmutableFlag>&) { return std::string(); },
+         [] {
+             // No file may grow from here on, as if the disk were full; this stops root too.
+             std::signal(SIGXFSZ, SIG_IGN);
+             rlimit limit{0, 0};
+             ::setrlimit(RLIMIT_FSIZE, &limit);
+         }},
+    };
+    std::vector<std::string> skipped;
+    for (const ReadOnlyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.file("progress.db");
+        {
+            auto store = openQuietly(path);
+            ASSERT_NE(store, nullptr);
+            store->setInt("route.best", 41);
+            store->setString("player.name", "Ines");
+        }
+        std::unique_ptr<ImmutableFlag> flag;
+        if (std::string why = c.protect(dir, flag); !why.empty()) {
+            fs::permissions(dir.path(), fs::perms::owner_all);
+            skipped.push_back(std::string(c.name) + ": " + why);
+            continue;
+        }
+        // The child's notice and stderr come back through a pipe: it may not be able to write a file.
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        int status = test::runInChild([&] {
+            ::close(out[0]);
+            ::dup2(out[1], STDERR_FILENO);
+            c.inChild();
+            std::string notice;
+            auto store = SqliteStore::open(path, &notice);
+            std::fprintf(stderr, "%s\n", notice.c_str());
+            if (!store) return 10;
+            if (!store->readOnly()) return 11;
+            if (store->getInt("route.best") != 41 || store->getString("player.name") != "Ines") return 12;
+            if (store->setInt("route.best", 42)) return 13;
+            if (store->setString("livery", "dawn")) return 14;
+            if (store->getInt("route.best") != 41 || store->hasKey("livery")) return 15;
+            return 0;
+        });
+        ::close(out[1]);
+        std::string said;
+        char chunk[4096];
+        for (ssize_t got; (got = ::read(out[0], chunk, sizeof chunk)) > 0;)
+            said.append(chunk, static_cast<size_t>(got));
+        ::close(out[0]);
+        flag.reset();
+        fs::permissions(dir.path(), fs::perms::owner_all);
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+        const std::string notice = said.substr(0, said.find('\n'));
+        ASSERT_TRUE(test::exitedCleanly(status)) << "child status " << status << ", notice: " << notice;
+        EXPECT_THAT(notice, StartsWith("skyport: the progress store " + path + " can only be read"));
+        EXPECT_THAT(notice, HasSubstr("progress will not be saved"));
+        EXPECT_THAT(said, HasSubstr("'route.best'"));
+        EXPECT_THAT(said, HasSubstr("'livery'"));
+
+        auto store = openQuietly(path);
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(store->getInt("route.best"), 41);
+        EXPECT_TRUE(badFilesIn(dir.path()).empty());
+    }
+    if (!skipped.empty()) GTEST_SKIP() << testing::PrintToString(skipped);
 }
 
 // -- a second running copy -------------------------------------------------------------------------
@@ -468,12 +655,77 @@ TEST(StoreSharing, TwoProcessesWritingAtOnceLoseNothing) {
     EXPECT_EQ(RawDb(path).text("PRAGMA integrity_check"), "ok");
 }
 
+// Four copies starting at once on a store that does not exist yet, each saving its own keys over and
+// over: every copy gets the store, and every write that said it was saved is there afterwards.
+TEST(StoreSharing, FourCopiesStartingOnANewStoreKeepEveryAcknowledgedWrite) {
+    constexpr int kCopies = 4, kRounds = 4, kKeys = 20, kWrites = 1500;
+    int failedOpens = 0, lostWrites = 0, refusedWrites = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        TempDir dir;
+        const std::string path = dir.file("progress.db");
+        auto copy = [&](int id) -> std::function<int()> {
+            return [&dir, &path, id] {
+                auto store = openInChild(path);
+                if (!store) return 10;
+                // The last value each key was acknowledged with; 0 for a key never saved.
+                std::vector<int> saved(kKeys, 0);
+                int refused = 0;
+                for (int i = 1; i <= kWrites; ++i) {
+                    const int key = i % kKeys;
+                    if (store->setInt("copy" + std::to_string(id) + "." + std::to_string(key), i))
+                        saved[key] = i;
+                    else
+                        ++refused;
+                }
+                std::FILE* out = std::fopen(dir.file("saved" + std::to_string(id)).c_str(), "w");
+                if (!out) return 11;
+                for (int value : saved)
+                    std::fprintf(out, "%d\n", value);
+                std::fprintf(out, "%d\n", refused);
+                return std::fclose(out) == 0 ? 0 : 12;
+            };
+        };
+        std::vector<std::function<int()>> copies;
+        for (int id = 0; id < kCopies; ++id)
+            copies.push_back(copy(id));
+        std::vector<int> statuses = runTogether(copies);
+
+        auto store = openQuietly(path);
+        ASSERT_NE(store, nullptr);
+        for (int id = 0; id < kCopies; ++id) {
+            if (!test::exitedCleanly(statuses[id])) {
+                ++failedOpens;
+                continue;
+            }
+            std::FILE* in = std::fopen(dir.file("saved" + std::to_string(id)).c_str(), "r");
+            ASSERT_NE(in, nullptr);
+            for (int key = 0; key < kKeys; ++key) {
+                int value = -1;
+                ASSERT_EQ(std::fscanf(in, "%d", &value), 1);
+                const std::string name = "copy" + std::to_string(id) + "." + std::to_string(key);
+                if (value != 0 && store->getInt(name) != value) ++lostWrites;
+            }
+            int refused = 0;
+            ASSERT_EQ(std::fscanf(in, "%d", &refused), 1);
+            refusedWrites += refused;
+            std::fclose(in);
+        }
+        EXPECT_EQ(RawDb(path).text("PRAGMA integrity_check"), "ok");
+    }
+    const int copiesStarted = kRounds * kCopies;
+    EXPECT_EQ(failedOpens, 0) << "of " << copiesStarted << " copies";
+    EXPECT_EQ(lostWrites, 0) << "acknowledged keys lost, of " << copiesStarted * kKeys;
+    EXPECT_EQ(refusedWrites, 0) << "writes gave up waiting, of " << copiesStarted * kWrites;
+    std::printf("[ measured ] %d copies: %d opens failed, %d acknowledged keys lost, %d writes refused\n",
+                copiesStarted, failedOpens, lostWrites, refusedWrites);
+}
+
 // -- failing writes --------------------------------------------------------------------------------
 
 TEST(StoreWriteFailure, LockHeldTooLongIsReportedAndTheOldValueKept) {
     TempDir dir;
     const std::string path = dir.file("progress.db");
-    auto store = openQuietly(path);
+    auto store = SqliteStore::open(path, nullptr, kShortLockWait);
     ASSERT_NE(store, nullptr);
     store->setInt("route.best", 3);
 

@@ -1,6 +1,7 @@
 // What every ProgressStore promises, checked on the file store and on the memory store that stands in
 // for it in other layers' tests, so the two cannot drift apart.
 #include "engine/store/MemoryStore.h"
+#include "engine/store/RetryingStore.h"
 #include "engine/store/SqliteStore.h"
 #include "tests/store/StoreTestSupport.h"
 
@@ -26,9 +27,17 @@ struct MemoryMaker {
     std::unique_ptr<ProgressStore> make() { return std::make_unique<MemoryStore>(); }
 };
 
+// The wrapper the game saves through must keep every promise of the store it wraps.
+struct RetryingMaker {
+    std::unique_ptr<ProgressStore> make() {
+        return std::make_unique<RetryingStore>(std::make_unique<MemoryStore>(), nullptr);
+    }
+};
+
 struct MakerNames {
     template <typename T> static std::string GetName(int) {
-        return std::is_same_v<T, SqliteMaker> ? "Sqlite" : "Memory";
+        if (std::is_same_v<T, SqliteMaker>) return "Sqlite";
+        return std::is_same_v<T, MemoryMaker> ? "Memory" : "Retrying";
     }
 };
 
@@ -43,7 +52,7 @@ template <typename Maker> class StoreContract : public testing::Test {
     std::unique_ptr<ProgressStore> store_;
 };
 
-using Makers = testing::Types<SqliteMaker, MemoryMaker>;
+using Makers = testing::Types<SqliteMaker, MemoryMaker, RetryingMaker>;
 TYPED_TEST_SUITE(StoreContract, Makers, MakerNames);
 
 TYPED_TEST(StoreContract, AbsentKeysReadAsZeroAndEmpty) {

@@ -1,6 +1,7 @@
 // The engine core's hot paths: finding objects by name, a frame full of tweens, a deep step queue.
 #include <benchmark/benchmark.h>
 
+#include "engine/core/Engine.h"
 #include "scripts/platform/Script.h"
 
 namespace sky {
@@ -79,6 +80,29 @@ void ScheduleAndRunSteps(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(ScheduleAndRunSteps)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Unloading a scene of many objects that share one name, as roots or under one parent: the cost per
+// object must stay flat as the scene grows.
+void UnloadSameNamed(benchmark::State& state) {
+    int n = int(state.range(0));
+    bool underOneParent = state.range(1) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Engine e;
+        ObjectId parent = underOneParent ? e.world().create("Parent") : ObjectId{};
+        for (int i = 0; i < n; ++i) {
+            ObjectId id = e.world().create("Cone", parent);
+            if (!underOneParent) e.world().commit(id);
+        }
+        if (underOneParent) e.world().commit(parent);
+        state.ResumeTiming();
+        e.world().destroyScene();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(UnloadSameNamed)
+    ->Args({1000, 0})->Args({30000, 0})->Args({262000, 0})->Args({262000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace sky

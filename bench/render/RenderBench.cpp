@@ -4,10 +4,10 @@
 #include <chrono>
 #include <memory>
 
+#include "engine/data/SceneFiles.h"
 #include "engine/render/DrawPlan.h"
 #include "engine/render/OffscreenContext.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/SampleScene.h"
 #include "engine/render/SceneSnapshot.h"
 
 namespace {
@@ -41,32 +41,33 @@ int meshCount(const World& w) {
     return n;
 }
 
-// The town seen from behind the bus in the middle of it, with the driving HUD over it.
-void buildTown(World& w, int blocks) {
-    ObjectId town = sample::buildTown(w, blocks);
-    sample::buildBus(w, town, Vec3(2.2f, 0, 26), 0);
-    sample::addChaseCamera(w, town, Vec3(2.2f, 0, 26), 0);
-    sample::addEnvironment(w, town);
-    w.commit(town);
-    w.commit(sample::buildHud(w));
+// A scene read by the game's loader, as a scene change reads it.
+struct LoadedScene {
+    Engine engine;
+    std::string error;
+    LoadedScene(const std::string& folder, const std::string& name) {
+        ComponentParsers parsers;
+        addBuiltinParsers(parsers);
+        SceneFiles files(std::string(SKYPORT_SOURCE_DIR) + "/" + folder, parsers);
+        error = files.load(engine, name);
+    }
+    const World& world() const { return engine.world(); }
+};
+
+// The streets, houses, trees and lamps of 5 x 5 town blocks with the game's bus in the middle, seen from
+// behind it, with a driving HUD over it.
+LoadedScene& town() {
+    static LoadedScene* scene = new LoadedScene("bench/render/scenes", "Town"); // kept for the whole run
+    return *scene;
 }
 
-void buildSmall(World& w) {
-    ObjectId root = w.create("Root");
-    sample::addMesh(w, root, "Ground", Vec3(0), sample::mesh(Shape::Plane, Vec3(200, 1, 200), Vec3(0.5f, 0.78f, 0.38f)));
-    sample::buildBus(w, root, Vec3(0), 30);
-    sample::addChaseCamera(w, root, Vec3(0), 30);
-    sample::addEnvironment(w, root);
-    w.commit(root);
-    w.commit(sample::buildHud(w));
-}
-
-void frames(benchmark::State& state, const World& w, bool lean = false) {
+void frames(benchmark::State& state, const LoadedScene& scene, bool lean = false) {
     Gpu& g = gpu();
-    if (!g.lean) {
-        state.SkipWithError(g.error.c_str());
+    if (!g.lean || !scene.error.empty()) {
+        state.SkipWithError((g.lean ? scene.error : g.error).c_str());
         return;
     }
+    const World& w = scene.world();
     Renderer* renderer = lean ? g.lean.get() : g.full.get();
     Vec2 size{1280, 720};
     UiLayout layout;
@@ -89,28 +90,27 @@ void frames(benchmark::State& state, const World& w, bool lean = false) {
 }
 
 void TownFrame(benchmark::State& state) {
-    World w;
-    buildTown(w, 5);
-    frames(state, w);
+    frames(state, town());
 }
 
 // What a weak GPU would be given: no multisampling, 1024-texel shadow maps.
 void TownFrameLean(benchmark::State& state) {
-    World w;
-    buildTown(w, 5);
-    frames(state, w, true);
+    frames(state, town(), true);
 }
 
-void SmallSceneFrame(benchmark::State& state) {
-    World w;
-    buildSmall(w);
-    frames(state, w);
+// The driving scene the game loads today: a road with trees, the bus and the touch controls.
+void GameSceneFrame(benchmark::State& state) {
+    LoadedScene scene("scenes", "MainGameScene");
+    frames(state, scene);
 }
 
 // The CPU side of a town frame alone: reading the world, culling, sorting into batches.
 void TownCollectAndPlan(benchmark::State& state) {
-    World w;
-    buildTown(w, 5);
+    if (!town().error.empty()) {
+        state.SkipWithError(town().error.c_str());
+        return;
+    }
+    const World& w = town().world();
     SceneSnapshot scene;
     DrawPlanner planner;
     DrawPlan plan;
@@ -127,5 +127,5 @@ void TownCollectAndPlan(benchmark::State& state) {
 
 BENCHMARK(TownFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(TownFrameLean)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-BENCHMARK(SmallSceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(GameSceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(TownCollectAndPlan)->Unit(benchmark::kMillisecond);

@@ -113,7 +113,13 @@ ObjectId addCanvas(World& w) {
 }
 
 ObjectId addUi(World& w, ObjectId parent, Vec2 anchor, Vec2 position, Vec2 size) {
-    return sample::uiObject(w, parent, "Ui", anchor, position, size);
+    ObjectId id = w.create("Ui", parent);
+    w.setLocalPosition(id, Vec3(position, 0));
+    RectTransform r;
+    r.anchorMin = r.anchorMax = r.pivot = anchor;
+    r.size = size;
+    attach(w, id, r);
+    return id;
 }
 
 Vec2 project(const World& w, Vec3 point, int width, int height) {

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "SceneBuilders.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/SampleScene.h"
+#include "engine/ui/UiComponents.h"
 
 namespace sky::test {
 
@@ -43,8 +44,6 @@ ObjectId addEnvironment(World& w, ObjectId parent, const Environment& env);
 ObjectId addCanvas(World& w);
 // A UI element anchored and pivoted at `anchor` (0..1, y up), offset by `position` reference pixels.
 ObjectId addUi(World& w, ObjectId parent, Vec2 anchor, Vec2 position, Vec2 size);
-
-using sample::attach;
 
 // Where a world point lands on the screen for the scene's camera (pixels, y down).
 Vec2 project(const World& w, Vec3 point, int width, int height);

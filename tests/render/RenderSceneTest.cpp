@@ -3,9 +3,6 @@
 namespace sky::test {
 namespace {
 
-using sample::addMesh;
-using sample::mesh;
-
 class SceneRender : public GlTest {
 protected:
     World w;

@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "SceneBuilders.h"
 #include "engine/render/DrawPlan.h"
-#include "engine/render/SampleScene.h"
 #include "engine/render/SceneSnapshot.h"
 
 namespace sky::test {
 namespace {
-
-using sample::addMesh;
-using sample::mesh;
 
 ObjectId addCamera(World& w, ObjectId parent, int priority, Vec3 at = Vec3(0), bool active = true) {
     ObjectId id = w.create("Camera", parent);
@@ -93,7 +90,7 @@ TEST(SceneSnapshot, TakesTheFirstActiveEnvironmentOrDefaults) {
 
 TEST(SceneSnapshot, PlacesChildMeshesWithTheirParentsAndOffset) {
     World w;
-    ObjectId root = sample::addObject(w, {}, "Bus", Vec3(10, 0, 0), Vec3(90, 0, 0));
+    ObjectId root = addObject(w, {}, "Bus", Vec3(10, 0, 0), Vec3(90, 0, 0));
     w.setLocalScale(root, Vec3(2));
     MeshRenderer m = mesh(Shape::Box, Vec3(1, 2, 3), Vec3(1, 0, 0));
     m.offset = Vec3(0, 0.5f, 0);

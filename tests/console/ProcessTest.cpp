@@ -35,6 +35,8 @@ TEST_F(ProcessFixture, BadArgumentsGetOneClearLine) {
         {{"--fps", "0"}, "--fps needs a number from 1 to 1000"},
         {{"--msaa", "3"}, "--msaa needs 0, 2, 4 or 8"},
         {{"--headless", "--script", "x.txt"}, "Use one of them"},
+        {{"--ads-app-key-x=SECRET"}, "unknown option \"--ads-app-key-x\""},
+        {{"--data-dir", ""}, "--data-dir needs a value, not an empty one"},
     };
     for (auto& c : cases) {
         ProcessResult r = runGame(c.args, "");
@@ -42,7 +44,12 @@ TEST_F(ProcessFixture, BadArgumentsGetOneClearLine) {
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.find("SECRET"), std::string::npos) << r.err;
     }
+    ProcessResult keyed =
+        runGame({"--headless", "--ads-app-key=SECRET", "--data-dir=" + (dir / "data").string()}, "quit\n");
+    EXPECT_EQ(keyed.exitCode, 0) << keyed.err;
+    EXPECT_TRUE(fs::exists(dir / "data" / "progress.db")) << "--data-dir=DIR keeps the store there";
 }
 
 TEST_F(ProcessFixture, EveryCommandGetsExactlyOneAnswerAndEndOfInputExitsZero) {

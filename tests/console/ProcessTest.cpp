@@ -121,6 +121,22 @@ TEST_F(ProcessFixture, MissingOrBadScenesStopTheGameWithTheReason) {
     EXPECT_EQ(lines[0], "error: " + (scenes / "Menu.json").string() + ":3: /M: unknown script type \"Nope\"");
 }
 
+TEST_F(ProcessFixture, WithoutADisplayTheWindowedGameSaysSoAndStops) {
+    std::ofstream(dir / "run.txt") << "frames 1\nquit\n";
+    std::vector<std::string> args{"--script", (dir / "run.txt").string(), "--data-dir",
+                                  (dir / "data").string()};
+    // Empty counts as unset; a display that is not there makes SDL fall back to a driver that shows nothing.
+    for (const char* display : {"DISPLAY=", "DISPLAY=:9876"}) {
+        ProcessResult r = runGame(args, "", {display, "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="});
+        EXPECT_EQ(r.exitCode, 1) << display << ": " << r.err;
+        EXPECT_NE(r.err.find("no display to open a window on"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << "no command runs";
+    }
+    // A driver named by the user is what they asked for, even one that shows nothing.
+    ProcessResult chosen = runGame(args, "", {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=offscreen"});
+    EXPECT_EQ(chosen.err.find("no display"), std::string::npos) << chosen.err;
+}
+
 TEST_F(ProcessFixture, SameSeedAndInputsGiveTheSameRun) {
     std::string script = "frames 1\nload Loading\nwait 2.5\npos Bus\ntext LoadingText\nwait 2\nscene\n";
     ProcessResult a = runGame(headless({"--seed", "11"}), script);

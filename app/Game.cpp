@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/ConsoleText.h"
+#include "app/DesktopOpener.h"
 #include "engine/store/MemoryStore.h"
 #include "engine/store/SqliteStore.h"
 #include "scripts/flow/GameConfigs.h"

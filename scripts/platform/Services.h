@@ -37,7 +37,7 @@ private:
     AdsSettings settings_;
 };
 
-// Opens web addresses in the desktop's browser.
+// Opens web addresses in the desktop's browser (the desktop's opener lives with the executable).
 class AddressOpener {
 public:
     virtual ~AddressOpener() = default;
@@ -47,19 +47,6 @@ public:
 
 // Only plain http and https addresses, without spaces or control characters, are ever opened.
 bool isWebAddress(const std::string& address);
-
-// Starts `xdg-open ADDRESS` directly (an argument list, never a shell) and does not wait for it.
-class DesktopOpener : public AddressOpener {
-public:
-    explicit DesktopOpener(std::string program = "xdg-open") : program_(std::move(program)) {}
-    ~DesktopOpener() override;
-    bool open(const std::string& address, std::string& error) override;
-
-private:
-    void reap();
-    std::string program_;
-    std::vector<int> children_;
-};
 
 // Records addresses instead of opening them (headless runs, tests).
 class RecordingOpener : public AddressOpener {

@@ -28,10 +28,7 @@ namespace {
 class DeviceSound : public SoundPlayer {
 public:
     explicit DeviceSound(AudioDevice& device) : device_(device) {}
-    void play(Sound s) override {
-        static const Sfx map[] = {Sfx::Click, Sfx::DoorOpen, Sfx::DoorClose, Sfx::Crash, Sfx::Horn, Sfx::Complete, Sfx::Fail};
-        device_.play(map[int(s)]);
-    }
+    void play(Sound s) override { device_.play(s); }
     void setEngine(bool on, float speed01, float throttle01) override { device_.setEngine(on, speed01, throttle01); }
 
 private:

@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -56,7 +58,17 @@ public:
 };
 
 // The game's sounds. The music plays on its own; everything is under the global audio volume.
+// The audio layer plays them as they are; a new one goes in both lines below.
 enum class Sound { Click, DoorOpen, DoorClose, Crash, Horn, Complete, Fail };
+inline constexpr std::array kAllSounds = {Sound::Click, Sound::DoorOpen, Sound::DoorClose, Sound::Crash,
+                                          Sound::Horn,  Sound::Complete, Sound::Fail};
+static_assert(
+    [] {
+        for (size_t i = 0; i < kAllSounds.size(); ++i)
+            if (kAllSounds[i] != Sound(i)) return false;
+        return true;
+    }(),
+    "kAllSounds lists every sound once, in the enum's order");
 
 class SoundPlayer {
 public:

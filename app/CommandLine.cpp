@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <string_view>
+
+#include "app/ConsoleText.h"
 
 namespace sky {
 
@@ -40,76 +43,156 @@ std::string usageText() {
            "  --msaa N              antialiasing samples: 0, 2, 4 (default) or 8; 0 is fastest\n"
            "  --ads-app-key K, --ads-interstitial-id I, --ads-placement P, --publisher-page URL\n"
            "                        settings of the advertising services and the publisher's page\n"
-           "  --help                show this\n";
+           "  --help                show this\n"
+           "Every option with a value also takes the form --option=VALUE.\n";
 }
+
+namespace {
+
+// One option of the command line. A value option takes "--name VALUE" or "--name=VALUE", never an empty
+// value; `set` checks and stores it, or answers what it needs ("needs a whole number"). The value of a
+// secret option is never shown in an error.
+struct Option {
+    const char* name;
+    bool takesValue;
+    bool secret;
+    std::string (*set)(GameOptions& o, const std::string& value);
+};
+
+const Option kOptions[] = {
+    {"--headless", false, false,
+     [](GameOptions& o, const std::string&) {
+         o.headless = true;
+         return std::string();
+     }},
+    {"--fullscreen", false, false,
+     [](GameOptions& o, const std::string&) {
+         o.fullscreen = true;
+         return std::string();
+     }},
+    {"--help", false, false,
+     [](GameOptions& o, const std::string&) {
+         o.help = true;
+         return std::string();
+     }},
+    {"-h", false, false,
+     [](GameOptions& o, const std::string&) {
+         o.help = true;
+         return std::string();
+     }},
+    {"--script", true, false,
+     [](GameOptions& o, const std::string& v) {
+         o.scriptFile = v;
+         return std::string();
+     }},
+    {"--data-dir", true, false,
+     [](GameOptions& o, const std::string& v) {
+         o.dataDir = v;
+         return std::string();
+     }},
+    {"--scenes", true, false,
+     [](GameOptions& o, const std::string& v) {
+         o.scenesDir = v;
+         return std::string();
+     }},
+    {"--seed", true, false,
+     [](GameOptions& o, const std::string& v) -> std::string {
+         unsigned long long seed = 0;
+         auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seed);
+         if (ec != std::errc() || end != v.data() + v.size()) return "needs a whole number";
+         o.seed = seed;
+         return "";
+     }},
+    {"--fps", true, false,
+     [](GameOptions& o, const std::string& v) -> std::string {
+         long long n = 0;
+         if (!toInt(v, 1, 1000, n)) return "needs a number from 1 to 1000";
+         o.fpsCap = int(n);
+         return "";
+     }},
+    {"--msaa", true, false,
+     [](GameOptions& o, const std::string& v) -> std::string {
+         long long n = 0;
+         if (!toInt(v, 0, 8, n) || (n & (n - 1)) != 0 || n == 1) return "needs 0, 2, 4 or 8";
+         o.msaa = int(n);
+         return "";
+     }},
+    {"--window", true, false,
+     [](GameOptions& o, const std::string& v) -> std::string {
+         auto x = v.find('x');
+         long long w = 0, h = 0;
+         if (x == std::string::npos || !toInt(v.substr(0, x), 160, 16384, w) ||
+             !toInt(v.substr(x + 1), 120, 16384, h))
+             return "needs a size like 1280x720";
+         o.width = int(w);
+         o.height = int(h);
+         return "";
+     }},
+    {"--ads-app-key", true, true,
+     [](GameOptions& o, const std::string& v) {
+         o.settings.ads.appKey = v;
+         return std::string();
+     }},
+    {"--ads-interstitial-id", true, true,
+     [](GameOptions& o, const std::string& v) {
+         o.settings.ads.interstitialId = v;
+         return std::string();
+     }},
+    {"--ads-placement", true, false,
+     [](GameOptions& o, const std::string& v) {
+         o.settings.ads.defaultPlacement = v;
+         return std::string();
+     }},
+    {"--publisher-page", true, false,
+     [](GameOptions& o, const std::string& v) {
+         o.settings.publisherPage = v;
+         return std::string();
+     }},
+};
+
+const Option* findOption(std::string_view name) {
+    for (const Option& o : kOptions)
+        if (name == o.name) return &o;
+    return nullptr;
+}
+
+} // namespace
 
 bool parseCommandLine(const std::vector<std::string>& args, GameOptions& o, std::string& error) {
     fromEnvironment(o.settings);
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
-                error = "skyport: " + a + " needs a value (see --help)";
+        // "--name=value": only the name is ever shown in an error, as the value may be a secret.
+        size_t eq = a.starts_with("--") ? a.find('=') : std::string::npos;
+        std::string name = a.substr(0, eq);
+        const Option* opt = findOption(name);
+        if (!opt) {
+            error = "skyport: unknown option " + quoteInput(name) + " (see --help)";
+            return false;
+        }
+        if (!opt->takesValue) {
+            if (eq != std::string::npos) {
+                error = "skyport: " + name + " takes no value (see --help)";
                 return false;
             }
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        long long n = 0;
-        if (a == "--headless") o.headless = true;
-        else if (a == "--fullscreen") o.fullscreen = true;
-        else if (a == "--help" || a == "-h") o.help = true;
-        else if (a == "--script") {
-            if (!value(o.scriptFile)) return false;
-        } else if (a == "--data-dir") {
-            if (!value(o.dataDir)) return false;
-        } else if (a == "--scenes") {
-            if (!value(o.scenesDir)) return false;
-        } else if (a == "--seed") {
-            if (!value(v)) return false;
-            unsigned long long seed = 0;
-            auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seed);
-            if (ec != std::errc() || end != v.data() + v.size()) {
-                error = "skyport: --seed needs a whole number, not \"" + v + "\"";
-                return false;
-            }
-            o.seed = seed;
-        } else if (a == "--fps") {
-            if (!value(v)) return false;
-            if (!toInt(v, 1, 1000, n)) {
-                error = "skyport: --fps needs a number from 1 to 1000, not \"" + v + "\"";
-                return false;
-            }
-            o.fpsCap = int(n);
-        } else if (a == "--msaa") {
-            if (!value(v)) return false;
-            if (!toInt(v, 0, 8, n) || (n & (n - 1)) != 0 || n == 1) {
-                error = "skyport: --msaa needs 0, 2, 4 or 8, not \"" + v + "\"";
-                return false;
-            }
-            o.msaa = int(n);
-        } else if (a == "--window") {
-            if (!value(v)) return false;
-            auto x = v.find('x');
-            long long w = 0, h = 0;
-            if (x == std::string::npos || !toInt(v.substr(0, x), 160, 16384, w) ||
-                !toInt(v.substr(x + 1), 120, 16384, h)) {
-                error = "skyport: --window needs a size like 1280x720, not \"" + v + "\"";
-                return false;
-            }
-            o.width = int(w);
-            o.height = int(h);
-        } else if (a == "--ads-app-key") {
-            if (!value(o.settings.ads.appKey)) return false;
-        } else if (a == "--ads-interstitial-id") {
-            if (!value(o.settings.ads.interstitialId)) return false;
-        } else if (a == "--ads-placement") {
-            if (!value(o.settings.ads.defaultPlacement)) return false;
-        } else if (a == "--publisher-page") {
-            if (!value(o.settings.publisherPage)) return false;
-        } else {
-            error = "skyport: unknown option \"" + a + "\" (see --help)";
+            opt->set(o, "");
+            continue;
+        }
+        std::string value;
+        if (eq != std::string::npos)
+            value = a.substr(eq + 1);
+        else if (i + 1 < args.size())
+            value = args[++i];
+        else {
+            error = "skyport: " + name + " needs a value (see --help)";
+            return false;
+        }
+        if (value.empty()) {
+            error = "skyport: " + name + " needs a value, not an empty one (see --help)";
+            return false;
+        }
+        if (std::string needs = opt->set(o, value); !needs.empty()) {
+            error = "skyport: " + name + " " + needs + (opt->secret ? "" : ", not " + quoteInput(value));
             return false;
         }
     }

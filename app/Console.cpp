@@ -1,11 +1,12 @@
 #include "app/Console.h"
 
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
-#include <vector>
 
+#include "app/ConsoleText.h"
 #include "app/Game.h"
 
 namespace sky {
@@ -15,7 +16,8 @@ namespace {
 std::vector<std::string> words(const std::string& line) {
     std::vector<std::string> out;
     std::istringstream in(line);
-    for (std::string w; in >> w;) out.push_back(w);
+    for (std::string w; in >> w;)
+        out.push_back(w);
     return out;
 }
 
@@ -39,12 +41,37 @@ std::string three(Vec3 v) {
     return s;
 }
 
+std::string usage(const Console::Command& c) {
+    return std::string("error: usage: ") + c.usage;
+}
+
+// The value of `set KEY VALUE`: the rest of the line after the key, so texts with spaces are kept whole.
+std::string restAfterTwoWords(const std::string& line) {
+    size_t at = 0;
+    for (int word = 0; word < 2; ++word) {
+        at = line.find_first_not_of(" \t", at);
+        at = line.find_first_of(" \t", at);
+    }
+    std::string value = line.substr(line.find_first_not_of(" \t", at));
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
+        value.pop_back();
+    return value;
+}
+
+// The active object a command names, or the answer saying there is none.
+ObjectId activeObject(World& world, const std::string& name, std::string& error) {
+    ObjectId id = world.find(name);
+    if (!id) error = "error: no active object named " + quoteInput(name);
+    return id;
+}
+
 constexpr double kConsoleFrame = 1.0 / 60.0;
 constexpr long long kMaxFrames = 60LL * 60 * 60 * 24; // a day of frames in one command is plenty
 
 } // namespace
 
 std::string Console::runFrames(long long frames) {
+    if (frames > kMaxFrames) return "error: at most a day of frames at once";
     for (long long i = 0; i < frames; ++i) {
         host_.frame(kConsoleFrame);
         if (!game_.engine().fatalError().empty()) {
@@ -56,121 +83,155 @@ std::string Console::runFrames(long long frames) {
     return "ok";
 }
 
+std::span<const Console::Command> Console::commands() {
+    using C = Console;
+    // The handlers live here so they may use the console's private state.
+    static const Command table[] = {
+        {"wait", "wait SECONDS", 1, 1,
+         [](C& c, const Call& a) {
+             double s;
+             if (!toDouble(a.arg(0), s) || s < 0) return usage(a.command);
+             double frames = std::round(s * 60.0);
+             return c.runFrames(frames > double(kMaxFrames) ? kMaxFrames + 1 : (long long)frames);
+         }},
+        {"frames", "frames N", 1, 1,
+         [](C& c, const Call& a) {
+             long long n;
+             if (!toInt64(a.arg(0), n) || n < 0) return usage(a.command);
+             return c.runFrames(n);
+         }},
+        {"scene", "scene", 0, 0, [](C& c, const Call&) { return c.game_.engine().activeScene(); }},
+        {"load", "load NAME", 1, 1,
+         [](C& c, const Call& a) -> std::string {
+             Engine& engine = c.game_.engine();
+             if (!engine.sceneExists(a.arg(0))) return "error: no scene named " + quoteInput(a.arg(0));
+             engine.requestScene(a.arg(0));
+             return "ok";
+         }},
+        {"press", "press NAME", 1, 1,
+         [](C& c, const Call& a) {
+             std::string err = c.game_.press(a.arg(0));
+             return err.empty() ? "ok" : "error: " + err;
+         }},
+        {"active", "active NAME", 1, 1,
+         [](C& c, const Call& a) -> std::string {
+             return c.game_.engine().world().find(a.arg(0)) ? "yes" : "no";
+         }},
+        {"text", "text NAME", 1, 1,
+         [](C& c, const Call& a) {
+             World& world = c.game_.engine().world();
+             std::string err;
+             ObjectId id = activeObject(world, a.arg(0), err);
+             if (!id) return err;
+             auto* t = world.at(id).get<UiText>();
+             return t ? escapeControls(t->text) : "error: " + quoteInput(a.arg(0)) + " has no text";
+         }},
+        {"value", "value NAME", 1, 1,
+         [](C& c, const Call& a) {
+             World& world = c.game_.engine().world();
+             std::string err;
+             ObjectId id = activeObject(world, a.arg(0), err);
+             if (!id) return err;
+             auto* s = world.at(id).get<UiSlider>();
+             if (!s) return "error: " + quoteInput(a.arg(0)) + " has no slider";
+             char buf[32];
+             std::snprintf(buf, sizeof buf, "%.3f", double(s->value));
+             return std::string(buf);
+         }},
+        {"pos", "pos NAME", 1, 1,
+         [](C& c, const Call& a) {
+             World& world = c.game_.engine().world();
+             std::string err;
+             ObjectId id = activeObject(world, a.arg(0), err);
+             return id ? three(world.worldPosition(id)) : err;
+         }},
+        {"lpos", "lpos NAME", 1, 1,
+         [](C& c, const Call& a) {
+             World& world = c.game_.engine().world();
+             std::string err;
+             ObjectId id = activeObject(world, a.arg(0), err);
+             return id ? three(world.at(id).localPosition()) : err;
+         }},
+        {"rot", "rot NAME", 1, 1,
+         [](C& c, const Call& a) {
+             World& world = c.game_.engine().world();
+             std::string err;
+             ObjectId id = activeObject(world, a.arg(0), err);
+             return id ? three(yawPitchRollFromQuat(world.worldRotation(id))) : err;
+         }},
+        {"get", "get KEY", 1, 1,
+         [](C& c, const Call& a) -> std::string {
+             ProgressStore& st = c.store();
+             if (!st.hasKey(a.arg(0))) return "(absent)";
+             // A key holds either kind; an integer key reads "" as a text.
+             std::string s = st.getString(a.arg(0));
+             return s.empty() ? std::to_string(st.getInt(a.arg(0))) : escapeControls(s);
+         }},
+        {"set", "set KEY VALUE", 2, kAnyArgs,
+         [](C& c, const Call& a) -> std::string {
+             const std::string& key = a.arg(0);
+             std::string value = restAfterTwoWords(a.line);
+             long long n;
+             bool kept = toInt64(value, n) ? c.store().setInt(key, n) : c.store().setString(key, value);
+             if (!kept)
+                 return "error: the progress store refused to keep " + quoteInput(key) +
+                        "; it keeps its old value";
+             return "ok";
+         }},
+        {"timescale", "timescale", 0, 0,
+         [](C& c, const Call&) {
+             char buf[32];
+             std::snprintf(buf, sizeof buf, "%g", c.game_.engine().clock().timeScale);
+             return std::string(buf);
+         }},
+        {"log", "log", 0, 0,
+         [](C& c, const Call&) {
+             std::string out;
+             for (auto& l : c.game_.engine().log().drain())
+                 out += l + "\n";
+             return out + ".";
+         }},
+        {"shot", "shot FILE.png", 1, 1,
+         [](C& c, const Call& a) -> std::string {
+             if (!c.host_.screenshot) return "error: no window to take a screenshot of (run with --script)";
+             std::string err = c.host_.screenshot(a.arg(0));
+             return err.empty() ? "ok" : "error: " + escapeControls(err);
+         }},
+        {"stats", "stats", 0, 0,
+         [](C& c, const Call&) -> std::string {
+             return c.host_.stats ? c.host_.stats() : "error: no frame timings here";
+         }},
+        // `quit` ignores anything after it, as it always has: nothing should keep a run from ending.
+        {"quit", "quit", 0, kAnyArgs,
+         [](C& c, const Call&) -> std::string {
+             c.quit_ = true;
+             return "ok";
+         }},
+    };
+    return table;
+}
+
+const Console::Command* Console::find(const std::string& name) {
+    for (const Command& c : commands())
+        if (name == c.name) return &c;
+    return nullptr;
+}
+
+ProgressStore& Console::store() {
+    // The store the scripts see, so the console reads and writes through whatever the game provides.
+    ProgressStore* st = game_.engine().service<ProgressStore>();
+    assert(st && "the console runs only on a booted game, which provides its progress store");
+    return *st;
+}
+
 std::string Console::execute(const std::string& line) {
     auto w = words(line);
     if (w.empty()) return "error: empty command";
-    const std::string& cmd = w[0];
-    Engine& engine = game_.engine();
-    World& world = engine.world();
-    auto need = [&](size_t n) { return w.size() == n + 1; };
-    auto activeObject = [&](const std::string& name, ObjectId& out) {
-        out = world.find(name);
-        return bool(out);
-    };
-    auto usage = [&](const char* u) { return std::string("error: usage: ") + u; };
-
-    if (cmd == "wait") {
-        double s;
-        if (!need(1) || !toDouble(w[1], s) || s < 0) return usage("wait SECONDS");
-        long long frames = std::llround(s * 60.0);
-        if (frames > kMaxFrames) return "error: at most a day of frames at once";
-        return runFrames(frames);
-    }
-    if (cmd == "frames") {
-        long long n;
-        if (!need(1) || !toInt64(w[1], n) || n < 0) return usage("frames N");
-        if (n > kMaxFrames) return "error: at most a day of frames at once";
-        return runFrames(n);
-    }
-    if (cmd == "scene") return need(0) ? engine.activeScene() : usage("scene");
-    if (cmd == "load") {
-        if (!need(1)) return usage("load NAME");
-        if (!engine.sceneExists(w[1])) return "error: no scene named \"" + w[1] + "\"";
-        engine.requestScene(w[1]);
-        return "ok";
-    }
-    if (cmd == "press") {
-        if (!need(1)) return usage("press NAME");
-        std::string err = game_.press(w[1]);
-        return err.empty() ? "ok" : "error: " + err;
-    }
-    if (cmd == "active") {
-        if (!need(1)) return usage("active NAME");
-        ObjectId id;
-        return activeObject(w[1], id) ? "yes" : "no";
-    }
-    if (cmd == "text" || cmd == "value") {
-        if (!need(1)) return usage(cmd == "text" ? "text NAME" : "value NAME");
-        ObjectId id;
-        if (!activeObject(w[1], id)) return "error: no active object named \"" + w[1] + "\"";
-        if (cmd == "text") {
-            auto* t = world.at(id).get<UiText>();
-            return t ? t->text : "error: \"" + w[1] + "\" has no text";
-        }
-        auto* s = world.at(id).get<UiSlider>();
-        if (!s) return "error: \"" + w[1] + "\" has no slider";
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%.3f", double(s->value));
-        return buf;
-    }
-    if (cmd == "pos" || cmd == "lpos" || cmd == "rot") {
-        if (!need(1)) return usage((cmd + " NAME").c_str());
-        ObjectId id;
-        if (!activeObject(w[1], id)) return "error: no active object named \"" + w[1] + "\"";
-        if (cmd == "pos") return three(world.worldPosition(id));
-        if (cmd == "lpos") return three(world.at(id).localPosition());
-        return three(yawPitchRollFromQuat(world.worldRotation(id)));
-    }
-    if (cmd == "get") {
-        if (!need(1)) return usage("get KEY");
-        ProgressStore& st = game_.store();
-        if (!st.hasKey(w[1])) return "(absent)";
-        // A key holds either kind; an integer key reads "" as a text.
-        std::string s = st.getString(w[1]);
-        return s.empty() ? std::to_string(st.getInt(w[1])) : s;
-    }
-    if (cmd == "set") {
-        if (w.size() < 3) return usage("set KEY VALUE");
-        // The value is the rest of the line, so texts with spaces are kept whole.
-        size_t at = 0;
-        for (int word = 0; word < 2; ++word) {
-            at = line.find_first_not_of(" \t", at);
-            at = line.find_first_of(" \t", at);
-        }
-        std::string value = line.substr(line.find_first_not_of(" \t", at));
-        while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r')) value.pop_back();
-        long long n;
-        if (toInt64(value, n)) game_.store().setInt(w[1], n);
-        else game_.store().setString(w[1], value);
-        return "ok";
-    }
-    if (cmd == "timescale") {
-        if (!need(0)) return usage("timescale");
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%g", engine.clock().timeScale);
-        return buf;
-    }
-    if (cmd == "log") {
-        if (!need(0)) return usage("log");
-        std::string out;
-        for (auto& l : engine.log().drain()) out += l + "\n";
-        return out + ".";
-    }
-    if (cmd == "shot") {
-        if (!need(1)) return usage("shot FILE.png");
-        if (!host_.screenshot) return "error: no window to take a screenshot of (run with --script)";
-        std::string err = host_.screenshot(w[1]);
-        return err.empty() ? "ok" : "error: " + err;
-    }
-    if (cmd == "stats") {
-        if (!need(0)) return usage("stats");
-        return host_.stats ? host_.stats() : "error: no frame timings here";
-    }
-    if (cmd == "quit") {
-        quit_ = true;
-        return "ok";
-    }
-    return "error: unknown command \"" + cmd + "\"";
+    const Command* c = find(w[0]);
+    if (!c) return "error: unknown command " + quoteInput(w[0]);
+    int args = int(w.size()) - 1;
+    if (args < c->minArgs || args > c->maxArgs) return usage(*c);
+    return c->run(*this, Call{*c, w, line});
 }
 
 } // namespace sky

@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -7,16 +8,29 @@ namespace sky {
 
 // Frame timings for the console's `stats` answer and the benchmarks: CPU time per frame and the
 // interval between frames, judged by their 90th and 99th percentiles, not just the mean.
+// The memory stays the same however long the game runs between two `stats`: the count and the means
+// cover every frame, the percentiles the latest kWindow frames.
 class FrameStats {
-public:
+  public:
+    static constexpr size_t kWindow = 8192; // over two minutes at 60 frames a second
+
     void record(double cpuMs, double intervalMs);
     // "frames=N cpu_ms=mean p90_cpu_ms=... p99_cpu_ms=... fps=... peak_mb=..." and any extra fields.
     std::string line(const std::string& extra = "") const;
     void clear();
-    size_t frames() const { return cpu_.size(); }
+    size_t frames() const { return cpu_.count; }
 
-private:
-    std::vector<double> cpu_, interval_;
+  private:
+    // The latest kWindow samples in a ring, and the count and sum of all of them.
+    struct Series {
+        std::vector<double> latest;
+        size_t count = 0;
+        double sum = 0;
+        void add(double v);
+        double mean() const { return count ? sum / double(count) : 0; }
+        double percentile(double p) const;
+    };
+    Series cpu_, interval_;
 };
 
 // Peak resident memory of this process, in megabytes.

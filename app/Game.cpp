@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/ConsoleText.h"
+#include "app/DesktopOpener.h"
 #include "engine/store/MemoryStore.h"
 #include "engine/store/SqliteStore.h"
 #include "scripts/flow/GameConfigs.h"
@@ -82,24 +84,24 @@ void Game::layoutUi(Vec2 screen) {
 
 std::string Game::whyNotTappable(const UiLayout::Element& e) const {
     const World& w = engine_.world();
-    const std::string& name = w.get(e.id)->name();
+    auto name = [&] { return quoteInput(w.get(e.id)->name()); };
     Vec2 at = e.rect.center();
-    if (at.x < 0 || at.y < 0 || at.x > screen_.x || at.y > screen_.y) return "\"" + name + "\" is off the screen";
+    if (at.x < 0 || at.y < 0 || at.x > screen_.x || at.y > screen_.y) return name() + " is off the screen";
     ObjectId hit = layout_.hitTest(w, at);
     if (hit == e.id) return "";
-    if (!w.get(e.id)->get<UiButton>()->interactable) return "\"" + name + "\" is not interactable";
-    return hit ? "\"" + name + "\" is covered by \"" + w.get(hit)->name() + "\""
-               : "\"" + name + "\" is covered by another element";
+    if (!w.get(e.id)->get<UiButton>()->interactable) return name() + " is not interactable";
+    return hit ? name() + " is covered by " + quoteInput(w.get(hit)->name())
+               : name() + " is covered by another element";
 }
 
 std::string Game::press(const std::string& name) {
     World& w = engine_.world();
     ObjectId id = w.find(name);
-    if (!id) return "no active object named \"" + name + "\"";
-    if (!w.at(id).get<UiButton>()) return "\"" + name + "\" has no button";
+    if (!id) return "no active object named " + quoteInput(name);
+    if (!w.at(id).get<UiButton>()) return quoteInput(name) + " has no button";
     layoutUi(screen_);
     const UiLayout::Element* e = layout_.find(id);
-    if (!e) return "\"" + name + "\" is not on a canvas";
+    if (!e) return quoteInput(name) + " is not on a canvas";
     if (std::string why = whyNotTappable(*e); !why.empty()) return why;
     constexpr int kConsolePointer = 1000;
     Vec2 at = e->rect.center();

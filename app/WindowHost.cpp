@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <string_view>
 #include <unordered_map>
 
 #include "app/Console.h"
@@ -27,10 +28,7 @@ namespace {
 class DeviceSound : public SoundPlayer {
 public:
     explicit DeviceSound(AudioDevice& device) : device_(device) {}
-    void play(Sound s) override {
-        static const Sfx map[] = {Sfx::Click, Sfx::DoorOpen, Sfx::DoorClose, Sfx::Crash, Sfx::Horn, Sfx::Complete, Sfx::Fail};
-        device_.play(map[int(s)]);
-    }
+    void play(Sound s) override { device_.play(s); }
     void setEngine(bool on, float speed01, float throttle01) override { device_.setEngine(on, speed01, throttle01); }
 
 private:
@@ -75,6 +73,19 @@ std::filesystem::path picturesFolder() {
         if (!v.empty() && v[0] == '/') return v;
     }
     return base / "Pictures";
+}
+
+constexpr const char* kNoDisplay = "no display to open a window on; run with --headless for no window, or "
+                                   "name a video driver in SDL_VIDEODRIVER";
+
+bool envSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+// SDL's fallback drivers draw nowhere a player could see.
+bool showsOutput(const char* driver) {
+    return driver && std::string_view(driver) != "offscreen" && std::string_view(driver) != "dummy";
 }
 
 class WindowApp {
@@ -124,12 +135,23 @@ private:
 };
 
 bool WindowApp::open() {
+    // Without a display SDL falls back to a driver that shows nothing, and the game would run unseen for
+    // good. Only a driver the user names (SDL_VIDEODRIVER) is trusted to be what they want.
+    const bool driverChosen = envSet("SDL_VIDEODRIVER");
+    if (!driverChosen && !envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr, "skyport: %s (DISPLAY and WAYLAND_DISPLAY are not set)\n", kNoDisplay);
+        return false;
+    }
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0"); // touches are handled as touches, not also as clicks
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
-        std::fprintf(stderr, "skyport: no display to open a window on (%s); run with --headless for no window\n",
-                     SDL_GetError());
+        std::fprintf(stderr, "skyport: %s (%s)\n", kNoDisplay, SDL_GetError());
+        return false;
+    }
+    if (const char* driver = SDL_GetCurrentVideoDriver(); !driverChosen && !showsOutput(driver)) {
+        std::fprintf(stderr, "skyport: %s (the video driver \"%s\" shows nothing)\n", kNoDisplay,
+                     driver ? driver : "");
         return false;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

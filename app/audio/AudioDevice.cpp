@@ -62,7 +62,7 @@ void AudioDevice::close() {
     }
 }
 
-void AudioDevice::play(Sfx sfx) {
+void AudioDevice::play(Sound sfx) {
     // Queued while closed, they would all burst out at once on the next open.
     if (isOpen()) mailbox_.post(sfx);
 }

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/audio/Sfx.h"
+#include "app/audio/Sound.h"
 #include "app/audio/Synth.h"
 #include "app/audio/SynthMailbox.h"
 
@@ -31,7 +31,7 @@ class AudioDevice {
     const std::string& message() const { return message_; }
 
     // Effects fired while the device is closed are dropped, settings are kept for when it opens.
-    void play(Sfx sfx);
+    void play(Sound sfx);
     void setEngine(bool on, float speed01, float throttle01) { mailbox_.setEngine(on, speed01, throttle01); }
     void setMasterVolume(float volume01) { mailbox_.setMasterVolume(volume01); }
     void setMusicEnabled(bool enabled) { mailbox_.setMusicEnabled(enabled); }

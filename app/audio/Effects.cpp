@@ -2,21 +2,21 @@
 
 namespace sky {
 
-const char* sfxName(Sfx sfx) {
+const char* soundName(Sound sfx) {
     switch (sfx) {
-    case Sfx::Click:
+    case Sound::Click:
         return "click";
-    case Sfx::DoorOpen:
+    case Sound::DoorOpen:
         return "door-open";
-    case Sfx::DoorClose:
+    case Sound::DoorClose:
         return "door-close";
-    case Sfx::Crash:
+    case Sound::Crash:
         return "crash";
-    case Sfx::Horn:
+    case Sound::Horn:
         return "horn";
-    case Sfx::Complete:
+    case Sound::Complete:
         return "complete";
-    case Sfx::Fail:
+    case Sound::Fail:
         return "fail";
     }
     return "unknown";
@@ -247,21 +247,21 @@ void fail(RecipeList& out) {
 
 } // namespace
 
-void effectVoices(Sfx sfx, RecipeList& out) {
+void effectVoices(Sound sfx, RecipeList& out) {
     switch (sfx) {
-    case Sfx::Click:
+    case Sound::Click:
         return click(out);
-    case Sfx::DoorOpen:
+    case Sound::DoorOpen:
         return doorOpen(out);
-    case Sfx::DoorClose:
+    case Sound::DoorClose:
         return doorClose(out);
-    case Sfx::Crash:
+    case Sound::Crash:
         return crash(out);
-    case Sfx::Horn:
+    case Sound::Horn:
         return horn(out);
-    case Sfx::Complete:
+    case Sound::Complete:
         return complete(out);
-    case Sfx::Fail:
+    case Sound::Fail:
         return fail(out);
     }
 }

@@ -56,7 +56,7 @@ int Synth::masterRampFrames() const {
     return dsp::toFrames(kMasterRampSeconds, sampleRate_, 1);
 }
 
-int Synth::sfxFrames(Sfx sfx) const {
+int Synth::sfxFrames(Sound sfx) const {
     dsp::RecipeList voices;
     dsp::effectVoices(sfx, voices);
     int longest = 0;
@@ -96,7 +96,7 @@ void Synth::setEngine(bool on, float speed01, float throttle01) {
     if (!started_) engine_.snapToTargets();
 }
 
-void Synth::play(Sfx sfx) {
+void Synth::play(Sound sfx) {
     dsp::RecipeList voices;
     dsp::effectVoices(sfx, voices);
     ++sfxCount_;

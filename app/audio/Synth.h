@@ -7,7 +7,7 @@
 
 #include "app/audio/DieselTone.h"
 #include "app/audio/Dsp.h"
-#include "app/audio/Sfx.h"
+#include "app/audio/Sound.h"
 
 namespace sky {
 
@@ -22,7 +22,7 @@ class Synth {
     void render(int16_t* outInterleavedStereo, int frames);
 
     // Starts an effect at the beginning of the next render call.
-    void play(Sfx sfx);
+    void play(Sound sfx);
     // Music fades in or out over musicFadeFrames(); after a full fade-out it restarts from bar 1.
     void setMusicEnabled(bool enabled);
     void setMusicVolume(float volume01);
@@ -36,7 +36,7 @@ class Synth {
     int musicFadeFrames() const;
     int masterRampFrames() const;
     // Frames an effect lasts from the render call that starts it; after that it adds exact zeros.
-    int sfxFrames(Sfx sfx) const;
+    int sfxFrames(Sound sfx) const;
 
   private:
     static constexpr int kBlockFrames = 256;

@@ -4,7 +4,7 @@
 
 namespace sky {
 
-bool SynthMailbox::post(Sfx sfx) {
+bool SynthMailbox::post(Sound sfx) {
     const uint32_t head = head_.load(std::memory_order_relaxed);
     const uint32_t tail = tail_.load(std::memory_order_acquire);
     if (head - tail >= kCapacity) {

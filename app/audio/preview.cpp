@@ -16,13 +16,13 @@ namespace {
 
 struct Cue {
     float at; // seconds
-    sky::Sfx sfx;
+    sky::Sound sfx;
 };
 
 constexpr Cue kCues[] = {
-    {1.0f, sky::Sfx::Click},     {1.4f, sky::Sfx::Click},      {2.0f, sky::Sfx::Horn},
-    {13.0f, sky::Sfx::DoorOpen}, {14.5f, sky::Sfx::DoorClose}, {16.0f, sky::Sfx::Complete},
-    {17.5f, sky::Sfx::Crash},    {18.5f, sky::Sfx::Fail},
+    {1.0f, sky::Sound::Click},     {1.4f, sky::Sound::Click},      {2.0f, sky::Sound::Horn},
+    {13.0f, sky::Sound::DoorOpen}, {14.5f, sky::Sound::DoorClose}, {16.0f, sky::Sound::Complete},
+    {17.5f, sky::Sound::Crash},    {18.5f, sky::Sound::Fail},
 };
 
 // The drive: engine on at 3 s, accelerate hard to 9 s, cruise, brake to a stop at 13 s, off at 15.5 s.

@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -37,7 +39,7 @@ private:
     AdsSettings settings_;
 };
 
-// Opens web addresses in the desktop's browser.
+// Opens web addresses in the desktop's browser (the desktop's opener lives with the executable).
 class AddressOpener {
 public:
     virtual ~AddressOpener() = default;
@@ -48,19 +50,6 @@ public:
 // Only plain http and https addresses, without spaces or control characters, are ever opened.
 bool isWebAddress(const std::string& address);
 
-// Starts `xdg-open ADDRESS` directly (an argument list, never a shell) and does not wait for it.
-class DesktopOpener : public AddressOpener {
-public:
-    explicit DesktopOpener(std::string program = "xdg-open") : program_(std::move(program)) {}
-    ~DesktopOpener() override;
-    bool open(const std::string& address, std::string& error) override;
-
-private:
-    void reap();
-    std::string program_;
-    std::vector<int> children_;
-};
-
 // Records addresses instead of opening them (headless runs, tests).
 class RecordingOpener : public AddressOpener {
 public:
@@ -69,7 +58,17 @@ public:
 };
 
 // The game's sounds. The music plays on its own; everything is under the global audio volume.
+// The audio layer plays them as they are; a new one goes in both lines below.
 enum class Sound { Click, DoorOpen, DoorClose, Crash, Horn, Complete, Fail };
+inline constexpr std::array kAllSounds = {Sound::Click, Sound::DoorOpen, Sound::DoorClose, Sound::Crash,
+                                          Sound::Horn,  Sound::Complete, Sound::Fail};
+static_assert(
+    [] {
+        for (size_t i = 0; i < kAllSounds.size(); ++i)
+            if (kAllSounds[i] != Sound(i)) return false;
+        return true;
+    }(),
+    "kAllSounds lists every sound once, in the enum's order");
 
 class SoundPlayer {
 public:

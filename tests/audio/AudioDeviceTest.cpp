@@ -28,7 +28,7 @@ void exerciseControls(AudioDevice& device) {
     device.setMusicEnabled(true);
     device.setMusicVolume(0.5f);
     device.setEngine(true, 0.4f, 0.8f);
-    for (Sfx sfx : kAllSfx)
+    for (Sound sfx : kAllSounds)
         device.play(sfx);
 }
 

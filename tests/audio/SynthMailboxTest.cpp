@@ -19,8 +19,8 @@ TEST(SynthMailbox, DeliversEffectsOnceInOrderWithTheLatestSettings) {
     mailbox.setMasterVolume(0.7f);
     mailbox.setEngine(true, 0.1f, 0.0f);
     mailbox.setEngine(true, 0.6f, 0.4f);
-    mailbox.post(Sfx::Horn);
-    mailbox.post(Sfx::Click);
+    mailbox.post(Sound::Horn);
+    mailbox.post(Sound::Click);
     Synth viaMailbox;
     mailbox.deliver(viaMailbox);
     Samples delivered = render(viaMailbox, kFrames);
@@ -32,8 +32,8 @@ TEST(SynthMailbox, DeliversEffectsOnceInOrderWithTheLatestSettings) {
     direct.setMusicEnabled(false);
     direct.setMasterVolume(0.7f);
     direct.setEngine(true, 0.6f, 0.4f);
-    direct.play(Sfx::Horn);
-    direct.play(Sfx::Click);
+    direct.play(Sound::Horn);
+    direct.play(Sound::Click);
     const Samples expected = render(direct, 2 * kFrames);
 
     EXPECT_EQ(firstDifference(delivered, expected), -1);
@@ -46,12 +46,12 @@ TEST(SynthMailbox, AFullRingDropsEffectsUntilTheCallbackCatchesUp) {
     // Several rounds, so the ring's indices wrap past its size.
     for (int round = 0; round < 3; ++round) {
         for (uint32_t i = 0; i < SynthMailbox::kCapacity; ++i)
-            EXPECT_TRUE(mailbox.post(Sfx::Click));
-        EXPECT_FALSE(mailbox.post(Sfx::Horn));
+            EXPECT_TRUE(mailbox.post(Sound::Click));
+        EXPECT_FALSE(mailbox.post(Sound::Horn));
         EXPECT_EQ(mailbox.dropped(), static_cast<uint32_t>(round + 1));
         mailbox.deliver(synth);
     }
-    EXPECT_TRUE(mailbox.post(Sfx::Horn));
+    EXPECT_TRUE(mailbox.post(Sound::Horn));
 }
 
 } // namespace

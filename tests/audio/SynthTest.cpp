@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,8 @@
 namespace sky {
 
 // Readable effect names in test output.
-void PrintTo(Sfx sfx, std::ostream* os) {
-    *os << sfxName(sfx);
+void PrintTo(Sound sfx, std::ostream* os) {
+    *os << soundName(sfx);
 }
 
 namespace {
@@ -87,7 +88,7 @@ TEST(SynthMusic, MusicVolumeScalesOnlyTheMusic) {
 
     Synth muted;
     muted.setMusicVolume(0.0f);
-    muted.play(Sfx::Horn);
+    muted.play(Sound::Horn);
     EXPECT_GT(rms(render(muted, ms(300))), 0.05f) << "effects keep their own level";
 }
 
@@ -97,8 +98,8 @@ TEST(SynthVolume, MasterZeroSilencesEverythingExactly) {
     Synth synth;
     synth.setEngine(true, 1.0f, 1.0f);
     render(synth, ms(100));
-    synth.play(Sfx::Crash);
-    synth.play(Sfx::Horn);
+    synth.play(Sound::Crash);
+    synth.play(Sound::Horn);
     synth.setMasterVolume(0.0f);
     render(synth, synth.masterRampFrames());
     EXPECT_TRUE(allZero(render(synth, ms(500))));
@@ -233,7 +234,7 @@ TEST(SynthEngine, SwitchingOnAndOffDoesNotClick) {
 
 // ---- effects ----
 
-class SynthEffect : public ::testing::TestWithParam<Sfx> {};
+class SynthEffect : public ::testing::TestWithParam<Sound> {};
 
 TEST_P(SynthEffect, SoundsThenFadesOutAndEnds) {
     Synth synth = quietSynth();
@@ -252,12 +253,28 @@ TEST_P(SynthEffect, SoundsThenFadesOutAndEnds) {
     EXPECT_TRUE(allZero(render(synth, ms(500))));
 }
 
-INSTANTIATE_TEST_SUITE_P(All, SynthEffect, ::testing::ValuesIn(kAllSfx),
-                         [](const ::testing::TestParamInfo<Sfx>& param) {
-                             std::string name = sfxName(param.param);
+INSTANTIATE_TEST_SUITE_P(All, SynthEffect, ::testing::ValuesIn(kAllSounds),
+                         [](const ::testing::TestParamInfo<Sound>& param) {
+                             std::string name = soundName(param.param);
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
+
+TEST(SynthEffects, EveryGameSoundHasAnEffectOfItsOwn) {
+    // The synth plays the game's own Sound list; no two entries may come out as the same effect.
+    std::vector<Samples> heard;
+    std::set<std::string> names;
+    for (Sound s : kAllSounds) {
+        EXPECT_TRUE(names.insert(soundName(s)).second) << soundName(s);
+        Synth synth = quietSynth();
+        synth.play(s);
+        heard.push_back(render(synth, ms(300)));
+    }
+    for (size_t a = 0; a < heard.size(); ++a)
+        for (size_t b = a + 1; b < heard.size(); ++b)
+            EXPECT_GT(maxDifference(heard[a], heard[b]), 0.05f)
+                << soundName(kAllSounds[a]) << " sounds like " << soundName(kAllSounds[b]);
+}
 
 TEST(SynthEffects, OverlappingEffectsAddUpWithoutCuttingEachOther) {
     // Quiet enough that the limiter stays out of it, so the mix must be the plain sum.
@@ -265,13 +282,13 @@ TEST(SynthEffects, OverlappingEffectsAddUpWithoutCuttingEachOther) {
     Synth horn = quietSynth();
     Synth jingle = quietSynth();
     Synth both = quietSynth();
-    horn.play(Sfx::Horn);
-    both.play(Sfx::Horn);
+    horn.play(Sound::Horn);
+    both.play(Sound::Horn);
     Samples expected = render(horn, ms(200));
     Samples actual = render(both, ms(200));
     render(jingle, ms(200));
-    jingle.play(Sfx::Complete);
-    both.play(Sfx::Complete);
+    jingle.play(Sound::Complete);
+    both.play(Sound::Complete);
     Samples hornRest = render(horn, ms(600));
     const Samples jingleAlone = render(jingle, ms(600));
     for (std::size_t i = 0; i < hornRest.size(); ++i)
@@ -288,7 +305,7 @@ TEST(SynthEffects, APileOfEverythingStaysInRangeAndStillEnds) {
     render(synth, ms(100));
     int longest = 0;
     for (int i = 0; i < 20; ++i) { // far more voices than the synth keeps
-        for (Sfx sfx : kAllSfx) {
+        for (Sound sfx : kAllSounds) {
             synth.play(sfx);
             longest = std::max(longest, synth.sfxFrames(sfx));
         }
@@ -319,10 +336,10 @@ Samples drive(Synth& synth, const std::vector<int>& chunks) {
     segment(ms(300));
     synth.setEngine(true, 0.0f, 0.0f);
     segment(ms(200));
-    synth.play(Sfx::DoorClose);
+    synth.play(Sound::DoorClose);
     synth.setEngine(true, 0.7f, 1.0f);
     segment(ms(700));
-    synth.play(Sfx::Horn);
+    synth.play(Sound::Horn);
     synth.setMasterVolume(0.0f);
     segment(ms(20));
     synth.setMasterVolume(1.0f);
@@ -330,7 +347,7 @@ Samples drive(Synth& synth, const std::vector<int>& chunks) {
     segment(ms(400));
     synth.setMusicEnabled(true);
     synth.setMusicVolume(0.6f);
-    synth.play(Sfx::Complete);
+    synth.play(Sound::Complete);
     synth.setEngine(false, 0.0f, 0.0f);
     segment(ms(400));
     synth.setEngine(true, 0.3f, 0.2f); // restarts from idle
@@ -355,7 +372,7 @@ TEST(SynthOutput, Int16MatchesFloat) {
     Synth asInt;
     for (Synth* s : {&asFloat, &asInt}) {
         s->setEngine(true, 0.5f, 0.5f);
-        s->play(Sfx::Crash);
+        s->play(Sound::Crash);
     }
     const int n = 3001; // not a whole number of internal blocks
     const Samples f = render(asFloat, n);
@@ -376,8 +393,8 @@ TEST(SynthOutput, PitchAndTimingDoNotDependOnTheSampleRate) {
         const Synth other(rate);
         auto seconds = [](int n, int r) { return static_cast<double>(n) / r; };
         EXPECT_NEAR(seconds(other.musicLoopFrames(), rate), seconds(ref.musicLoopFrames(), kRate), 1e-3);
-        EXPECT_NEAR(seconds(other.sfxFrames(Sfx::Complete), rate),
-                    seconds(ref.sfxFrames(Sfx::Complete), kRate), 1e-3);
+        EXPECT_NEAR(seconds(other.sfxFrames(Sound::Complete), rate),
+                    seconds(ref.sfxFrames(Sound::Complete), kRate), 1e-3);
         EXPECT_NEAR(crossingsPerSecond(steadyEngine(0.6f, 0.3f, rate), rate), refPitch, 0.05f * refPitch);
     }
 }

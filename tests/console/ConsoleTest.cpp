@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 #include "../flow/GameFixture.h"
 
@@ -80,6 +81,82 @@ TEST_F(ConsoleFixture, PressGoesThroughTheTapPathAndReportsWhatStopsIt) {
     EXPECT_FALSE(game->pressButtonFor({"Hit"}));
     EXPECT_EQ(Counter::hits, 2);
     std::filesystem::remove_all(dir);
+}
+
+TEST_F(ConsoleFixture, EveryCommandAnswersItsUsageWhenGivenTooFewOrTooManyWords) {
+    std::set<std::string> names;
+    for (const Console::Command& c : Console::commands()) {
+        EXPECT_TRUE(names.insert(c.name).second) << "two rows named " << c.name;
+        EXPECT_TRUE(std::string(c.usage).starts_with(std::string(c.name))) << c.usage;
+        std::string usage = std::string("error: usage: ") + c.usage;
+        auto line = [&](int args) {
+            std::string l = c.name;
+            for (int i = 0; i < args; ++i)
+                l += " x";
+            return l;
+        };
+        if (c.minArgs > 0) {
+            EXPECT_EQ(run(line(c.minArgs - 1)), usage);
+        }
+        if (c.maxArgs != Console::kAnyArgs) {
+            EXPECT_EQ(run(line(c.maxArgs + 1)), usage);
+        }
+    }
+    EXPECT_TRUE(names.contains("set") && names.contains("quit") && names.contains("stats"));
+    EXPECT_EQ(run("wait soon"), "error: usage: wait SECONDS") << "a bad argument answers the usage too";
+    EXPECT_EQ(run("wait 1e300"), "error: at most a day of frames at once");
+    EXPECT_EQ(run("stats"), "error: no frame timings here");
+}
+
+// Refuses every write, as a locked, read-only or full store does; reads find nothing.
+struct RefusingStore final : ProgressStore {
+    bool hasKey(std::string_view) const override { return false; }
+    int64_t getInt(std::string_view) const override { return 0; }
+    bool setInt(std::string_view, int64_t) override { return false; }
+    std::string getString(std::string_view) const override { return ""; }
+    bool setString(std::string_view, std::string_view) override { return false; }
+};
+
+TEST_F(ConsoleFixture, SetSaysWhenTheStoreRefusedTheWrite) {
+    RefusingStore refusing;
+    game->engine().provide<ProgressStore>(&refusing);
+    for (const char* line : {"set TotalLevelsUnlocked 7", "set FailedReason TIME UP"}) {
+        std::string answer = run(line);
+        EXPECT_TRUE(answer.starts_with("error: ")) << line << " answered " << answer;
+        EXPECT_NE(answer.find("refused"), std::string::npos) << answer;
+    }
+    EXPECT_EQ(run("get TotalLevelsUnlocked"), "(absent)");
+    game->engine().provide<ProgressStore>(&game->store());
+    EXPECT_EQ(run("set TotalLevelsUnlocked 7"), "ok");
+    EXPECT_EQ(run("get TotalLevelsUnlocked"), "7");
+}
+
+TEST_F(ConsoleFixture, AnswersEchoInputShortAndOnOneLine) {
+    using namespace std::string_literals;
+    std::string huge(100'000'000, 'z');
+    std::string first64(64, 'z');
+    struct Case {
+        std::string line, answer;
+    } cases[] = {
+        {huge, "error: unknown command \"" + first64 + "\"..."},
+        {"bo\0gus"s, "error: unknown command \"bo\\x00gus\""},
+        {"text a\x01\x7f\"b\\", "error: no active object named \"a\\x01\\x7F\\\"b\\\\\""},
+        {"pos " + huge, "error: no active object named \"" + first64 + "\"..."},
+        {"press Gh\0st"s, "error: no active object named \"Gh\\x00st\""},
+        {"load No\x1bwhere", "error: no scene named \"No\\x1Bwhere\""},
+        // Cut before a character of several bytes, never inside it.
+        {std::string(63, 'a') + "\xc3\xa9", "error: unknown command \"" + std::string(63, 'a') + "\"..."},
+        {"load " + std::string(63, 'a') + "\xc3\xa9",
+         "error: no scene named \"" + std::string(63, 'a') + "\"..."},
+    };
+    for (auto& c : cases) {
+        std::string answer = run(c.line);
+        EXPECT_EQ(answer, c.answer) << c.line.substr(0, 80);
+        EXPECT_LT(answer.size(), 120u);
+    }
+    // A stored text comes back with its control characters escaped, so the answer stays one line.
+    ASSERT_EQ(run("set Note a\0b"s), "ok");
+    EXPECT_EQ(run("get Note"), "a\\x00b");
 }
 
 } // namespace

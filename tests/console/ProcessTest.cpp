@@ -35,6 +35,8 @@ TEST_F(ProcessFixture, BadArgumentsGetOneClearLine) {
         {{"--fps", "0"}, "--fps needs a number from 1 to 1000"},
         {{"--msaa", "3"}, "--msaa needs 0, 2, 4 or 8"},
         {{"--headless", "--script", "x.txt"}, "Use one of them"},
+        {{"--ads-app-key-x=SECRET"}, "unknown option \"--ads-app-key-x\""},
+        {{"--data-dir", ""}, "--data-dir needs a value, not an empty one"},
     };
     for (auto& c : cases) {
         ProcessResult r = runGame(c.args, "");
@@ -42,7 +44,12 @@ TEST_F(ProcessFixture, BadArgumentsGetOneClearLine) {
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.find("SECRET"), std::string::npos) << r.err;
     }
+    ProcessResult keyed =
+        runGame({"--headless", "--ads-app-key=SECRET", "--data-dir=" + (dir / "data").string()}, "quit\n");
+    EXPECT_EQ(keyed.exitCode, 0) << keyed.err;
+    EXPECT_TRUE(fs::exists(dir / "data" / "progress.db")) << "--data-dir=DIR keeps the store there";
 }
 
 TEST_F(ProcessFixture, EveryCommandGetsExactlyOneAnswerAndEndOfInputExitsZero) {
@@ -112,6 +119,22 @@ TEST_F(ProcessFixture, MissingOrBadScenesStopTheGameWithTheReason) {
     auto lines = bad.outLines();
     ASSERT_EQ(lines.size(), 1u) << bad.out;
     EXPECT_EQ(lines[0], "error: " + (scenes / "Menu.json").string() + ":3: /M: unknown script type \"Nope\"");
+}
+
+TEST_F(ProcessFixture, WithoutADisplayTheWindowedGameSaysSoAndStops) {
+    std::ofstream(dir / "run.txt") << "frames 1\nquit\n";
+    std::vector<std::string> args{"--script", (dir / "run.txt").string(), "--data-dir",
+                                  (dir / "data").string()};
+    // Empty counts as unset; a display that is not there makes SDL fall back to a driver that shows nothing.
+    for (const char* display : {"DISPLAY=", "DISPLAY=:9876"}) {
+        ProcessResult r = runGame(args, "", {display, "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="});
+        EXPECT_EQ(r.exitCode, 1) << display << ": " << r.err;
+        EXPECT_NE(r.err.find("no display to open a window on"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << "no command runs";
+    }
+    // A driver named by the user is what they asked for, even one that shows nothing.
+    ProcessResult chosen = runGame(args, "", {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=offscreen"});
+    EXPECT_EQ(chosen.err.find("no display"), std::string::npos) << chosen.err;
 }
 
 TEST_F(ProcessFixture, SameSeedAndInputsGiveTheSameRun) {

@@ -172,10 +172,10 @@ std::span<const Console::Command> Console::commands() {
              const std::string& key = a.arg(0);
              std::string value = restAfterTwoWords(a.line);
              long long n;
-             bool kept = toInt64(value, n) ? c.store().setInt(key, n) : c.store().setString(key, value);
-             if (!kept)
-                 return "error: the progress store refused to keep " + quoteInput(key) +
-                        "; it keeps its old value";
+             bool saved = toInt64(value, n) ? c.store().setInt(key, n) : c.store().setString(key, value);
+             if (!saved)
+                 return "error: the progress store refused to save " + quoteInput(key) +
+                        " (the game holds the value until it can be saved)";
              return "ok";
          }},
         {"timescale", "timescale", 0, 0,

@@ -8,6 +8,7 @@
 #include "app/ConsoleText.h"
 #include "app/DesktopOpener.h"
 #include "engine/store/MemoryStore.h"
+#include "engine/store/RetryingStore.h"
 #include "engine/store/SqliteStore.h"
 #include "scripts/flow/GameConfigs.h"
 #include "scripts/flow/Navigation.h"
@@ -38,6 +39,9 @@ Game::~Game() {
     engine_.world().destroyScene();
     for (ObjectId r : std::vector<ObjectId>(engine_.world().roots())) engine_.world().destroy(r);
     engine_.world().flushDestroyed();
+    // A last try for progress the store refused while the game ran.
+    if (retrying_ && retrying_->hasUnsaved() && !retrying_->retry())
+        std::fprintf(stderr, "skyport: some progress could not be saved before quitting\n");
 }
 
 bool Game::boot(std::string& error) {
@@ -46,9 +50,15 @@ bool Game::boot(std::string& error) {
 
     std::string path = options_.dataDir.empty() ? defaultStorePath() : storePathInDir(options_.dataDir);
     std::string notice;
-    store_ = SqliteStore::open(path, &notice);
+    std::unique_ptr<ProgressStore> file = SqliteStore::open(path, &notice);
     if (!notice.empty()) std::fprintf(stderr, "%s\n", notice.c_str());
-    if (!store_) {
+    if (file) {
+        // A write the file refuses later is kept, retried now and then, and reported once.
+        auto keeping = std::make_unique<RetryingStore>(
+            std::move(file), [this](std::string_view line) { engine_.log().line(line); });
+        retrying_ = keeping.get();
+        store_ = std::move(keeping);
+    } else {
         // No store can be had at all (the line above says why): play on, keeping progress in memory.
         std::fprintf(stderr, "skyport: progress will not be kept after this run\n");
         store_ = std::make_unique<MemoryStore>();
@@ -75,7 +85,15 @@ bool Game::boot(std::string& error) {
     return true;
 }
 
-void Game::frame(double realSeconds) { engine_.frame(realSeconds); }
+void Game::frame(double realSeconds) {
+    engine_.frame(realSeconds);
+    // Progress the store refused gets another try every few seconds of real time.
+    sinceRetry_ += realSeconds;
+    if (retrying_ && retrying_->hasUnsaved() && sinceRetry_ >= kStoreRetrySeconds) {
+        sinceRetry_ = 0;
+        retrying_->retry();
+    }
+}
 
 void Game::layoutUi(Vec2 screen) {
     screen_ = screen;

@@ -14,6 +14,8 @@
 
 namespace sky {
 
+class RetryingStore;
+
 // The game put together: engine, store, scene files, script types and platform services. The window
 // and the headless console both drive this same object.
 class Game {
@@ -63,7 +65,10 @@ private:
     Engine engine_;
     ComponentParsers parsers_;
     std::unique_ptr<SceneFiles> scenes_;
+    static constexpr double kStoreRetrySeconds = 5;
     std::unique_ptr<ProgressStore> store_;
+    RetryingStore* retrying_ = nullptr; // store_ when it keeps refused writes
+    double sinceRetry_ = 0;
     OfflineAds ads_;
     std::unique_ptr<AddressOpener> opener_;
     RecordingSound recordedSound_;

@@ -1,4 +1,5 @@
 #include "GameFixture.h"
+#include "scripts/flow/Navigation.h"
 
 namespace sky::test {
 namespace {
@@ -34,6 +35,11 @@ TEST_F(LoadingFixture, CaptionSpellsOutOnScheduleAndTheBusDrivesFlat) {
         {60, "L"},     {78, "LO"},     {96, "LOA"},      {114, "LOAD"},       {132, "LOADI"},
         {150, "LOADIN"}, {168, "LOADING"}, {186, "LOADING..."}};
     EXPECT_EQ(changes, expected);
+    // Spelt out, the caption's chain of steps has ended; only the scene change is still to come.
+    World& w = game->engine().world();
+    const Behaviour* loading = w.at(w.find("Loading")).get<Loading>();
+    EXPECT_EQ(game->engine().scheduler().pending(loading, "LoadText"), 0u);
+    EXPECT_EQ(game->engine().scheduler().pending(loading, "LoadLevel"), 1u);
     // At 4 s the bus has covered two thirds of its 6 s drive.
     frames(1);
     EXPECT_EQ(run("pos Bus"), "4.000 0.000 1.600");
@@ -56,6 +62,19 @@ TEST_F(LoadingFixture, EmptyTargetsLeadToTheMenu) {
     EXPECT_EQ(scene(), "Menu") << "the instant loading scene goes on at its first frame";
 }
 
+TEST_F(LoadingFixture, ATargetThatIsNoSceneLeadsToTheMenuWithALogLine) {
+    run("log");
+    for (const char* scene : {"Loading", "Loading1"}) {
+        SCOPED_TRACE(scene);
+        Loading::Levelname = Loading1::Levelname = "NoSuchScene";
+        ASSERT_EQ(run(std::string("load ") + scene), "ok");
+        frames(1);
+        EXPECT_GT(framesUntilSceneChanges(300), 0);
+        EXPECT_EQ(this->scene(), "Menu") << "a loading screen is never a dead end";
+        EXPECT_NE(run("log").find("target \"NoSuchScene\" is no scene"), std::string::npos);
+    }
+}
+
 TEST_F(LoadingFixture, TheSameTargetTwiceWithoutANewWrite) {
     Loading1::Levelname = "LevelSelection";
     for (int i = 0; i < 2; ++i) {
@@ -69,6 +88,26 @@ TEST_F(LoadingFixture, TheSameTargetTwiceWithoutANewWrite) {
         frames(242);
         EXPECT_EQ(scene(), "BusSelection");
     }
+}
+
+// The bus drives to the end point's world x and z taken as values in its parent's space, at its own
+// height. Under a moved and turned parent that tells this drive apart from a world-space one and from
+// one that also sets the height.
+TEST(LoadingDrive, TheBusDrivesToTheEndPointsXAndZInItsParentsSpace) {
+    Engine engine;
+    engine.log().setEcho(false);
+    registerFlowScripts(engine.scripts());
+    ComponentParsers parsers;
+    addBuiltinParsers(parsers);
+    SceneFiles files(SKYPORT_SOURCE_DIR "/tests/flow/scenes", parsers);
+    ASSERT_EQ(files.loadFile(engine, SKYPORT_SOURCE_DIR "/tests/flow/scenes/LoadingDrive.json"), "");
+    World& w = engine.world();
+    ObjectId bus = w.find("Bus");
+    for (int i = 0; i < 1 + 180; ++i) engine.frame(1.0 / 60); // first frame, then half the 6 s drive
+    Vec3 local = w.at(bus).localPosition();
+    EXPECT_NEAR(local.x, (-6 + 6) / 2.0f, 1e-4);
+    EXPECT_NEAR(local.z, (2 + 1.5f) / 2.0f, 1e-4);
+    EXPECT_EQ(local.y, 0.5f) << "the bus keeps its height";
 }
 
 } // namespace

@@ -9,14 +9,16 @@ struct WitnessAds : AdsGateway {
     ProgressStore* store = nullptr;
     struct Seen {
         std::string placement, loading, loading1;
-        bool keyWritten;
+        std::string keyValue; // the watched key's value at that moment, as text
     };
     std::vector<Seen> seen;
     std::string watchKey;
     void start(const AdsSettings&) override {}
     void prepare() override {}
     void show(const std::string& p) override {
-        seen.push_back({p, Loading::Levelname, Loading1::Levelname, store->hasKey(watchKey)});
+        std::string value = store->getString(watchKey);
+        if (value.empty()) value = std::to_string(store->getInt(watchKey));
+        seen.push_back({p, Loading::Levelname, Loading1::Levelname, value});
     }
 };
 
@@ -79,6 +81,10 @@ TEST_F(RoutesFixture, EveryRowWritesItsKeyAndTargetAndLoadsItsScene) {
             // The advertisement comes first: nothing of the route is written yet.
             EXPECT_EQ(ads.seen[0].loading, "before");
             EXPECT_EQ(ads.seen[0].loading1, "before1");
+            if (*r.key) {
+                EXPECT_EQ(ads.seen[0].keyValue, std::string(r.key) == "CurrentLevel" ? "0" : "x")
+                    << "the key still held its old value";
+            }
         } else {
             EXPECT_TRUE(ads.seen.empty());
         }

@@ -58,11 +58,46 @@ struct ThrowingAds : AdsGateway {
 };
 
 TEST_F(StartupFixture, AFailingGatewayNeverStopsTheGame) {
+    // The gateway is in place before the startup object is created, so its start throws too.
+    boot("Menu");
     ThrowingAds ads;
     game->engine().provide<AdsGateway>(&ads);
-    EXPECT_EQ(framesUntilSceneChanges(), 62);
+    run("log");
+    ASSERT_EQ(run("load Startup"), "ok");
+    frames(1);
+    EXPECT_NE(run("log").find("advertising: the services did not start"), std::string::npos);
+    EXPECT_EQ(framesUntilSceneChanges(), 61);
     EXPECT_NO_THROW(configs()->ShowAd("menu"));
     EXPECT_EQ(scene(), "Menu");
+}
+
+TEST_F(StartupFixture, LoadingTheStartupSceneAgainKeepsTheOneStartupObject) {
+    frames(30); // before the first object's LoadMenu
+    GameConfigs* first = configs();
+    ASSERT_EQ(run("load Startup"), "ok");
+    frames(1);
+    EXPECT_EQ(configs(), first) << "Instance still names the first object";
+    int startupObjects = 0;
+    game->engine().world().forEach([&](ObjectId, GameObject& o) { startupObjects += o.get<GameConfigs>() != nullptr; });
+    EXPECT_EQ(startupObjects, 1);
+    EXPECT_EQ(framesUntilSceneChanges(), 31) << "the first object's own LoadMenu, due 1 s after its first frame";
+    EXPECT_EQ(scene(), "Menu");
+    EXPECT_EQ(framesUntilSceneChanges(200), -1) << "and the menu is loaded once";
+}
+
+// A script asking for a service the platform lacks gets one log line and a harmless stand-in.
+TEST_F(StartupFixture, AMissingServiceIsALogLineAndASafeReturn) {
+    frames(1);
+    game->engine().provide<ProgressStore>(nullptr);
+    game->engine().provide<AddressOpener>(nullptr);
+    run("log");
+    configs()->MoreGames();
+    EXPECT_FALSE(configs()->store().setInt("CurrentLevel", 3));
+    EXPECT_EQ(configs()->store().getInt("CurrentLevel"), 0);
+    std::string log = run("log");
+    EXPECT_NE(log.find("asked for the progress store, which this platform does not provide"), std::string::npos) << log;
+    EXPECT_NE(log.find("asked for a way to open addresses"), std::string::npos) << log;
+    EXPECT_NE(log.find("could not open the publisher's page"), std::string::npos) << log;
 }
 
 TEST_F(StartupFixture, MoreGamesOpensOnlyWebAddressesAndNeverLogsThem) {

@@ -1,4 +1,5 @@
 #include "UiFixture.h"
+#include "engine/core/ScriptType.h"
 
 namespace sky::test {
 namespace {
@@ -78,6 +79,41 @@ TEST_F(UiLayoutFixture, ATapRunsOnReleaseInsideTheButtonOnly) {
     pointers.down(w, layout, 2, {960, 540});
     EXPECT_EQ(pointers.up(w, layout, 2, {100, 100}), nullptr) << "dragged off before release";
     EXPECT_EQ(pointers.up(w, layout, 3, {960, 540}), nullptr) << "a pointer that never went down";
+}
+
+class Counter : public ScriptOf<Counter> {
+public:
+    static const ScriptType& scriptTypeInfo() {
+        static const ScriptType type = ScriptTypeBuilder<Counter>("Counter").op("Count", &Counter::Count).build();
+        return type;
+    }
+    inline static int count = 0;
+    void Count() { ++count; }
+};
+
+// A button names its script's object and operation; the script is found at each press, so a press
+// after that object is gone (and its slot taken by another) does nothing.
+TEST_F(UiLayoutFixture, AButtonWhoseScriptIsGoneDoesNothing) {
+    ObjectId b = button("B", {}, {0.5f, 0.5f}, {200, 200});
+    ObjectId holder = w.create("Holder");
+    engine.add<Counter>(holder);
+    UiButton& button = *w.at(b).get<UiButton>();
+    button.target = holder;
+    button.op = Counter::scriptTypeInfo().findOp("Count");
+    w.commit(holder);
+    commit({1920, 1080});
+    Counter::count = 0;
+    runButton(w, button);
+    EXPECT_EQ(Counter::count, 1);
+    w.destroy(holder);
+    w.flushDestroyed();
+    ObjectId taker = w.create("Taker");
+    engine.add<Counter>(taker);
+    w.commit(taker);
+    ASSERT_EQ(taker.index, holder.index) << "the slot was taken by a new object";
+    runButton(w, button);
+    EXPECT_EQ(Counter::count, 1);
+    EXPECT_EQ(boundScript(w, button), nullptr);
 }
 
 } // namespace

@@ -188,7 +188,7 @@ std::span<const Console::Command> Console::commands() {
          [](C& c, const Call&) {
              std::string out;
              for (auto& l : c.game_.engine().log().drain())
-                 out += l + "\n";
+                 out += escapeControls(l) + "\n"; // a line break inside a line must not end it
              return out + ".";
          }},
         {"shot", "shot FILE.png", 1, 1,

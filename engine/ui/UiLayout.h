@@ -40,7 +40,6 @@ private:
                 int canvas);
     std::vector<Element> elements_;
     Vec2 screen_{0.0f};
-    float canvasScale_ = 1;
 };
 
 // Press and release of buttons by pointers (mouse, each touch finger): the bound operation runs when a

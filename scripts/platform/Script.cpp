@@ -33,30 +33,10 @@ struct NoSound : SoundPlayer {
     void setEngine(bool, float, float) override {}
 };
 
-template <class T> T& standIn();
-template <> ProgressStore& standIn<ProgressStore>() {
-    static NoStore s;
-    return s;
-}
-template <> AdsGateway& standIn<AdsGateway>() {
-    static NoAds s;
-    return s;
-}
-template <> AddressOpener& standIn<AddressOpener>() {
-    static NoOpener s;
-    return s;
-}
-template <> SoundPlayer& standIn<SoundPlayer>() {
-    static NoSound s;
-    return s;
-}
-template <> GameSettings& standIn<GameSettings>() {
-    static GameSettings s;
-    return s;
-}
-template <> DriveInput& standIn<DriveInput>() {
-    static DriveInput s;
-    s = {}; // nobody may steer through the stand-in
+// One stand-in of each kind per run; the driving input is zeroed on every use so nobody steers it.
+template <class Stand> Stand& standIn() {
+    static Stand s;
+    if constexpr (std::is_same_v<Stand, DriveInput>) s = {};
     return s;
 }
 
@@ -193,7 +173,7 @@ const std::string& Script::activeSceneName() const { return engine_->activeScene
 
 ProgressStore& Script::store() const {
     auto* s = service<ProgressStore>("the progress store");
-    return s ? *s : standIn<ProgressStore>();
+    return s ? *s : standIn<NoStore>();
 }
 GameSettings& Script::settings() const {
     auto* s = service<GameSettings>("the game settings");
@@ -201,15 +181,15 @@ GameSettings& Script::settings() const {
 }
 AdsGateway& Script::ads() const {
     auto* s = service<AdsGateway>("the advertising gateway");
-    return s ? *s : standIn<AdsGateway>();
+    return s ? *s : standIn<NoAds>();
 }
 AddressOpener& Script::addressOpener() const {
     auto* s = service<AddressOpener>("a way to open addresses");
-    return s ? *s : standIn<AddressOpener>();
+    return s ? *s : standIn<NoOpener>();
 }
 SoundPlayer& Script::sound() const {
     auto* s = service<SoundPlayer>("sound");
-    return s ? *s : standIn<SoundPlayer>();
+    return s ? *s : standIn<NoSound>();
 }
 const DriveInput& Script::driveInput() const {
     auto* s = service<DriveInput>("the driving input");

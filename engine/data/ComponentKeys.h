@@ -103,6 +103,8 @@ template <class C> class ComponentKeys {
         return
             [kind, names = std::move(names), member](ParseContext& ctx, const JsonNode& v, ObjectId o, C& c) {
                 M& out = member(c);
+                (void)kind; // each member type uses only what it needs
+                (void)names;
                 if constexpr (std::is_same_v<M, float>)
                     ctx.readFloat(v, o, out);
                 else if constexpr (std::is_same_v<M, bool>)

@@ -164,7 +164,9 @@ bool SceneFiles::collect(Load& load, const JsonNode& node, Keys& out, const std:
         }
         if (!collect(load, doc.node, out, where, chain + 1)) return false;
     }
-    for (auto& [key, value] : node.fields) {
+    for (auto& field : node.fields) {
+        const std::string& key = field.key; // a plain reference: lambdas below may capture it
+        const JsonNode& value = field.value;
         if (key == "prefab") continue;
         if (key == "children" || key == "overrides") {
             bool list = key == "children";
@@ -193,7 +195,9 @@ bool SceneFiles::collect(Load& load, const JsonNode& node, Keys& out, const std:
 }
 
 bool SceneFiles::applyOverride(Load& load, const JsonNode& patch, Keys& keys, const std::string& where) {
-    for (auto& [key, value] : patch.fields) {
+    for (auto& field : patch.fields) {
+        const std::string& key = field.key;
+        const JsonNode& value = field.value;
         if (key == "name" || key == "prefab" || key == "children" || key == "overrides") {
             load.ctx.fail(value, where, "\"" + key + "\" cannot be overridden");
             return false;

@@ -6,6 +6,7 @@
 #include "../TestFolder.h"
 #include "../core/Probe.h"
 #include "engine/core/Visuals.h"
+#include "engine/data/ComponentKeys.h"
 #include "engine/data/SceneFiles.h"
 #include "engine/ui/UiLayout.h"
 
@@ -184,6 +185,89 @@ TEST_F(SceneFixture, APrefabThatUsesItselfIsAnErrorNotAHang) {
     write("prefabs/Loop.json", R"({"name": "L", "prefab": "Loop"})");
     std::string err = load(R"({"objects": [{"name": "A", "prefab": "Loop"}]})");
     EXPECT_NE(err.find("prefabs nest too deep"), std::string::npos) << err;
+}
+
+// A component the way physics or the vehicle will add one: a struct with defaults and its table.
+enum class Gear { Park, Drive, Reverse };
+struct Springs {
+    float stiffness = 1;
+    Vec3 tint{0.0f};
+};
+struct Gearbox : ComponentOf<Gearbox> {
+    float ratio = 3.5f;
+    int gears = 5;
+    bool automatic = true;
+    std::string label = "stock";
+    Vec2 range{0, 1};
+    Vec3 mount{0.0f};
+    Vec3 scale{1.0f};
+    Vec3 glow{0.0f};
+    Vec4 paint{1, 1, 1, 1};
+    Gear gear = Gear::Park;
+    Springs springs;
+    template <class Keys> static void sceneKeys(Keys& k) {
+        k.add("ratio", &Gearbox::ratio)
+            .add("gears", &Gearbox::gears)
+            .add("automatic", &Gearbox::automatic)
+            .add("label", &Gearbox::label)
+            .add("range", &Gearbox::range)
+            .add("mount", &Gearbox::mount)
+            .add("scale", &Gearbox::scale, Keys::Scalar)
+            .add("glow", &Gearbox::glow, Keys::Color)
+            .add("paint", &Gearbox::paint)
+            .add("gear", &Gearbox::gear, {"park", "drive", "reverse"})
+            .add("stiffness", &Gearbox::springs, &Springs::stiffness)
+            .add("springTint", &Gearbox::springs, &Springs::tint, Keys::Color);
+    }
+};
+
+TEST_F(SceneFixture, AComponentIsReadFromItsTable) {
+    parsers.add<Gearbox>("gearbox");
+    ASSERT_EQ(load(R"({"objects": [
+      {"name": "Plain", "gearbox": {}},
+      {"name": "Set", "gearbox": {"ratio": 4, "gears": 6, "automatic": false, "label": "sport", "range": [2, 3],
+        "mount": [1, 2, 3], "scale": 2, "glow": "#ff0000", "paint": [0, 0.5, 1, 0.5], "gear": "reverse",
+        "stiffness": 9, "springTint": [0, 1, 0]}}
+    ]})"),
+              "");
+    World& w = engine.world();
+    const Gearbox& plain = *w.at(w.find("Plain")).get<Gearbox>();
+    EXPECT_EQ(plain.ratio, 3.5f) << "keys left out keep the struct's defaults";
+    EXPECT_EQ(plain.label, "stock");
+    EXPECT_EQ(plain.gear, Gear::Park);
+    const Gearbox& g = *w.at(w.find("Set")).get<Gearbox>();
+    EXPECT_EQ(g.ratio, 4);
+    EXPECT_EQ(g.gears, 6);
+    EXPECT_FALSE(g.automatic);
+    EXPECT_EQ(g.label, "sport");
+    EXPECT_EQ(g.range, Vec2(2, 3));
+    EXPECT_EQ(g.mount, Vec3(1, 2, 3));
+    EXPECT_EQ(g.scale, Vec3(2));
+    EXPECT_EQ(g.glow, Vec3(1, 0, 0));
+    EXPECT_EQ(g.paint, Vec4(0, 0.5f, 1, 0.5f));
+    EXPECT_EQ(g.gear, Gear::Reverse);
+    EXPECT_EQ(g.springs.stiffness, 9);
+    EXPECT_EQ(g.springs.tint, Vec3(0, 1, 0));
+
+    struct Case {
+        const char* gearbox;
+        std::string expect;
+    } cases[] = {
+        {"{\"ratios\": 1}",
+         "unknown key \"ratios\" in \"gearbox\" (known: ratio, gears, automatic, label, range, "
+         "mount, scale, glow, paint, gear, stiffness, springTint)"},
+        {"{\"gear\": \"neutral\"}", "unknown value \"neutral\" (one of: park, drive, reverse)"},
+        {"{\"gears\": 2.5}", "expected an integer"},
+        {"{\"mount\": 2}", "expected three numbers"},
+        {"{\"glow\": [1, 2]}", "expected a colour"},
+        {"[]", "\"gearbox\" must be an object"},
+    };
+    for (auto& c : cases) {
+        std::string err =
+            load(std::string("{\"objects\": [\n {\"name\": \"A\",\n  \"gearbox\": ") + c.gearbox + "}]}");
+        EXPECT_NE(err.find(file() + ":3: /A: " + c.expect), std::string::npos)
+            << "got: " << err << "\nwanted: " << c.expect;
+    }
 }
 
 TEST_F(SceneFixture, DeepNestingInAFileIsALoadErrorNamingFileAndLine) {

@@ -11,9 +11,9 @@ enum class Shape { Box, RoundedBox, Cylinder, Cone, Sphere, Capsule, Plane, Whee
 
 struct Material {
     Vec3 color{0.8f, 0.8f, 0.8f};
-    float shininess = 0.2f;  // 0 matte to 1 glossy
-    Vec3 emissive{0.0f};     // added light, for lamps and screens
-    float opacity = 1;       // below 1: drawn blended (windows)
+    float shininess = 0.2f; // 0 matte to 1 glossy
+    Vec3 emissive{0.0f};    // added light, for lamps and screens
+    float opacity = 1;      // below 1: drawn blended (windows)
 };
 
 struct MeshRenderer : ComponentOf<MeshRenderer> {
@@ -23,6 +23,20 @@ struct MeshRenderer : ComponentOf<MeshRenderer> {
     Vec3 offset{0.0f};   // centre relative to the object
     Material material;
     bool castShadow = true;
+
+    // Scene data "mesh": {...} (see engine/data/ComponentKeys.h).
+    template <class Keys> static void sceneKeys(Keys& k) {
+        k.add("shape", &MeshRenderer::shape,
+              {"box", "roundedBox", "cylinder", "cone", "sphere", "capsule", "plane", "wheel"})
+            .add("size", &MeshRenderer::size, Keys::Scalar)
+            .add("radius", &MeshRenderer::radius)
+            .add("offset", &MeshRenderer::offset)
+            .add("color", &MeshRenderer::material, &Material::color, Keys::Color)
+            .add("shininess", &MeshRenderer::material, &Material::shininess)
+            .add("emissive", &MeshRenderer::material, &Material::emissive, Keys::Color)
+            .add("opacity", &MeshRenderer::material, &Material::opacity)
+            .add("castShadow", &MeshRenderer::castShadow);
+    }
 };
 
 // A camera that is active in the hierarchy and enabled takes over from the others: the one activated
@@ -31,7 +45,14 @@ struct Camera : ComponentOf<Camera> {
     float fieldOfView = 60; // vertical, degrees
     float nearPlane = 0.3f;
     float farPlane = 600;
-    int priority = 0;       // among active cameras the highest priority wins
+    int priority = 0; // among active cameras the highest priority wins
+
+    template <class Keys> static void sceneKeys(Keys& k) {
+        k.add("fov", &Camera::fieldOfView)
+            .add("near", &Camera::nearPlane)
+            .add("far", &Camera::farPlane)
+            .add("priority", &Camera::priority);
+    }
 };
 
 // The scene's sun, sky and fog. One per scene; the first found is used.
@@ -46,6 +67,19 @@ struct Environment : ComponentOf<Environment> {
     float fogStart = 80;
     float fogEnd = 400;
     bool shadows = true;
+
+    template <class Keys> static void sceneKeys(Keys& k) {
+        k.add("sunDirection", &Environment::sunDirection)
+            .add("sunColor", &Environment::sunColor, Keys::Color)
+            .add("sunIntensity", &Environment::sunIntensity)
+            .add("ambient", &Environment::ambient, Keys::Color)
+            .add("skyTop", &Environment::skyTop, Keys::Color)
+            .add("skyHorizon", &Environment::skyHorizon, Keys::Color)
+            .add("fogColor", &Environment::fogColor, Keys::Color)
+            .add("fogStart", &Environment::fogStart)
+            .add("fogEnd", &Environment::fogEnd)
+            .add("shadows", &Environment::shadows);
+    }
 };
 
 } // namespace sky

@@ -35,7 +35,7 @@ struct LineCountingIterator {
 };
 
 class Builder : public nlohmann::json_sax<nlohmann::json> {
-public:
+  public:
     explicit Builder(const int& line) : line_(line) {}
     JsonNode root;
     std::string error;
@@ -66,18 +66,15 @@ public:
         return true;
     }
     bool binary(binary_t&) override { return value(JsonNode::Kind::Null); }
-    bool start_object(std::size_t) override {
-        stack_.push_back(&put(JsonNode::Kind::Object));
-        return true;
-    }
+    bool start_object(std::size_t) override { return open(JsonNode::Kind::Object); }
     bool key(string_t& k) override {
         JsonNode* obj = stack_.back();
         for (auto& f : obj->fields)
-            if (f.first == k) {
+            if (f.key == k) {
                 error = "line " + std::to_string(line_) + ": the key \"" + k + "\" appears twice";
                 return false;
             }
-        obj->fields.emplace_back(std::move(k), JsonNode{});
+        obj->fields.push_back({std::move(k), JsonNode{}});
         pendingKey_ = true;
         return true;
     }
@@ -85,10 +82,7 @@ public:
         stack_.pop_back();
         return true;
     }
-    bool start_array(std::size_t) override {
-        stack_.push_back(&put(JsonNode::Kind::Array));
-        return true;
-    }
+    bool start_array(std::size_t) override { return open(JsonNode::Kind::Array); }
     bool end_array() override {
         stack_.pop_back();
         return true;
@@ -96,12 +90,29 @@ public:
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
         error = ex.what();
         // nlohmann's message starts with "[json.exception.parse_error.101] parse error at line 3, ...".
+        // Others (a number too large for a double) name no place: give them the line.
         auto at = error.find("at line");
-        if (at != std::string::npos) error = error.substr(at + 3);
+        if (at != std::string::npos)
+            error = error.substr(at + 3);
+        else
+            error = "line " + std::to_string(line_) + ": " + withoutPrefix(error);
         return false;
     }
 
-private:
+  private:
+    static std::string withoutPrefix(const std::string& what) {
+        auto end = what.find("] ");
+        return what.starts_with("[json.exception") && end != std::string::npos ? what.substr(end + 2) : what;
+    }
+    bool open(JsonNode::Kind k) {
+        if (stack_.size() >= size_t(kMaxJsonDepth)) {
+            error = "line " + std::to_string(line_) + ": lists and objects nest deeper than " +
+                    std::to_string(kMaxJsonDepth) + " levels";
+            return false;
+        }
+        stack_.push_back(&put(k));
+        return true;
+    }
     bool value(JsonNode::Kind k) {
         put(k);
         return true;
@@ -109,9 +120,12 @@ private:
     // Places a new value where the parser is: the root, the next array item, or the pending key.
     JsonNode& put(JsonNode::Kind k) {
         JsonNode* n;
-        if (stack_.empty()) n = &root;
-        else if (stack_.back()->kind == JsonNode::Kind::Array) n = &stack_.back()->items.emplace_back();
-        else n = &stack_.back()->fields.back().second;
+        if (stack_.empty())
+            n = &root;
+        else if (stack_.back()->kind == JsonNode::Kind::Array)
+            n = &stack_.back()->items.emplace_back();
+        else
+            n = &stack_.back()->fields.back().value;
         pendingKey_ = false;
         n->kind = k;
         n->line = line_;
@@ -126,19 +140,26 @@ private:
 
 const JsonNode* JsonNode::find(std::string_view key) const {
     for (auto& f : fields)
-        if (f.first == key) return &f.second;
+        if (f.key == key) return &f.value;
     return nullptr;
 }
 
 const char* JsonNode::kindName() const {
     switch (kind) {
-    case Kind::Null: return "null";
-    case Kind::Bool: return "true/false";
-    case Kind::Int: return "an integer";
-    case Kind::Float: return "a number";
-    case Kind::String: return "a text";
-    case Kind::Array: return "a list";
-    case Kind::Object: return "an object";
+    case Kind::Null:
+        return "null";
+    case Kind::Bool:
+        return "true/false";
+    case Kind::Int:
+        return "an integer";
+    case Kind::Float:
+        return "a number";
+    case Kind::String:
+        return "a text";
+    case Kind::Array:
+        return "a list";
+    case Kind::Object:
+        return "an object";
     }
     return "?";
 }
@@ -147,8 +168,8 @@ bool parseJson(std::string_view text, JsonNode& out, std::string& error) {
     int line = 1;
     Builder builder(line);
     LineCountingIterator first{text.data(), &line}, last{text.data() + text.size(), &line};
-    bool ok = nlohmann::json::sax_parse(first, last, &builder, nlohmann::json::input_format_t::json, true,
-                                        false);
+    bool ok =
+        nlohmann::json::sax_parse(first, last, &builder, nlohmann::json::input_format_t::json, true, false);
     if (!ok) {
         error = builder.error.empty() ? "line " + std::to_string(line) + ": not valid JSON" : builder.error;
         return false;

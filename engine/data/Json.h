@@ -2,10 +2,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace sky {
+
+struct JsonField;
 
 // A parsed JSON value that remembers the line it starts on, so every scene-data error can name its line.
 struct JsonNode {
@@ -17,15 +18,24 @@ struct JsonNode {
     int64_t integer = 0;
     double number = 0; // set for Int and Float
     std::string text;
-    std::vector<JsonNode> items;                          // Array
-    std::vector<std::pair<std::string, JsonNode>> fields; // Object, in file order
+    std::vector<JsonNode> items;   // Array
+    std::vector<JsonField> fields; // Object, in file order
 
     bool isNumber() const { return kind == Kind::Int || kind == Kind::Float; }
     const JsonNode* find(std::string_view key) const;
     const char* kindName() const;
 };
 
-// Parses `text`. On failure returns false with `error` holding "line L, column C: reason".
+struct JsonField {
+    std::string key;
+    JsonNode value;
+};
+
+// Arrays and objects nest at most this deep: far more than any scene needs, and few enough that walking
+// the tree by recursion stays well inside the stack.
+constexpr int kMaxJsonDepth = 256;
+
+// Parses `text`. On failure returns false with `error` holding "line L[, column C]: reason".
 bool parseJson(std::string_view text, JsonNode& out, std::string& error);
 
 } // namespace sky

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 
 namespace sky {
 
@@ -18,8 +20,15 @@ void ParseContext::fail(const JsonNode& at, const std::string& objectPath, std::
 }
 
 bool ParseContext::readFloat(const JsonNode& n, ObjectId o, float& out) {
-    if (!n.isNumber() || !std::isfinite(n.number)) {
+    if (!n.isNumber()) {
         fail(n, o, std::string("expected a number, found ") + n.kindName());
+        return false;
+    }
+    // Beyond a float's range it would turn into infinity in the game.
+    if (!(std::abs(n.number) <= double(std::numeric_limits<float>::max()))) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%g", n.number);
+        fail(n, o, std::string("the number ") + buf + " is out of range");
         return false;
     }
     out = float(n.number);
@@ -76,14 +85,16 @@ bool ParseContext::readVec3(const JsonNode& n, ObjectId o, Vec3& out, bool allow
         fail(n, o, "expected three numbers [x, y, z]");
         return false;
     }
-    return readFloat(n.items[0], o, out.x) && readFloat(n.items[1], o, out.y) && readFloat(n.items[2], o, out.z);
+    return readFloat(n.items[0], o, out.x) && readFloat(n.items[1], o, out.y) &&
+           readFloat(n.items[2], o, out.z);
 }
 
 bool ParseContext::readColor(const JsonNode& n, ObjectId o, Vec4& out) {
     if (n.kind == JsonNode::Kind::String) {
         const std::string& s = n.text;
-        bool hex = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
-                   std::all_of(s.begin() + 1, s.end(), [](char c) { return std::isxdigit((unsigned char)c); });
+        bool hex =
+            (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
+            std::all_of(s.begin() + 1, s.end(), [](char c) { return std::isxdigit((unsigned char)c); });
         if (!hex) {
             fail(n, o, "expected a colour \"#rrggbb\" or \"#rrggbbaa\", found \"" + s + "\"");
             return false;
@@ -119,7 +130,8 @@ bool ParseContext::readChoice(const JsonNode& n, ObjectId o, const std::vector<s
             return true;
         }
     std::string list;
-    for (auto nm : names) list += (list.empty() ? "" : ", ") + std::string(nm);
+    for (auto nm : names)
+        list += (list.empty() ? "" : ", ") + std::string(nm);
     fail(n, o, "unknown value \"" + s + "\" (one of: " + list + ")");
     return false;
 }
@@ -133,7 +145,8 @@ bool ParseContext::onlyKeys(const JsonNode& n, ObjectId o, std::string_view what
     for (auto& [key, value] : n.fields) {
         if (std::find(known.begin(), known.end(), key) != known.end()) continue;
         std::string list;
-        for (auto k : known) list += (list.empty() ? "" : ", ") + std::string(k);
+        for (auto k : known)
+            list += (list.empty() ? "" : ", ") + std::string(k);
         fail(value, o, "unknown key \"" + key + "\" in " + std::string(what) + " (known: " + list + ")");
         return false;
     }
@@ -158,7 +171,8 @@ ObjectId ParseContext::resolve(ObjectId from, std::string_view path) const {
     }
     while (i <= path.size()) {
         size_t slash = path.find('/', i);
-        std::string_view part = path.substr(i, slash == std::string_view::npos ? std::string_view::npos : slash - i);
+        std::string_view part =
+            path.substr(i, slash == std::string_view::npos ? std::string_view::npos : slash - i);
         if (part == "..") {
             if (!at) return {}; // above the scene's roots
             at = w.get(at)->parent();
@@ -202,7 +216,8 @@ void ParseContext::runLate() {
 
 std::vector<std::string> ComponentParsers::keys() const {
     std::vector<std::string> out;
-    for (auto& [k, v] : parsers_) out.push_back(k);
+    for (auto& [k, v] : parsers_)
+        out.push_back(k);
     std::sort(out.begin(), out.end());
     return out;
 }

@@ -13,7 +13,7 @@ namespace sky {
 // What a component parser sees while a scene file is read: the engine, where it is (file, line, object
 // path, for messages) and a way to ask for object references, which are resolved once all objects exist.
 class ParseContext {
-public:
+  public:
     ParseContext(Engine& engine, const std::vector<std::string>& files) : engine_(engine), files_(files) {}
 
     Engine& engine() { return engine_; }
@@ -40,7 +40,8 @@ public:
     bool readChoice(const JsonNode& n, ObjectId o, const std::vector<std::string_view>& names, int& out);
 
     // Checks that every key of `n` is one of `known`; the error names the unknown key.
-    bool onlyKeys(const JsonNode& n, ObjectId o, std::string_view what, const std::vector<std::string_view>& known);
+    bool onlyKeys(const JsonNode& n, ObjectId o, std::string_view what,
+                  const std::vector<std::string_view>& known);
 
     // Asks for the object at `path` ("/Root/Child" from the scene's roots, "./Child" or "../Sibling" from
     // `from`). `done` runs after every object exists; a path that leads nowhere is a load error.
@@ -52,7 +53,7 @@ public:
     void resolveReferences();
     void runLate();
 
-private:
+  private:
     struct PendingRef {
         const JsonNode* node;
         ObjectId from;
@@ -68,19 +69,23 @@ private:
     std::vector<std::function<void()>> late_;
 };
 
+template <class C> class ComponentKeys;
+
 // Parses one component key of an object ("mesh", "text", ...).
 using ComponentParser = std::function<void(ParseContext&, const JsonNode&, ObjectId)>;
 
 class ComponentParsers {
-public:
+  public:
     void add(std::string key, ComponentParser parser) { parsers_.emplace(std::move(key), std::move(parser)); }
+    // Reads component C by the table of its C::sceneKeys; hooks go on the result (see ComponentKeys.h).
+    template <class C> ComponentKeys<C>& add(const std::string& key);
     const ComponentParser* find(std::string_view key) const {
         auto it = parsers_.find(std::string(key));
         return it == parsers_.end() ? nullptr : &it->second;
     }
     std::vector<std::string> keys() const;
 
-private:
+  private:
     std::unordered_map<std::string, ComponentParser> parsers_;
 };
 

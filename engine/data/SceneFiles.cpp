@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unordered_set>
 
 namespace sky {
 
@@ -11,22 +12,67 @@ namespace {
 
 void tagFile(JsonNode& n, uint16_t file) {
     n.file = file;
-    for (auto& i : n.items) tagFile(i, file);
-    for (auto& f : n.fields) tagFile(f.second, file);
+    for (auto& i : n.items)
+        tagFile(i, file);
+    for (auto& f : n.fields)
+        tagFile(f.value, file);
 }
 
 const std::vector<std::string_view> kObjectKeys = {"name",  "tag",    "active",   "position", "rotation",
-                                                   "scale", "prefab", "children", "scripts"};
-constexpr int kMaxDepth = 48;
+                                                   "scale", "prefab", "children", "scripts",  "overrides"};
+
+struct SiblingHash {
+    size_t operator()(const std::pair<ObjectId, std::string>& k) const noexcept {
+        return std::hash<ObjectId>{}(k.first) * 31 + std::hash<std::string>{}(k.second);
+    }
+};
 
 } // namespace
+
+// What one load keeps while it builds.
+struct SceneFiles::Load {
+    ParseContext ctx;
+    std::vector<ObjectId> created;
+    // (parent, name) of every object made so far: names are unique among siblings. Only this load's
+    // objects count, so objects kept from earlier scenes may share a root's name.
+    std::unordered_set<std::pair<ObjectId, std::string>, SiblingHash> names;
+    // Component objects merged by overrides; references point into them until the load ends.
+    std::vector<std::unique_ptr<JsonNode>> merged;
+};
+
+// An object's keys as built: its own over its prefab's, children of both, pointing into the files.
+struct SceneFiles::Keys {
+    std::vector<std::pair<std::string_view, const JsonNode*>> fields;
+    std::vector<const JsonNode*> children;
+    std::vector<const JsonNode*> overrides; // "overrides" objects, the prefab's before the instance's
+
+    const JsonNode* find(std::string_view key) const {
+        for (auto& [k, v] : fields)
+            if (k == key) return v;
+        return nullptr;
+    }
+};
+
+// One "Child/Path": {...} entry, and whether it reached its child.
+struct SceneFiles::Override {
+    std::string_view path;
+    const JsonNode* patch;
+    bool used = false;
+};
+
+// An override on its way down: the part of its path still to walk starts at `at`.
+struct SceneFiles::PendingOverride {
+    Override* entry;
+    size_t at;
+};
 
 SceneFiles::SceneFiles(std::string root, const ComponentParsers& parsers)
     : root_(std::move(root)), parsers_(parsers) {}
 
 bool SceneFiles::exists(std::string_view name) const {
     // Scene names are plain names: nothing that could walk out of the scenes folder.
-    if (name.empty() || name.find_first_of("/\\") != std::string_view::npos || name.starts_with(".")) return false;
+    if (name.empty() || name.find_first_of("/\\") != std::string_view::npos || name.starts_with("."))
+        return false;
     std::error_code ec;
     return std::filesystem::is_regular_file(root_ + "/" + std::string(name) + ".json", ec);
 }
@@ -63,25 +109,26 @@ std::string SceneFiles::loadFile(Engine& engine, const std::string& path) {
     files_.clear();
     const Document& doc = read(path);
     if (!doc.error.empty()) return doc.error;
-    ParseContext ctx(engine, files_);
+    Load load{ParseContext(engine, files_), {}, {}, {}};
+    ParseContext& ctx = load.ctx;
     const JsonNode& top = doc.node;
-    std::vector<ObjectId> roots, created;
+    std::vector<ObjectId> roots;
     const JsonNode* objects = top.find("objects");
     if (ctx.onlyKeys(top, {}, "a scene file", {"objects"}) && !objects)
         ctx.fail(top, ObjectId{}, "a scene file needs \"objects\": [...]");
     else if (objects && objects->kind != JsonNode::Kind::Array)
         ctx.fail(*objects, ObjectId{}, "\"objects\" must be a list of objects");
     for (size_t i = 0; objects && !ctx.failed() && i < objects->items.size(); ++i) {
-        size_t before = created.size();
-        build(ctx, objects->items[i], {}, created, 0);
-        if (created.size() > before) roots.push_back(created[before]);
+        size_t before = load.created.size();
+        build(load, objects->items[i], {}, {}, 0);
+        if (load.created.size() > before) roots.push_back(load.created[before]);
     }
     if (!ctx.failed()) ctx.resolveReferences();
     if (!ctx.failed()) ctx.runLate();
-    instances_.clear();
     World& w = engine.world();
     if (ctx.failed()) {
-        for (ObjectId r : roots) w.destroy(r);
+        for (ObjectId r : roots)
+            w.destroy(r);
         w.flushDestroyed();
         return ctx.error();
     }
@@ -90,57 +137,100 @@ std::string SceneFiles::loadFile(Engine& engine, const std::string& path) {
     return "";
 }
 
-bool SceneFiles::expandPrefab(ParseContext& ctx, const JsonNode& node, JsonNode& out, const std::string& where,
-                              int depth) {
-    const JsonNode* prefab = node.find("prefab");
-    std::string name;
-    if (prefab->kind != JsonNode::Kind::String) {
-        ctx.fail(*prefab, where, std::string("\"prefab\" must be a text, found ") + prefab->kindName());
-        return false;
-    }
-    name = prefab->text;
-    if (name.empty() || name.find_first_of("/\\") != std::string::npos || name.starts_with(".")) {
-        ctx.fail(*prefab, where, "a prefab is named by a plain name, found \"" + name + "\"");
-        return false;
-    }
-    std::string path = root_ + "/prefabs/" + name + ".json";
-    const Document& doc = read(path);
-    if (!doc.error.empty()) {
-        ctx.fail(*prefab, where, "prefab \"" + name + "\": " + doc.error);
-        return false;
-    }
-    if (doc.node.kind != JsonNode::Kind::Object) {
-        ctx.fail(doc.node, where, "a prefab file holds one object");
-        return false;
-    }
-    if (doc.node.find("prefab")) {
-        if (depth > 8) {
+bool SceneFiles::collect(Load& load, const JsonNode& node, Keys& out, const std::string& where, int chain) {
+    ParseContext& ctx = load.ctx;
+    if (const JsonNode* prefab = node.find("prefab")) {
+        if (prefab->kind != JsonNode::Kind::String) {
+            ctx.fail(*prefab, where, std::string("\"prefab\" must be a text, found ") + prefab->kindName());
+            return false;
+        }
+        const std::string& name = prefab->text;
+        if (name.empty() || name.find_first_of("/\\") != std::string::npos || name.starts_with(".")) {
+            ctx.fail(*prefab, where, "a prefab is named by a plain name, found \"" + name + "\"");
+            return false;
+        }
+        if (chain >= kMaxPrefabChain) {
             ctx.fail(*prefab, where, "prefabs nest too deep (a prefab that uses itself?)");
             return false;
         }
-        if (!expandPrefab(ctx, doc.node, out, where, depth + 1)) return false;
-    } else {
-        out = doc.node;
+        const Document& doc = read(root_ + "/prefabs/" + name + ".json");
+        if (!doc.error.empty()) {
+            ctx.fail(*prefab, where, "prefab \"" + name + "\": " + doc.error);
+            return false;
+        }
+        if (doc.node.kind != JsonNode::Kind::Object) {
+            ctx.fail(doc.node, where, "a prefab file holds one object");
+            return false;
+        }
+        if (!collect(load, doc.node, out, where, chain + 1)) return false;
     }
-    for (auto& [key, value] : node.fields) {
+    for (auto& field : node.fields) {
+        const std::string& key = field.key; // a plain reference: lambdas below may capture it
+        const JsonNode& value = field.value;
         if (key == "prefab") continue;
-        JsonNode* mine = nullptr;
-        for (auto& f : out.fields)
-            if (f.first == key) mine = &f.second;
-        if (key == "children" && mine && mine->kind == JsonNode::Kind::Array && value.kind == JsonNode::Kind::Array) {
-            for (auto& c : value.items) mine->items.push_back(c);
-        } else if (mine) {
-            *mine = value;
+        if (key == "children" || key == "overrides") {
+            bool list = key == "children";
+            if (value.kind != (list ? JsonNode::Kind::Array : JsonNode::Kind::Object)) {
+                ctx.fail(
+                    value, where,
+                    list ? "\"children\" must be a list of objects"
+                         : "\"overrides\" must be an object of child paths and keys: {\"Body/Roof\": {...}}");
+                return false;
+            }
+            if (list)
+                for (auto& c : value.items)
+                    out.children.push_back(&c);
+            else
+                out.overrides.push_back(&value);
+            continue;
+        }
+        auto mine =
+            std::find_if(out.fields.begin(), out.fields.end(), [&](auto& f) { return f.first == key; });
+        if (mine != out.fields.end())
+            mine->second = &value;
+        else
+            out.fields.emplace_back(key, &value);
+    }
+    return true;
+}
+
+bool SceneFiles::applyOverride(Load& load, const JsonNode& patch, Keys& keys, const std::string& where) {
+    for (auto& field : patch.fields) {
+        const std::string& key = field.key;
+        const JsonNode& value = field.value;
+        if (key == "name" || key == "prefab" || key == "children" || key == "overrides") {
+            load.ctx.fail(value, where, "\"" + key + "\" cannot be overridden");
+            return false;
+        }
+        auto mine =
+            std::find_if(keys.fields.begin(), keys.fields.end(), [&](auto& f) { return f.first == key; });
+        if (mine == keys.fields.end()) {
+            keys.fields.emplace_back(key, &value);
+        } else if (mine->second->kind == JsonNode::Kind::Object && value.kind == JsonNode::Kind::Object) {
+            // A component: its keys are merged one by one.
+            auto merged = std::make_unique<JsonNode>(*mine->second);
+            for (auto& f : value.fields) {
+                JsonNode* old = nullptr;
+                for (auto& m : merged->fields)
+                    if (m.key == f.key) old = &m.value;
+                if (old)
+                    *old = f.value;
+                else
+                    merged->fields.push_back(f);
+            }
+            mine->second = merged.get();
+            load.merged.push_back(std::move(merged));
         } else {
-            out.fields.emplace_back(key, value);
+            mine->second = &value;
         }
     }
     return true;
 }
 
-bool SceneFiles::build(ParseContext& ctx, const JsonNode& given, ObjectId parent, std::vector<ObjectId>& created,
-                       int depth) {
-    if (depth > kMaxDepth) {
+bool SceneFiles::build(Load& load, const JsonNode& given, ObjectId parent,
+                       const std::vector<PendingOverride>& inherited, int depth) {
+    ParseContext& ctx = load.ctx;
+    if (depth > kMaxObjectDepth) {
         ctx.fail(given, parent, "objects nest too deep");
         return false;
     }
@@ -148,46 +238,65 @@ bool SceneFiles::build(ParseContext& ctx, const JsonNode& given, ObjectId parent
         ctx.fail(given, parent, std::string("expected an object, found ") + given.kindName());
         return false;
     }
-    JsonNode expanded;
-    // The expanded copy must outlive reference resolution, which points into it.
-    const JsonNode* nodePtr = &given;
-    if (given.find("prefab")) {
-        const JsonNode* n = given.find("name");
-        std::string where = (parent ? ctx.engine().world().path(parent) : "") + "/" +
-                            (n && n->kind == JsonNode::Kind::String ? n->text : "?");
-        if (!expandPrefab(ctx, given, expanded, where, 0)) return false;
-        // The expanded copy must outlive reference resolution: keep it with the documents.
-        instances_.push_back(std::make_unique<JsonNode>(std::move(expanded)));
-        nodePtr = instances_.back().get();
-    }
-    const JsonNode& node = *nodePtr;
+    World& w = ctx.engine().world();
+    const JsonNode* givenName = given.find("name");
+    std::string where = (parent ? w.path(parent) : "") + "/" +
+                        (givenName && givenName->kind == JsonNode::Kind::String ? givenName->text : "?");
+    Keys keys;
+    if (!collect(load, given, keys, where, 0)) return false;
     std::string name;
-    const JsonNode* nameNode = node.find("name");
+    const JsonNode* nameNode = keys.find("name");
     if (!nameNode) {
-        ctx.fail(node, parent, "an object needs a \"name\"");
+        ctx.fail(given, parent, "an object needs a \"name\"");
         return false;
     }
     if (!ctx.readText(*nameNode, parent, name)) return false;
     if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") {
-        ctx.fail(*nameNode, parent, "an object's name must be non-empty and hold no \"/\", found \"" + name + "\"");
+        ctx.fail(*nameNode, parent,
+                 "an object's name must be non-empty and hold no \"/\", found \"" + name + "\"");
         return false;
     }
-    World& w = ctx.engine().world();
-    // Among roots only this scene's own count: objects kept from earlier scenes may share a name.
-    bool taken = parent ? bool(w.childByName(parent, name))
-                        : std::any_of(created.begin(), created.end(), [&](ObjectId c) {
-                              return !w.at(c).parent() && w.at(c).name() == name;
-                          });
-    if (taken) {
-        ctx.fail(*nameNode, parent, "two objects named \"" + name + "\" under one parent; paths must be unique");
+    if (!load.names.emplace(parent, name).second) {
+        ctx.fail(*nameNode, parent,
+                 "two objects named \"" + name + "\" under one parent; paths must be unique");
+        return false;
+    }
+    // Overrides from above: those that end here apply, those that go deeper pass on to the children.
+    std::vector<Override> own;
+    for (const JsonNode* o : keys.overrides)
+        for (auto& [path, patch] : o->fields) {
+            if (patch.kind != JsonNode::Kind::Object) {
+                ctx.fail(patch, where,
+                         "an override is an object of keys, found " + std::string(patch.kindName()));
+                return false;
+            }
+            own.push_back({path, &patch});
+        }
+    std::vector<PendingOverride> down;
+    for (auto& o : own)
+        down.push_back({&o, 0});
+    for (const PendingOverride& p : inherited) {
+        std::string_view rest = p.entry->path.substr(p.at);
+        if (rest == name) {
+            if (!applyOverride(load, *p.entry->patch, keys, where)) return false;
+            p.entry->used = true;
+        } else if (rest.size() > name.size() && rest.starts_with(name) && rest[name.size()] == '/') {
+            down.push_back({p.entry, p.at + name.size() + 1});
+        }
+    }
+    if (load.created.size() >= kMaxObjects) {
+        ctx.fail(given, parent,
+                 "the scene makes more than " + std::to_string(kMaxObjects) +
+                     " objects (prefabs that use each other many times?)");
         return false;
     }
     ObjectId id = w.create(name, parent);
-    created.push_back(id);
+    load.created.push_back(id);
     GameObject& o = w.at(id);
-    for (auto& [key, value] : node.fields) {
+    for (auto& [key, valuePtr] : keys.fields) {
         if (ctx.failed()) return false;
-        if (key == "name" || key == "prefab" || key == "children") continue;
+        const JsonNode& value = *valuePtr;
+        if (key == "name") continue;
         Vec3 v;
         if (key == "tag") ctx.readText(value, id, o.tag);
         else if (key == "active") {
@@ -199,25 +308,28 @@ bool SceneFiles::build(ParseContext& ctx, const JsonNode& given, ObjectId parent
             if (ctx.readVec3(value, id, v)) w.setLocalRotation(id, quatFromYawPitchRoll(v));
         } else if (key == "scale") {
             if (ctx.readVec3(value, id, v, true)) w.setLocalScale(id, v);
-        }
-        else if (key == "scripts") buildScripts(ctx, value, id);
-        else if (const ComponentParser* p = parsers_.find(key)) (*p)(ctx, value, id);
+        } else if (key == "scripts")
+            buildScripts(ctx, value, id);
+        else if (const ComponentParser* p = parsers_.find(key))
+            (*p)(ctx, value, id);
         else {
             std::string list;
-            for (auto k : kObjectKeys) list += std::string(list.empty() ? "" : ", ") + std::string(k);
-            for (auto& k : parsers_.keys()) list += ", " + k;
-            ctx.fail(value, id, "unknown key \"" + key + "\" (known: " + list + ")");
+            for (auto k : kObjectKeys)
+                list += std::string(list.empty() ? "" : ", ") + std::string(k);
+            for (auto& k : parsers_.keys())
+                list += ", " + k;
+            ctx.fail(value, id, "unknown key \"" + std::string(key) + "\" (known: " + list + ")");
         }
     }
-    if (const JsonNode* children = node.find("children")) {
-        if (children->kind != JsonNode::Kind::Array) {
-            ctx.fail(*children, id, "\"children\" must be a list of objects");
+    if (ctx.failed()) return false;
+    for (const JsonNode* c : keys.children)
+        if (!build(load, *c, id, down, depth + 1)) return false;
+    for (auto& ov : own)
+        if (!ov.used) {
+            ctx.fail(*ov.patch, id, "\"overrides\": no child at the path \"" + std::string(ov.path) + "\"");
             return false;
         }
-        for (auto& c : children->items)
-            if (!build(ctx, c, id, created, depth + 1)) return false;
-    }
-    return !ctx.failed();
+    return true;
 }
 
 void SceneFiles::buildScripts(ParseContext& ctx, const JsonNode& list, ObjectId id) {
@@ -255,9 +367,11 @@ void SceneFiles::buildScripts(ParseContext& ctx, const JsonNode& list, ObjectId 
             const FieldDesc* f = type->findField(fname);
             if (!f) {
                 std::string known;
-                for (auto& k : type->fields) known += (known.empty() ? "" : ", ") + k.name;
-                ctx.fail(value, id, "script " + typeName + " has no field \"" + fname + "\"" +
-                                        (known.empty() ? "" : " (fields: " + known + ")"));
+                for (auto& k : type->fields)
+                    known += (known.empty() ? "" : ", ") + k.name;
+                ctx.fail(value, id,
+                         "script " + typeName + " has no field \"" + fname + "\"" +
+                             (known.empty() ? "" : " (fields: " + known + ")"));
                 return;
             }
             setField(ctx, value, id, script, *f);
@@ -269,8 +383,9 @@ void SceneFiles::buildScripts(ParseContext& ctx, const JsonNode& list, ObjectId 
 void SceneFiles::setField(ParseContext& ctx, const JsonNode& v, ObjectId id, Behaviour& script,
                           const FieldDesc& f) {
     auto wrongKind = [&] {
-        ctx.fail(v, id, "field \"" + f.name + "\" of " + script.scriptType().name + " must be " +
-                            fieldKindName(f.kind) + ", found " + v.kindName());
+        ctx.fail(v, id,
+                 "field \"" + f.name + "\" of " + script.scriptType().name + " must be " +
+                     fieldKindName(f.kind) + ", found " + v.kindName());
     };
     switch (f.kind) {
     case FieldKind::Int: {

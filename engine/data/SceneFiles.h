@@ -16,13 +16,26 @@ namespace sky {
 //   {"name": "...", "tag": "...", "active": true, "position": [x,y,z], "rotation": [yaw,pitch,roll],
 //    "scale": [x,y,z] | s, "prefab": "name", "children": [object, ...],
 //    "scripts": [{"type": "Loading", "enabled": true, "fields": {"Bus": "/World/Bus", ...}}],
+//    "overrides": {"Child/Path": {key: value, ...}, ...},
 //    <component key>: {...} for each component (mesh, camera, environment, canvas, rect, text, ...)}
 // A prefab instance takes the prefab's object and replaces its keys with the instance's own, except
 // "children", which are added after the prefab's.
+// "overrides" changes objects below this one, typically the parts of a prefab, without repeating them:
+//   {"name": "Bus2", "prefab": "Bus", "overrides": {"Body/Roof": {"mesh": {"color": "#d04030"}}}}
+// Each path names a child from this object down; its keys replace the child's, and a component's object
+// is merged key by key (the roof keeps its shape and size, only the colour changes). "name", "prefab",
+// "children" and "overrides" cannot be overridden. An outer object's override wins over an inner one's. A
+// path that names no child is an error.
 // Every error names the file, the line, the object's path and what is wrong; nothing of a scene that
 // fails to load stays in the world.
 class SceneFiles : public SceneLoader {
-public:
+  public:
+    // Limits on what one load may make, so a hostile or broken file fails instead of exhausting memory
+    // or the stack. The whole town is a few thousand objects.
+    static constexpr size_t kMaxObjects = 200'000;
+    static constexpr int kMaxObjectDepth = 48; // objects inside objects
+    static constexpr int kMaxPrefabChain = 8;  // prefabs based on prefabs
+
     SceneFiles(std::string root, const ComponentParsers& parsers);
     bool exists(std::string_view name) const override;
     std::string load(Engine& engine, std::string_view name) override;
@@ -30,23 +43,28 @@ public:
     std::string loadFile(Engine& engine, const std::string& path);
     const std::string& root() const { return root_; }
 
-private:
+  private:
     struct Document {
         JsonNode node;
         std::string error;
     };
+    struct Load;
+    struct Keys;
+    struct Override;
+    struct PendingOverride;
     const Document& read(const std::string& path);
-    bool build(ParseContext& ctx, const JsonNode& node, ObjectId parent, std::vector<ObjectId>& created,
-               int depth);
-    bool expandPrefab(ParseContext& ctx, const JsonNode& node, JsonNode& out, const std::string& where, int depth);
+    bool collect(Load& load, const JsonNode& node, Keys& out, const std::string& where, int chain);
+    bool applyOverride(Load& load, const JsonNode& patch, Keys& keys, const std::string& where);
+    bool build(Load& load, const JsonNode& node, ObjectId parent,
+               const std::vector<PendingOverride>& inherited, int depth);
     void buildScripts(ParseContext& ctx, const JsonNode& list, ObjectId id);
-    void setField(ParseContext& ctx, const JsonNode& value, ObjectId id, Behaviour& script, const FieldDesc& f);
+    void setField(ParseContext& ctx, const JsonNode& value, ObjectId id, Behaviour& script,
+                  const FieldDesc& f);
 
     std::string root_;
     const ComponentParsers& parsers_;
-    std::vector<std::string> files_;                  // index = JsonNode::file
+    std::vector<std::string> files_;                         // index = JsonNode::file
     std::map<std::string, std::unique_ptr<Document>> cache_; // files read by the load under way
-    std::vector<std::unique_ptr<JsonNode>> instances_; // expanded prefab instances of the load under way
 };
 
 } // namespace sky

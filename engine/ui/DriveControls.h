@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "engine/core/World.h"
-#include "engine/ui/UiLayout.h"
 #include "engine/ui/DriveInput.h"
+#include "engine/ui/UiLayout.h"
 
 namespace sky {
 
@@ -11,6 +11,11 @@ namespace sky {
 enum class DriveControlKind { Wheel, Left, Right, Gas, Brake };
 struct UiDriveControl : ComponentOf<UiDriveControl> {
     DriveControlKind kind = DriveControlKind::Gas;
+
+    // Scene data "driveControl": {"kind": ...} (see engine/data/ComponentKeys.h).
+    template <class Keys> static void sceneKeys(Keys& k) {
+        k.add("kind", &UiDriveControl::kind, {"wheel", "left", "right", "gas", "brake"}).required();
+    }
 };
 
 // The on-screen driving controls: a steering wheel the finger turns (its angle sets the steering,
@@ -18,7 +23,7 @@ struct UiDriveControl : ComponentOf<UiDriveControl> {
 // while held; gas and brake pedals; any number of fingers at once. Shows the wheel or the arrows by the
 // global control mode.
 class DriveControls {
-public:
+  public:
     static constexpr float kWheelMaxDegrees = 135; // wheel turn for full lock
     static constexpr float kArrowRampPerSecond = 2.5f;
     static constexpr float kReturnPerSecond = 4.0f; // arrows let go, and the wheel springing back
@@ -35,7 +40,7 @@ public:
 
     float wheelDegrees() const { return wheelDegrees_; }
 
-private:
+  private:
     struct Finger {
         int pointer;
         ObjectId control;

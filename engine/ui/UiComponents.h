@@ -15,6 +15,11 @@ struct OpDesc;
 struct Canvas : ComponentOf<Canvas> {
     Vec2 referenceSize{1920, 1080};
     int order = 0; // higher canvases draw on top and take presses first
+
+    // Scene data "canvas": {...} (see engine/data/ComponentKeys.h).
+    template <class Keys> static void sceneKeys(Keys& k) {
+        k.add("reference", &Canvas::referenceSize).add("order", &Canvas::order);
+    }
 };
 
 // Placement of a UI element inside its parent's rectangle. The object's local x and y place the pivot
@@ -25,21 +30,56 @@ struct RectTransform : ComponentOf<RectTransform> {
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
     Vec2 size{100, 100};
+
+    // "anchor" (a named preset) is read by a hook before these.
+    template <class Keys> static void sceneKeys(Keys& k) {
+        k.add("anchorMin", &RectTransform::anchorMin)
+            .add("anchorMax", &RectTransform::anchorMax)
+            .add("pivot", &RectTransform::pivot)
+            .add("size", &RectTransform::size);
+    }
 };
 
 enum class TextAlign { Left, Center, Right };
 
 struct UiText : ComponentOf<UiText> {
     std::string text;
-    float fontSize = 48;      // reference pixels
+    float fontSize = 48; // reference pixels
     Vec4 color{1, 1, 1, 1};
     TextAlign align = TextAlign::Center;
     bool wrap = false;
     bool bold = false;
     Vec4 outline{0, 0, 0, 0}; // alpha 0: no outline
+
+    template <class Keys> static void sceneKeys(Keys& k) {
+        k.add("text", &UiText::text)
+            .add("size", &UiText::fontSize)
+            .add("color", &UiText::color)
+            .add("align", &UiText::align, {"left", "center", "right"})
+            .add("wrap", &UiText::wrap)
+            .add("bold", &UiText::bold)
+            .add("outline", &UiText::outline);
+    }
 };
 
-enum class Icon { None, Play, Pause, Home, Retry, Next, Back, Gear, Lock, Tick, Music, Wheel, Arrows, Left, Right, Star };
+enum class Icon {
+    None,
+    Play,
+    Pause,
+    Home,
+    Retry,
+    Next,
+    Back,
+    Gear,
+    Lock,
+    Tick,
+    Music,
+    Wheel,
+    Arrows,
+    Left,
+    Right,
+    Star
+};
 
 struct UiImage : ComponentOf<UiImage> {
     Vec4 color{1, 1, 1, 1};
@@ -48,6 +88,17 @@ struct UiImage : ComponentOf<UiImage> {
     Vec4 iconColor{1, 1, 1, 1};
     bool shadow = false;
     Vec4 gradientTop{0, 0, 0, 0}; // alpha 0: flat colour
+
+    template <class Keys> static void sceneKeys(Keys& k) {
+        k.add("color", &UiImage::color)
+            .add("radius", &UiImage::cornerRadius)
+            .add("icon", &UiImage::icon,
+                 {"none", "play", "pause", "home", "retry", "next", "back", "gear", "lock", "tick", "music",
+                  "wheel", "arrows", "left", "right", "star"})
+            .add("iconColor", &UiImage::iconColor)
+            .add("shadow", &UiImage::shadow)
+            .add("gradientTop", &UiImage::gradientTop);
+    }
 };
 
 // A button bound to a named operation of a script. The operation runs on release inside the button.
@@ -57,7 +108,10 @@ struct UiButton : ComponentOf<UiButton> {
     ObjectId target;            // object whose script owns the operation
     const OpDesc* op = nullptr; // the operation, from its script type's table
     bool interactable = true;
-    bool pressed = false;        // held down right now (the pressed look)
+    bool pressed = false; // held down right now (the pressed look)
+
+    // "onClick": {"target": "/Path", "op": "Operation"} is bound by a hook once all objects exist.
+    template <class Keys> static void sceneKeys(Keys& k) { k.add("interactable", &UiButton::interactable); }
 };
 
 struct UiSlider : ComponentOf<UiSlider> {
@@ -67,6 +121,15 @@ struct UiSlider : ComponentOf<UiSlider> {
     Vec4 background{0.15f, 0.15f, 0.2f, 0.8f};
     Vec4 fill{0.3f, 0.85f, 0.4f, 1};
     bool interactable = false; // a display bar unless set
+
+    template <class Keys> static void sceneKeys(Keys& k) {
+        k.add("min", &UiSlider::minValue)
+            .add("max", &UiSlider::maxValue)
+            .add("value", &UiSlider::value)
+            .add("background", &UiSlider::background)
+            .add("fill", &UiSlider::fill)
+            .add("interactable", &UiSlider::interactable);
+    }
 };
 
 } // namespace sky

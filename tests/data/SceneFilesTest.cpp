@@ -6,6 +6,7 @@
 #include "../TestFolder.h"
 #include "../core/Probe.h"
 #include "engine/core/Visuals.h"
+#include "engine/data/ComponentKeys.h"
 #include "engine/data/SceneFiles.h"
 #include "engine/ui/UiLayout.h"
 
@@ -122,21 +123,37 @@ TEST_F(SceneFixture, ErrorsNameFileLinePathAndReason) {
     } cases[] = {
         {"{\"objects\": [\n {\"name\": \"A\",\n  \"scripts\": [{\"type\": \"Nope\"}]}]}",
          "3: /A: unknown script type \"Nope\""},
-        {"{\"objects\": [\n {\"name\": \"A\",\n  \"scripts\": [{\"type\": \"Probe\", \"fields\": {\n   \"lable\": \"x\"}}]}]}",
+        {"{\"objects\": [\n {\"name\": \"A\",\n  \"scripts\": [{\"type\": \"Probe\", \"fields\": {\n   "
+         "\"lable\": \"x\"}}]}]}",
          "4: /A: script Probe has no field \"lable\" (fields: label)"},
-        {"{\"objects\": [\n {\"name\": \"A\", \"children\": [\n  {\"name\": \"B\",\n   \"button\": {\"onClick\": {\"target\": \"/A\", \"op\": \"Ping\"}}}]}]}",
+        {"{\"objects\": [\n {\"name\": \"A\", \"children\": [\n  {\"name\": \"B\",\n   \"button\": "
+         "{\"onClick\": {\"target\": \"/A\", \"op\": \"Ping\"}}}]}]}",
          "4: /A/B: no script on /A has the operation \"Ping\""},
-        {"{\"objects\": [\n {\"name\": \"A\",\n  \"button\": {\"onClick\": {\"target\": \"/Missing\", \"op\": \"Ping\"}}}]}",
+        {"{\"objects\": [\n {\"name\": \"A\",\n  \"button\": {\"onClick\": {\"target\": \"/Missing\", "
+         "\"op\": \"Ping\"}}}]}",
          "3: /A: no object at the path \"/Missing\""},
         {"{\"objects\": [\n {\"name\": \"A\",\n  \"colour\": 1}]}", "3: /A: unknown key \"colour\""},
-        {"{\"objects\": [\n {\"name\": \"A\",\n  \"mesh\": {\"shape\": \"blob\"}}]}", "3: /A: unknown value \"blob\""},
+        {"{\"objects\": [\n {\"name\": \"A\",\n  \"mesh\": {\"shape\": \"blob\"}}]}",
+         "3: /A: unknown value \"blob\""},
         {"{\"objects\": [\n {\"name\": \"A\",\n  \"position\": [1, 2]}]}", "3: /A: expected three numbers"},
         {"{\"objects\": [\n {\"name\": \"A\"},\n {\"name\": \"A\"}]}", "3: two objects named \"A\""},
         {"{\"objects\": [\n {\"tag\": \"x\"}]}", "2: an object needs a \"name\""},
         {"{\"objects\": [\n {\"name\": \"A\", \"prefab\": \"Ghost\"}]}", "2: /A: prefab \"Ghost\": "},
-        {"{\"objects\": [\n {\"name\": \"A\", \"prefab\": \"../Test\"}]}", "2: /A: a prefab is named by a plain name"},
+        {"{\"objects\": [\n {\"name\": \"A\", \"prefab\": \"../Test\"}]}",
+         "2: /A: a prefab is named by a plain name"},
         {"{\"objecs\": []}", "1: unknown key \"objecs\""},
         {"{\"objects\": [\n {\"name\": \"A\", \"text\": {\"color\": \"red\"}}]}", "2: /A: expected a colour"},
+        {"{\"objects\": [\n {\"name\": \"A\",\n  \"position\": [0, 1e39, 0]}]}",
+         "3: /A: the number 1e+39 is out of range"},
+        {"{\"objects\": [\n {\"name\": \"A\",\n  \"position\": [0, 1e400, 0]}]}", "3: number overflow"},
+        {"{\"objects\": [\n {\"name\": \"A\",\n  \"camera\": {\"priority\": 3000000000}}]}",
+         "3: /A: the integer 3000000000 is out of range"},
+        {"{\"objects\": [\n {\"name\": \"A\",\n  \"camera\": {\"fov\": 60, \"zoom\": 2}}]}",
+         "3: /A: unknown key \"zoom\" in \"camera\" (known: fov, near, far, priority)"},
+        {"{\"objects\": [\n {\"name\": \"A\",\n  \"driveControl\": {}}]}",
+         "3: /A: \"driveControl\" needs \"kind\""},
+        {"{\"objects\": [\n {\"name\": \"A\",\n  \"rect\": {\"anchor\": \"middle\"}}]}",
+         "3: /A: unknown anchor \"middle\""},
     };
     for (auto& c : cases) {
         std::string err = load(c.scene);
@@ -152,7 +169,8 @@ TEST_F(SceneFixture, SyntaxErrorsAndMissingFilesAreClear) {
     EXPECT_EQ(err.rfind(file() + ":line 3", 0), 0u) << err;
     EXPECT_FALSE(files->exists("Nope"));
     EXPECT_FALSE(files->exists("../Test"));
-    EXPECT_NE(files->loadFile(engine, (dir / "Nope.json").string()).find("cannot read the file"), std::string::npos);
+    EXPECT_NE(files->loadFile(engine, (dir / "Nope.json").string()).find("cannot read the file"),
+              std::string::npos);
 }
 
 TEST_F(SceneFixture, AKeptObjectMayShareANameWithTheNextScenesRoot) {
@@ -167,6 +185,171 @@ TEST_F(SceneFixture, APrefabThatUsesItselfIsAnErrorNotAHang) {
     write("prefabs/Loop.json", R"({"name": "L", "prefab": "Loop"})");
     std::string err = load(R"({"objects": [{"name": "A", "prefab": "Loop"}]})");
     EXPECT_NE(err.find("prefabs nest too deep"), std::string::npos) << err;
+}
+
+// A component the way physics or the vehicle will add one: a struct with defaults and its table.
+enum class Gear { Park, Drive, Reverse };
+struct Springs {
+    float stiffness = 1;
+    Vec3 tint{0.0f};
+};
+struct Gearbox : ComponentOf<Gearbox> {
+    float ratio = 3.5f;
+    int gears = 5;
+    bool automatic = true;
+    std::string label = "stock";
+    Vec2 range{0, 1};
+    Vec3 mount{0.0f};
+    Vec3 scale{1.0f};
+    Vec3 glow{0.0f};
+    Vec4 paint{1, 1, 1, 1};
+    Gear gear = Gear::Park;
+    Springs springs;
+    template <class Keys> static void sceneKeys(Keys& k) {
+        k.add("ratio", &Gearbox::ratio)
+            .add("gears", &Gearbox::gears)
+            .add("automatic", &Gearbox::automatic)
+            .add("label", &Gearbox::label)
+            .add("range", &Gearbox::range)
+            .add("mount", &Gearbox::mount)
+            .add("scale", &Gearbox::scale, Keys::Scalar)
+            .add("glow", &Gearbox::glow, Keys::Color)
+            .add("paint", &Gearbox::paint)
+            .add("gear", &Gearbox::gear, {"park", "drive", "reverse"})
+            .add("stiffness", &Gearbox::springs, &Springs::stiffness)
+            .add("springTint", &Gearbox::springs, &Springs::tint, Keys::Color);
+    }
+};
+
+TEST_F(SceneFixture, AComponentIsReadFromItsTable) {
+    parsers.add<Gearbox>("gearbox");
+    ASSERT_EQ(load(R"({"objects": [
+      {"name": "Plain", "gearbox": {}},
+      {"name": "Set", "gearbox": {"ratio": 4, "gears": 6, "automatic": false, "label": "sport", "range": [2, 3],
+        "mount": [1, 2, 3], "scale": 2, "glow": "#ff0000", "paint": [0, 0.5, 1, 0.5], "gear": "reverse",
+        "stiffness": 9, "springTint": [0, 1, 0]}}
+    ]})"),
+              "");
+    World& w = engine.world();
+    const Gearbox& plain = *w.at(w.find("Plain")).get<Gearbox>();
+    EXPECT_EQ(plain.ratio, 3.5f) << "keys left out keep the struct's defaults";
+    EXPECT_EQ(plain.label, "stock");
+    EXPECT_EQ(plain.gear, Gear::Park);
+    const Gearbox& g = *w.at(w.find("Set")).get<Gearbox>();
+    EXPECT_EQ(g.ratio, 4);
+    EXPECT_EQ(g.gears, 6);
+    EXPECT_FALSE(g.automatic);
+    EXPECT_EQ(g.label, "sport");
+    EXPECT_EQ(g.range, Vec2(2, 3));
+    EXPECT_EQ(g.mount, Vec3(1, 2, 3));
+    EXPECT_EQ(g.scale, Vec3(2));
+    EXPECT_EQ(g.glow, Vec3(1, 0, 0));
+    EXPECT_EQ(g.paint, Vec4(0, 0.5f, 1, 0.5f));
+    EXPECT_EQ(g.gear, Gear::Reverse);
+    EXPECT_EQ(g.springs.stiffness, 9);
+    EXPECT_EQ(g.springs.tint, Vec3(0, 1, 0));
+
+    struct Case {
+        const char* gearbox;
+        std::string expect;
+    } cases[] = {
+        {"{\"ratios\": 1}",
+         "unknown key \"ratios\" in \"gearbox\" (known: ratio, gears, automatic, label, range, "
+         "mount, scale, glow, paint, gear, stiffness, springTint)"},
+        {"{\"gear\": \"neutral\"}", "unknown value \"neutral\" (one of: park, drive, reverse)"},
+        {"{\"gears\": 2.5}", "expected an integer"},
+        {"{\"mount\": 2}", "expected three numbers"},
+        {"{\"glow\": [1, 2]}", "expected a colour"},
+        {"[]", "\"gearbox\" must be an object"},
+    };
+    for (auto& c : cases) {
+        std::string err =
+            load(std::string("{\"objects\": [\n {\"name\": \"A\",\n  \"gearbox\": ") + c.gearbox + "}]}");
+        EXPECT_NE(err.find(file() + ":3: /A: " + c.expect), std::string::npos)
+            << "got: " << err << "\nwanted: " << c.expect;
+    }
+}
+
+TEST_F(SceneFixture, DeepNestingInAFileIsALoadErrorNamingFileAndLine) {
+    std::string deep = "{\"objects\": [\n {\"name\": \"A\", \"tag\": ";
+    for (int i = 0; i < 20000; ++i)
+        deep += "[";
+    EXPECT_EQ(load(deep), file() + ":line 2: lists and objects nest deeper than 256 levels");
+    write("prefabs/Deep.json",
+          "{\"name\": \"D\",\n \"tag\":" + std::string(20000, '[') + std::string(20000, ']') + "}");
+    std::string err = load("{\"objects\": [{\"name\": \"A\", \"prefab\": \"Deep\"}]}");
+    EXPECT_NE(err.find((dir / "prefabs/Deep.json").string() + ":line 2: lists and objects nest deeper"),
+              std::string::npos)
+        << err;
+}
+
+TEST_F(SceneFixture, PrefabsThatMultiplyStopAtTheObjectLimit) {
+    // Each level uses the next twice: 2^20 objects from 21 tiny files.
+    for (int i = 0; i < 20; ++i)
+        write("prefabs/P" + std::to_string(i) + ".json",
+              "{\"name\": \"p\", \"children\": [{\"name\": \"a\", \"prefab\": \"P" + std::to_string(i + 1) +
+                  "\"}, {\"name\": \"b\", \"prefab\": \"P" + std::to_string(i + 1) + "\"}]}");
+    write("prefabs/P20.json", "{\"name\": \"leaf\"}");
+    std::string err = load(R"({"objects": [{"name": "Bomb", "prefab": "P0"}]})");
+    EXPECT_NE(err.find("prefabs/P"), std::string::npos) << "names a file: " << err;
+    EXPECT_NE(err.find("the scene makes more than 200000 objects"), std::string::npos) << err;
+    EXPECT_EQ(engine.world().roots().size(), 0u);
+    EXPECT_EQ(engine.world().liveCount(), 0u);
+}
+
+TEST_F(SceneFixture, OverridesChangeAPrefabsPartsByPath) {
+    write("prefabs/Bus.json", R"({"name": "Bus", "children": [
+        {"name": "Body", "mesh": {"shape": "roundedBox", "size": [2, 1, 6], "color": "#ffffff"}, "children": [
+          {"name": "Roof", "mesh": {"shape": "box", "size": [2, 0.1, 6], "color": "#ffffff"}}]},
+        {"name": "Sign", "prefab": "Sign", "overrides": {"Label": {"text": {"text": "inner"}}}}]})");
+    write("prefabs/Sign.json",
+          R"({"name": "Sign", "children": [{"name": "Label", "text": {"text": "Depot", "size": 30}}]})");
+    ASSERT_EQ(load(R"({"objects": [
+      {"name": "Bus1", "prefab": "Bus"},
+      {"name": "Bus2", "prefab": "Bus", "overrides": {
+        "Body/Roof": {"mesh": {"color": "#ff0000"}, "position": [0, 2, 0]},
+        "Body": {"tag": "Red"},
+        "Sign/Label": {"text": {"text": "Harbour"}}}}
+    ]})"),
+              "");
+    World& w = engine.world();
+    auto at = [&](std::string_view path) -> GameObject& {
+        ObjectId id;
+        for (size_t i = 1, slash; i < path.size(); i = slash + 1) {
+            slash = std::min(path.find('/', i), path.size());
+            id = w.childByName(id, path.substr(i, slash - i));
+        }
+        return w.at(id);
+    };
+    const MeshRenderer* roof2 = at("/Bus2/Body/Roof").get<MeshRenderer>();
+    ASSERT_TRUE(roof2);
+    EXPECT_EQ(roof2->material.color, Vec3(1, 0, 0));
+    EXPECT_EQ(roof2->size, Vec3(2, 0.1f, 6)) << "the rest of the component stays";
+    EXPECT_EQ(at("/Bus2/Body/Roof").localPosition(), Vec3(0, 2, 0));
+    EXPECT_EQ(at("/Bus2/Body").tag, "Red");
+    EXPECT_EQ(at("/Bus2/Body").get<MeshRenderer>()->shape, Shape::RoundedBox);
+    EXPECT_EQ(at("/Bus1/Body/Roof").get<MeshRenderer>()->material.color, Vec3(1))
+        << "other instances keep theirs";
+    EXPECT_EQ(at("/Bus1/Sign/Label").get<UiText>()->text, "inner");
+    EXPECT_EQ(at("/Bus2/Sign/Label").get<UiText>()->text, "Harbour") << "the outer override wins";
+    EXPECT_EQ(at("/Bus2/Sign/Label").get<UiText>()->fontSize, 30);
+
+    struct Case {
+        const char* overrides;
+        std::string expect;
+    } cases[] = {
+        {"\"Body/Rooof\": {\"tag\": \"x\"}", "3: /B: \"overrides\": no child at the path \"Body/Rooof\""},
+        {"\"Roof\": {\"tag\": \"x\"}", "3: /B: \"overrides\": no child at the path \"Roof\""},
+        {"\"Body\": {\"name\": \"x\"}", "3: /B/Body: \"name\" cannot be overridden"},
+        {"\"Body\": 3", "3: /B: an override is an object of keys"},
+        {"\"Body/Roof\": {\"mesh\": {\"colour\": 1}}", "unknown key \"colour\" in \"mesh\""},
+    };
+    for (auto& c : cases) {
+        std::string err = load(
+            std::string("{\"objects\": [\n {\"name\": \"B\", \"prefab\": \"Bus\", \"overrides\": {\n  ") +
+            c.overrides + "}}]}");
+        EXPECT_NE(err.find(c.expect), std::string::npos) << "got: " << err << "\nwanted: " << c.expect;
+    }
 }
 
 } // namespace

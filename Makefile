@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps build play test test-plain test-sanitize bench fuzz fuzz-smoke clean
+.PHONY: deps build play test test-plain build-sanitize test-sanitize check-format bench fuzz fuzz-smoke clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -19,36 +19,47 @@ test-plain: deps
 	cmake --build build-test -j $(JOBS)
 	cd build-test && ctest --output-on-failure -j $(JOBS)
 
-test-sanitize: deps
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSKYPORT_WERROR=ON -DSKYPORT_SANITIZE=ON
-	cmake --build build-asan -j $(JOBS)
-	cd build-asan && ctest --output-on-failure -j $(JOBS)
+# The sanitizer build uses clang: its UndefinedBehaviorSanitizer also checks float-to-integer overflow,
+# and the same build carries the fuzz targets.
+build-sanitize: deps
+	cmake -S . -B build-sanitize -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=Debug -DSKYPORT_WERROR=ON -DSKYPORT_SANITIZE=ON -DSKYPORT_FUZZ=ON
+	cmake --build build-sanitize -j $(JOBS)
 
-test: test-plain test-sanitize
+test-sanitize: build-sanitize
+	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
+
+check-format: deps
+	bash tools/check-format.sh
+
+test: check-format test-plain test-sanitize fuzz-smoke
 
 bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DSKYPORT_BENCH=ON
 	cmake --build build-bench -j $(JOBS)
 	bash bench/run.sh build-bench
 
-# Fuzzing under clang with the sanitizers: each target for FUZZ_SECONDS, or 20 s each for the smoke run.
-# New inputs collect in build-fuzz/corpus; crashes are written to build-fuzz/.
+# Fuzzing under clang with the sanitizers. `make fuzz` runs each target for FUZZ_SECONDS in an optimised
+# build, keeping what it learns in build-fuzz/corpus; `make fuzz-smoke` (part of `make test`) runs each
+# for a few seconds, repeatably, in the sanitizer build. Crashes are written beside the corpus.
 FUZZ_SECONDS ?= 600
+# $(1): build folder, $(2): seconds per target, $(3): extra libFuzzer flags
 define fuzz_run
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKYPORT_FUZZ=ON -DSKYPORT_SANITIZE=ON
-	cmake --build build-fuzz -j $(JOBS) --target fuzz_scene fuzz_console
-	mkdir -p build-fuzz/corpus/scene build-fuzz/corpus/console
-	./build-fuzz/fuzz/fuzz_scene -max_total_time=$(1) -max_len=65536 -dict=fuzz/scene/scene.dict \
-	  -artifact_prefix=build-fuzz/scene- build-fuzz/corpus/scene scenes scenes/prefabs
-	./build-fuzz/fuzz/fuzz_console -max_total_time=$(1) -dict=fuzz/console/console.dict \
-	  -artifact_prefix=build-fuzz/console- build-fuzz/corpus/console fuzz/console/seeds
+	mkdir -p $(1)/corpus/scene $(1)/corpus/console
+	$(1)/fuzz/fuzz_scene -max_total_time=$(2) -max_len=65536 -dict=fuzz/scene/scene.dict $(3) \
+	  -artifact_prefix=$(1)/scene- $(1)/corpus/scene scenes scenes/prefabs
+	$(1)/fuzz/fuzz_console -max_total_time=$(2) -dict=fuzz/console/console.dict $(3) \
+	  -artifact_prefix=$(1)/console- $(1)/corpus/console fuzz/console/seeds
 endef
 
 fuzz: deps
-	$(call fuzz_run,$(FUZZ_SECONDS))
+	cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKYPORT_FUZZ=ON -DSKYPORT_SANITIZE=ON
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_scene fuzz_console
+	$(call fuzz_run,build-fuzz,$(FUZZ_SECONDS),)
 
-fuzz-smoke: deps
-	$(call fuzz_run,20)
+fuzz-smoke: build-sanitize
+	$(call fuzz_run,build-sanitize,15,-seed=1)
 
 clean:
-	rm -rf build build-test build-asan build-bench build-fuzz
+	rm -rf build build-test build-asan build-sanitize build-bench build-fuzz

@@ -46,16 +46,18 @@ std::string usage(const Console::Command& c) {
 }
 
 // The value of `set KEY VALUE`: the rest of the line after the key, so texts with spaces are kept whole.
+// Words are split on any white space, as words() does.
 std::string restAfterTwoWords(const std::string& line) {
+    constexpr const char* kSpace = " \t\n\v\f\r";
     size_t at = 0;
-    for (int word = 0; word < 2; ++word) {
-        at = line.find_first_not_of(" \t", at);
-        at = line.find_first_of(" \t", at);
+    for (int word = 0; word < 2 && at != std::string::npos; ++word) {
+        at = line.find_first_not_of(kSpace, at);
+        if (at != std::string::npos) at = line.find_first_of(kSpace, at);
     }
-    std::string value = line.substr(line.find_first_not_of(" \t", at));
-    while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
-        value.pop_back();
-    return value;
+    size_t start = at == std::string::npos ? std::string::npos : line.find_first_not_of(kSpace, at);
+    if (start == std::string::npos) return {};
+    size_t end = line.find_last_not_of(kSpace);
+    return line.substr(start, end - start + 1);
 }
 
 // The active object a command names, or the answer saying there is none.

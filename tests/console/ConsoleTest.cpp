@@ -154,6 +154,11 @@ TEST_F(ConsoleFixture, AnswersEchoInputShortAndOnOneLine) {
         EXPECT_EQ(answer, c.answer) << c.line.substr(0, 80);
         EXPECT_LT(answer.size(), 120u);
     }
+    // Words part at any white space; the value of set is the rest of the line after the key.
+    for (const char* line : {"set\vNote a b", "set Note\fa b", "set\rNote\ta b\r\r"}) {
+        ASSERT_EQ(run(line), "ok") << line;
+        EXPECT_EQ(run("get Note"), "a b") << line;
+    }
     // A stored text comes back with its control characters escaped, so the answer stays one line.
     ASSERT_EQ(run("set Note a\0b"s), "ok");
     EXPECT_EQ(run("get Note"), "a\\x00b");

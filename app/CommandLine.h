@@ -9,15 +9,15 @@
 namespace sky {
 
 struct GameOptions {
-    bool headless = false;         // no window; commands from standard input
-    std::string scriptFile;        // commands from this file, with a window
-    std::optional<uint64_t> seed;  // repeatable runs
-    std::string dataDir;           // where the progress store lives; "" for the default
-    std::string scenesDir;         // "" finds the installed or source scenes
+    bool headless = false;        // no window; commands from standard input
+    std::string scriptFile;       // commands from this file, with a window
+    std::optional<uint64_t> seed; // repeatable runs
+    std::string dataDir;          // where the progress store lives; "" for the default
+    std::string scenesDir;        // "" finds the installed or source scenes
     bool fullscreen = false;
     int width = 1280, height = 720;
-    int fpsCap = 0;                // 0: follow the display's refresh (vsync)
-    int msaa = 4;                  // antialiasing samples; 0 is fastest on a slow or software renderer
+    int fpsCap = 0; // 0: follow the display's refresh (vsync)
+    int msaa = 4;   // antialiasing samples; 0 is fastest on a slow or software renderer
     std::string startScene = "Startup";
     GameSettings settings;
     bool help = false;

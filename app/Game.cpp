@@ -37,7 +37,8 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
 Game::~Game() {
     // Scripts' destroy calls still reach the services; end the scene while they exist.
     engine_.world().destroyScene();
-    for (ObjectId r : std::vector<ObjectId>(engine_.world().roots())) engine_.world().destroy(r);
+    for (ObjectId r : std::vector<ObjectId>(engine_.world().roots()))
+        engine_.world().destroy(r);
     engine_.world().flushDestroyed();
     // A last try for progress the store refused while the game ran.
     if (retrying_ && retrying_->hasUnsaved() && !retrying_->retry())
@@ -45,8 +46,10 @@ Game::~Game() {
 }
 
 bool Game::boot(std::string& error) {
-    if (options_.seed) engine_.random().reseed(*options_.seed);
-    else engine_.random().reseed(uint64_t(std::time(nullptr)) ^ (uint64_t(getpid()) << 32));
+    if (options_.seed)
+        engine_.random().reseed(*options_.seed);
+    else
+        engine_.random().reseed(uint64_t(std::time(nullptr)) ^ (uint64_t(getpid()) << 32));
 
     std::string path = options_.dataDir.empty() ? defaultStorePath() : storePathInDir(options_.dataDir);
     std::string notice;
@@ -63,8 +66,10 @@ bool Game::boot(std::string& error) {
         std::fprintf(stderr, "skyport: progress will not be kept after this run\n");
         store_ = std::make_unique<MemoryStore>();
     }
-    if (options_.headless) opener_ = std::make_unique<RecordingOpener>();
-    else opener_ = std::make_unique<DesktopOpener>();
+    if (options_.headless)
+        opener_ = std::make_unique<RecordingOpener>();
+    else
+        opener_ = std::make_unique<DesktopOpener>();
 
     engine_.provide<ProgressStore>(store_.get());
     engine_.provide<AdsGateway>(&ads_);

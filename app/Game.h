@@ -1,8 +1,8 @@
 #pragma once
 #include <initializer_list>
 #include <memory>
-#include <string_view>
 #include <string>
+#include <string_view>
 
 #include "app/CommandLine.h"
 #include "engine/core/Engine.h"
@@ -19,7 +19,7 @@ class RetryingStore;
 // The game put together: engine, store, scene files, script types and platform services. The window
 // and the headless console both drive this same object.
 class Game {
-public:
+  public:
     explicit Game(GameOptions options);
     ~Game();
 
@@ -57,7 +57,7 @@ public:
     GameSettings& settings() { return options_.settings; }
     const std::string& scenesDir() const { return scenesDir_; }
 
-private:
+  private:
     // "" when a tap at the element's centre reaches its button, else why not.
     std::string whyNotTappable(const UiLayout::Element& e) const;
 

@@ -13,7 +13,8 @@ int runHeadless(Game& game, std::istream& in, std::ostream& out) {
     auto frame = [&](double s) {
         auto t0 = std::chrono::steady_clock::now();
         game.frame(s);
-        stats.record(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(), 0);
+        stats.record(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(),
+                     0);
     };
     Console console(game, {frame, nullptr, [&stats] {
                                std::string line = stats.line();

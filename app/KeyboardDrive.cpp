@@ -18,7 +18,8 @@ void KeyboardDrive::update(const Keys& k, float dt, float speed01) {
 void KeyboardDrive::setPad(float stickX, float throttle, float brake) {
     float mag = std::abs(stickX);
     // Rescale past the dead zone so the stick still reaches full lock.
-    padSteer_ = mag < kStickDeadZone ? 0.0f : std::copysign((mag - kStickDeadZone) / (1 - kStickDeadZone), stickX);
+    padSteer_ =
+        mag < kStickDeadZone ? 0.0f : std::copysign((mag - kStickDeadZone) / (1 - kStickDeadZone), stickX);
     padSteer_ = std::clamp(padSteer_, -1.0f, 1.0f);
     padThrottle_ = std::clamp(throttle, 0.0f, 1.0f);
     padBrake_ = std::clamp(brake, 0.0f, 1.0f);

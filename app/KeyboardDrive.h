@@ -6,8 +6,8 @@ namespace sky {
 // Keyboard and gamepad driving: keys ramp the steering (slower as the bus goes faster), the stick sets
 // it directly past a dead zone, triggers and keys give throttle and brake.
 class KeyboardDrive {
-public:
-    static constexpr float kSteerRate = 3.0f;     // full lock in a third of a second at a standstill
+  public:
+    static constexpr float kSteerRate = 3.0f; // full lock in a third of a second at a standstill
     static constexpr float kStickDeadZone = 0.15f;
 
     struct Keys {
@@ -22,7 +22,7 @@ public:
 
     float keySteer() const { return keySteer_; }
 
-private:
+  private:
     float keySteer_ = 0, keyThrottle_ = 0, keyBrake_ = 0;
     bool horn_ = false;
     float padSteer_ = 0, padThrottle_ = 0, padBrake_ = 0;

@@ -15,8 +15,8 @@
 #include "app/FrameStats.h"
 #include "app/Game.h"
 #include "app/KeyboardDrive.h"
-#include "engine/core/UserFolders.h"
 #include "app/audio/AudioDevice.h"
+#include "engine/core/UserFolders.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/DriveControls.h"
 
@@ -26,12 +26,14 @@ namespace {
 
 // Sends the game's sounds to the audio device.
 class DeviceSound : public SoundPlayer {
-public:
+  public:
     explicit DeviceSound(AudioDevice& device) : device_(device) {}
     void play(Sound s) override { device_.play(s); }
-    void setEngine(bool on, float speed01, float throttle01) override { device_.setEngine(on, speed01, throttle01); }
+    void setEngine(bool on, float speed01, float throttle01) override {
+        device_.setEngine(on, speed01, throttle01);
+    }
 
-private:
+  private:
     AudioDevice& device_;
 };
 
@@ -89,13 +91,13 @@ bool showsOutput(const char* driver) {
 }
 
 class WindowApp {
-public:
+  public:
     explicit WindowApp(Game& game) : game_(game), sound_(audio_) {}
     ~WindowApp() { close(); }
 
     int run();
 
-private:
+  private:
     bool open();
     void close();
     // One frame: input, `dt` seconds of game logic, drawing. False when the player closed the window.
@@ -164,15 +166,18 @@ bool WindowApp::open() {
     const GameOptions& o = game_.options();
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("Skyport Shuttle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+    window_ = SDL_CreateWindow("Skyport Shuttle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                               o.height, flags);
     if (window_) gl_ = SDL_GL_CreateContext(window_);
     if (!window_ || !gl_) {
         std::fprintf(stderr, "skyport: cannot open an OpenGL 3.3 window (%s)\n", SDL_GetError());
         return false;
     }
     // Vsync paces the frames; with a frame cap we pace them ourselves.
-    if (o.fpsCap > 0) SDL_GL_SetSwapInterval(0);
-    else if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    if (o.fpsCap > 0)
+        SDL_GL_SetSwapInterval(0);
+    else if (SDL_GL_SetSwapInterval(-1) != 0)
+        SDL_GL_SetSwapInterval(1);
     std::string error;
     Renderer::Desc desc;
     desc.glyphCache = glyphCacheFile();
@@ -182,8 +187,10 @@ bool WindowApp::open() {
         std::fprintf(stderr, "skyport: %s\n", error.c_str());
         return false;
     }
-    if (!soundOutputLikely()) game_.engine().log().line("audio off: no sound card or sound server here");
-    else if (!audio_.open()) game_.engine().log().line(audio_.message());
+    if (!soundOutputLikely())
+        game_.engine().log().line("audio off: no sound card or sound server here");
+    else if (!audio_.open())
+        game_.engine().log().line(audio_.message());
     game_.setSoundPlayer(&sound_);
     return true;
 }
@@ -220,7 +227,8 @@ int WindowApp::fingerPointer(SDL_FingerID id) {
     int p = 1;
     for (bool used = true; used; ++p) {
         used = false;
-        for (auto& [f, q] : fingers_) used |= q == p;
+        for (auto& [f, q] : fingers_)
+            used |= q == p;
         if (!used) break;
     }
     fingers_[id] = p;
@@ -230,8 +238,10 @@ int WindowApp::fingerPointer(SDL_FingerID id) {
 void WindowApp::pointerDown(int pointer, Vec2 p) {
     World& w = game_.engine().world();
     // Buttons first; a press anywhere else may be a driving control.
-    if (game_.layout().hitTest(w, p)) game_.pointers().down(w, game_.layout(), pointer, p);
-    else controls_.down(w, game_.layout(), pointer, p);
+    if (game_.layout().hitTest(w, p))
+        game_.pointers().down(w, game_.layout(), pointer, p);
+    else
+        controls_.down(w, game_.layout(), pointer, p);
 }
 
 void WindowApp::pointerUp(int pointer, Vec2 p) {
@@ -240,7 +250,9 @@ void WindowApp::pointerUp(int pointer, Vec2 p) {
 }
 
 // Escape works the pause button (or, while paused, the resume button) of the scene, if it has one.
-void WindowApp::escape() { game_.pressButtonFor({"Pause", "Resume"}); }
+void WindowApp::escape() {
+    game_.pressButtonFor({"Pause", "Resume"});
+}
 
 void WindowApp::toggleFullscreen() {
     bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -249,7 +261,9 @@ void WindowApp::toggleFullscreen() {
 
 void WindowApp::handle(const SDL_Event& e) {
     switch (e.type) {
-    case SDL_QUIT: quit_ = true; break;
+    case SDL_QUIT:
+        quit_ = true;
+        break;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             focused_ = false;
@@ -262,12 +276,16 @@ void WindowApp::handle(const SDL_Event& e) {
         }
         break;
     case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT) pointerDown(0, toDrawable(float(e.button.x), float(e.button.y)));
+        if (e.button.button == SDL_BUTTON_LEFT)
+            pointerDown(0, toDrawable(float(e.button.x), float(e.button.y)));
         break;
     case SDL_MOUSEBUTTONUP:
-        if (e.button.button == SDL_BUTTON_LEFT) pointerUp(0, toDrawable(float(e.button.x), float(e.button.y)));
+        if (e.button.button == SDL_BUTTON_LEFT)
+            pointerUp(0, toDrawable(float(e.button.x), float(e.button.y)));
         break;
-    case SDL_MOUSEMOTION: controls_.move(0, toDrawable(float(e.motion.x), float(e.motion.y))); break;
+    case SDL_MOUSEMOTION:
+        controls_.move(0, toDrawable(float(e.motion.x), float(e.motion.y)));
+        break;
     case SDL_FINGERDOWN: {
         Vec2 d = drawable();
         pointerDown(fingerPointer(e.tfinger.fingerId), Vec2(e.tfinger.x * d.x, e.tfinger.y * d.y));
@@ -295,20 +313,41 @@ void WindowApp::handle(const SDL_Event& e) {
         }
         break;
     case SDL_CONTROLLERBUTTONDOWN:
-        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START || e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) escape();
+        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START || e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)
+            escape();
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         bool down = e.type == SDL_KEYDOWN;
         switch (e.key.keysym.sym) {
-        case SDLK_LEFT: case SDLK_a: keys_.left = down; break;
-        case SDLK_RIGHT: case SDLK_d: keys_.right = down; break;
-        case SDLK_UP: case SDLK_w: keys_.up = down; break;
-        case SDLK_DOWN: case SDLK_s: keys_.down = down; break;
-        case SDLK_SPACE: keys_.brake = down; break;
-        case SDLK_h: keys_.horn = down; break;
-        case SDLK_ESCAPE: if (down && !e.key.repeat) escape(); break;
-        case SDLK_F11: if (down && !e.key.repeat) toggleFullscreen(); break;
+        case SDLK_LEFT:
+        case SDLK_a:
+            keys_.left = down;
+            break;
+        case SDLK_RIGHT:
+        case SDLK_d:
+            keys_.right = down;
+            break;
+        case SDLK_UP:
+        case SDLK_w:
+            keys_.up = down;
+            break;
+        case SDLK_DOWN:
+        case SDLK_s:
+            keys_.down = down;
+            break;
+        case SDLK_SPACE:
+            keys_.brake = down;
+            break;
+        case SDLK_h:
+            keys_.horn = down;
+            break;
+        case SDLK_ESCAPE:
+            if (down && !e.key.repeat) escape();
+            break;
+        case SDLK_F11:
+            if (down && !e.key.repeat) toggleFullscreen();
+            break;
         case SDLK_F12:
             if (down && !e.key.repeat) {
                 char name[64];
@@ -318,20 +357,24 @@ void WindowApp::handle(const SDL_Event& e) {
                 std::filesystem::create_directories(picturesFolder(), ec);
                 std::string path = (picturesFolder() / name).string();
                 std::string err = screenshot(path);
-                game_.engine().log().line(err.empty() ? "screenshot saved to " + path : "screenshot failed: " + err);
+                game_.engine().log().line(err.empty() ? "screenshot saved to " + path
+                                                      : "screenshot failed: " + err);
             }
             break;
-        default: break;
+        default:
+            break;
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
 bool WindowApp::tick(double dt) {
     auto t0 = std::chrono::steady_clock::now();
-    for (SDL_Event e; SDL_PollEvent(&e);) handle(e);
+    for (SDL_Event e; SDL_PollEvent(&e);)
+        handle(e);
     if (quit_) return false;
     World& w = game_.engine().world();
     GameSettings& settings = game_.settings();
@@ -342,7 +385,9 @@ bool WindowApp::tick(double dt) {
         controls_.applyMode(w, lastMode_);
     }
     if (pad_) {
-        auto axis = [&](SDL_GameControllerAxis a) { return float(SDL_GameControllerGetAxis(pad_, a)) / 32767.0f; };
+        auto axis = [&](SDL_GameControllerAxis a) {
+            return float(SDL_GameControllerGetAxis(pad_, a)) / 32767.0f;
+        };
         keyboard_.setPad(axis(SDL_CONTROLLER_AXIS_LEFTX), axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT),
                          axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT));
     }
@@ -425,7 +470,8 @@ int WindowApp::runInteractive() {
             auto wait = next - Clock::now();
             if (wait > std::chrono::milliseconds(0))
                 SDL_Delay(Uint32(std::chrono::duration_cast<std::chrono::milliseconds>(wait).count()));
-            else next = Clock::now(); // fell behind: start pacing afresh
+            else
+                next = Clock::now(); // fell behind: start pacing afresh
         }
     }
     return game_.engine().fatalError().empty() ? 0 : 1;

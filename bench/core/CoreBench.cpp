@@ -8,7 +8,7 @@ namespace sky {
 namespace {
 
 class Idle : public ScriptOf<Idle, Script> {
-public:
+  public:
     static const ScriptType& scriptTypeInfo() {
         static const ScriptType t = ScriptTypeBuilder<Idle>("Idle").op("Tick", &Idle::Tick).build();
         return t;
@@ -31,9 +31,11 @@ void FindByName(benchmark::State& state) {
     int n = int(state.range(0));
     fill(e, n);
     std::vector<std::string> names;
-    for (int i = 0; i < 64; ++i) names.push_back("Object" + std::to_string((i * 7919) % n));
+    for (int i = 0; i < 64; ++i)
+        names.push_back("Object" + std::to_string((i * 7919) % n));
     size_t i = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(e.world().find(names[i++ & 63]));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(e.world().find(names[i++ & 63]));
 }
 BENCHMARK(FindByName)->Arg(1000)->Arg(10000)->Arg(100000);
 
@@ -49,10 +51,15 @@ void FrameWithTweens(benchmark::State& state) {
         d.target = id;
         e.tweens().move(d, 0);
     }
-    for (auto _ : state) e.frame(1.0 / 60);
+    for (auto _ : state)
+        e.frame(1.0 / 60);
     state.counters["tweens"] = double(e.tweens().size());
 }
-BENCHMARK(FrameWithTweens)->Args({1000, 1})->Args({10000, 1})->Args({10000, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK(FrameWithTweens)
+    ->Args({1000, 1})
+    ->Args({10000, 1})
+    ->Args({10000, 0})
+    ->Unit(benchmark::kMicrosecond);
 
 void PendingSteps(benchmark::State& state) {
     Engine e;
@@ -60,8 +67,10 @@ void PendingSteps(benchmark::State& state) {
     Idle& s = e.add<Idle>(id);
     e.world().commit(id);
     int n = int(state.range(0));
-    for (int i = 0; i < n; ++i) e.invoke(s, "Tick", 1e6 + i); // all far in the future
-    for (auto _ : state) e.frame(1.0 / 60);
+    for (int i = 0; i < n; ++i)
+        e.invoke(s, "Tick", 1e6 + i); // all far in the future
+    for (auto _ : state)
+        e.frame(1.0 / 60);
     state.counters["pending"] = double(e.scheduler().size());
 }
 BENCHMARK(PendingSteps)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
@@ -73,7 +82,8 @@ void ScheduleAndRunSteps(benchmark::State& state) {
         ObjectId id = e.world().create("Holder");
         Idle& s = e.add<Idle>(id);
         e.world().commit(id);
-        for (int i = 0; i < n; ++i) e.invoke(s, "Tick", (i % 100) * 0.001);
+        for (int i = 0; i < n; ++i)
+            e.invoke(s, "Tick", (i % 100) * 0.001);
         e.frame(1.0);
         benchmark::DoNotOptimize(s.ticks);
     }
@@ -101,7 +111,10 @@ void UnloadSameNamed(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(UnloadSameNamed)
-    ->Args({1000, 0})->Args({30000, 0})->Args({262000, 0})->Args({262000, 1})
+    ->Args({1000, 0})
+    ->Args({30000, 0})
+    ->Args({262000, 0})
+    ->Args({262000, 1})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -7,6 +7,6 @@
 #ifdef NDEBUG
 #define SKY_ASSERT(cond, msg) ((void)0)
 #else
-#define SKY_ASSERT(cond, msg)                                                                             \
+#define SKY_ASSERT(cond, msg)                                                                                \
     ((cond) ? (void)0 : (std::fprintf(stderr, "%s:%d: %s\n", __FILE__, __LINE__, msg), std::abort()))
 #endif

@@ -11,7 +11,7 @@ class ScriptType;
 // Base of every script: the engine's calls into it. Scripts derive from the platform's Script, which
 // adds the calls out of it. All calls come on the game thread, in the frame order of Engine::frame.
 class Behaviour : public Component {
-public:
+  public:
     // Creation call: the first time the object becomes active; at once, inside the activation.
     virtual void awake() {}
     // First-frame call: before the first per-frame call, in the frame after creation (or the same frame
@@ -34,7 +34,7 @@ public:
     ObjectId self() const { return self_; }
     bool started() const { return started_; }
 
-private:
+  private:
     // The engine stays out of reach of the game's scripts: they see the platform's Script only.
     friend class Engine;
     friend class Script;
@@ -46,7 +46,7 @@ private:
 
 // Scripts are components whose identity is their script class.
 template <class Derived, class Base = Behaviour> class ScriptOf : public Base {
-public:
+  public:
     static ComponentType staticType() { return componentTypeOf<Derived>(); }
     ComponentType type() const override { return staticType(); }
     const ScriptType& scriptType() const override { return Derived::scriptTypeInfo(); }

@@ -15,7 +15,7 @@ template <class T> ComponentType componentTypeOf() {
 // Base of everything attached to a scene object (scripts, UI elements, meshes, bodies). Owned by its
 // object; destroyed with it.
 class Component {
-public:
+  public:
     virtual ~Component() = default;
     virtual ComponentType type() const = 0;
     virtual Behaviour* asBehaviour() { return nullptr; }
@@ -23,7 +23,7 @@ public:
 
 // Adds the type() override to a concrete component class.
 template <class Derived, class Base = Component> class ComponentOf : public Base {
-public:
+  public:
     static ComponentType staticType() { return componentTypeOf<Derived>(); }
     ComponentType type() const override { return staticType(); }
 };

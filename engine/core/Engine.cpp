@@ -4,7 +4,9 @@
 
 namespace sky {
 
-Engine::Engine() : tweens_(world_) { world_.setListener(this); }
+Engine::Engine() : tweens_(world_) {
+    world_.setListener(this);
+}
 
 Engine::~Engine() {
     world_.setListener(nullptr);
@@ -64,7 +66,9 @@ bool Engine::invoke(Behaviour& script, std::string_view op, double delay) {
     return true;
 }
 
-void Engine::cancelInvoke(Behaviour& script, std::string_view op) { scheduler_.cancel(&script, op); }
+void Engine::cancelInvoke(Behaviour& script, std::string_view op) {
+    scheduler_.cancel(&script, op);
+}
 
 void Engine::requestScene(std::string_view name) {
     pendingScene_ = std::string(name);
@@ -117,8 +121,10 @@ void Engine::runUpdates(bool late) {
     for (size_t i = 0; i < count; ++i) {
         ScriptRef r = scripts_[i];
         if (!runnable(r) || !r.script->started_) continue;
-        if (late) r.script->lateUpdate();
-        else r.script->update();
+        if (late)
+            r.script->lateUpdate();
+        else
+            r.script->update();
     }
 }
 
@@ -144,7 +150,9 @@ void Engine::forEachScript(ObjectId id, const std::function<void(Behaviour&)>& f
         if (Behaviour* b = world_.at(id).components_[i]->asBehaviour(); b && b->enabled()) f(*b);
 }
 
-void Engine::reportContact(const ContactEvent& event) { contacts_.push_back(event); }
+void Engine::reportContact(const ContactEvent& event) {
+    contacts_.push_back(event);
+}
 
 void Engine::deliverContacts() {
     std::vector<ContactEvent> events;
@@ -152,10 +160,18 @@ void Engine::deliverContacts() {
     for (const ContactEvent& e : events) {
         forEachScript(e.self, [&](Behaviour& b) {
             switch (e.kind) {
-            case ContactEvent::Kind::CollisionEnter: b.onCollisionEnter(e.other); break;
-            case ContactEvent::Kind::TriggerEnter: b.onTriggerEnter(e.other); break;
-            case ContactEvent::Kind::TriggerStay: b.onTriggerStay(e.other); break;
-            case ContactEvent::Kind::TriggerExit: b.onTriggerExit(e.other); break;
+            case ContactEvent::Kind::CollisionEnter:
+                b.onCollisionEnter(e.other);
+                break;
+            case ContactEvent::Kind::TriggerEnter:
+                b.onTriggerEnter(e.other);
+                break;
+            case ContactEvent::Kind::TriggerStay:
+                b.onTriggerStay(e.other);
+                break;
+            case ContactEvent::Kind::TriggerExit:
+                b.onTriggerExit(e.other);
+                break;
             }
         });
     }
@@ -170,7 +186,8 @@ void Engine::frame(double realSeconds) {
     accumulator_ += clock_.deltaTime;
     int steps = 0;
     while (accumulator_ >= kFixedStep - 1e-9 && steps < kMaxFixedStepsPerFrame) {
-        for (auto* s : std::vector<FixedStepper*>(steppers_)) s->fixedStep(kFixedStep);
+        for (auto* s : std::vector<FixedStepper*>(steppers_))
+            s->fixedStep(kFixedStep);
         recordStepPoses();
         deliverContacts();
         accumulator_ -= kFixedStep;

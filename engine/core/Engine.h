@@ -19,7 +19,7 @@ namespace sky {
 
 // Builds a scene by name into the engine's world (the scene files live behind it).
 class SceneLoader {
-public:
+  public:
     virtual ~SceneLoader() = default;
     virtual bool exists(std::string_view name) const = 0;
     // Creates and commits the scene's objects. Returns "" on success, else the whole error message.
@@ -28,7 +28,7 @@ public:
 
 // Something stepped at the fixed physics rate, on game time (the physics world).
 class FixedStepper {
-public:
+  public:
     virtual ~FixedStepper() = default;
     virtual void fixedStep(double dt) = 0;
 };
@@ -44,7 +44,7 @@ struct ContactEvent {
 // The engine context: one per game. Owns the world, the clock, the steps, the tweens, the log, the
 // random numbers and the scene flow, and runs the frame. Passed explicitly; there are no globals.
 class Engine : private WorldListener {
-public:
+  public:
     static constexpr double kFixedStep = 1.0 / 60.0;
     static constexpr int kMaxFixedStepsPerFrame = 8; // a 7.5 fps frame still takes every step
 
@@ -109,7 +109,7 @@ public:
     // the engine hands them to the scripts right after the step, in the order reported.
     void reportContact(const ContactEvent& event);
 
-private:
+  private:
     struct ScriptRef {
         ObjectId owner;
         Behaviour* script;

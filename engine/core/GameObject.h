@@ -15,17 +15,17 @@ class Behaviour;
 // hierarchy or physics depends on (name, parent, active flags, placement) is read here and written only
 // through the World, so no write can slip past the name index or the bodies that follow placement.
 class GameObject {
-public:
+  public:
     std::string tag = "Untagged"; // free to change: nothing indexes it
 
     const std::string& name() const { return name_; }
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
-    bool live() const { return live_; }         // false while a scene is being built, and once destroyed
-    bool awoken() const { return awoken_; }     // creation calls have run
+    bool live() const { return live_; }     // false while a scene is being built, and once destroyed
+    bool awoken() const { return awoken_; } // creation calls have run
     bool persistent() const { return persistent_; }
     bool destroyPending() const { return destroyPending_; }
-    uint64_t serial() const { return serial_; } // creation order, for stable ordering
+    uint64_t serial() const { return serial_; }           // creation order, for stable ordering
     uint64_t activatedAt() const { return activatedAt_; } // when it last became active in the hierarchy
     ObjectId parent() const { return parent_; }
     const std::vector<ObjectId>& children() const { return children_; }
@@ -40,7 +40,7 @@ public:
         return nullptr;
     }
 
-private:
+  private:
     friend class World;
     friend class Engine;
 
@@ -51,8 +51,8 @@ private:
     bool awoken_ = false;
     bool persistent_ = false; // roots only
     bool destroyPending_ = false;
-    uint8_t moved_ = 0;       // placement written since physics last looked (World::Move)
-    bool pinned_ = false;     // World keeps an exact world position for it
+    uint8_t moved_ = 0;   // placement written since physics last looked (World::Move)
+    bool pinned_ = false; // World keeps an exact world position for it
     uint64_t serial_ = 0;
     uint64_t activatedAt_ = 0;
     ObjectId parent_;

@@ -16,9 +16,15 @@ using Mat4 = glm::mat4;
 Quat quatFromYawPitchRoll(Vec3 yawPitchRollDegrees);
 Vec3 yawPitchRollFromQuat(const Quat& q);
 
-inline Vec3 forwardOf(const Quat& q) { return q * Vec3(0, 0, -1); }
-inline Vec3 upOf(const Quat& q) { return q * Vec3(0, 1, 0); }
-inline Vec3 rightOf(const Quat& q) { return q * Vec3(1, 0, 0); }
+inline Vec3 forwardOf(const Quat& q) {
+    return q * Vec3(0, 0, -1);
+}
+inline Vec3 upOf(const Quat& q) {
+    return q * Vec3(0, 1, 0);
+}
+inline Vec3 rightOf(const Quat& q) {
+    return q * Vec3(1, 0, 0);
+}
 
 // Rotation whose forward points along dir, keeping world up; identity when dir is zero.
 Quat lookRotation(Vec3 dir, Vec3 up = Vec3(0, 1, 0));

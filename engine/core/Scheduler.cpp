@@ -17,8 +17,6 @@ void Scheduler::schedule(double now, double delay, ObjectId owner, Behaviour* sc
     std::push_heap(heap_.begin(), heap_.end(), later);
 }
 
-
-
 void Scheduler::cancel(const Behaviour* script, std::string_view op) {
     for (auto* list : {&heap_, &deferred_})
         for (auto& e : *list)

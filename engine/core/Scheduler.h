@@ -15,7 +15,7 @@ struct OpDesc;
 // Steps run in due-time order, ties in the order they were scheduled. A step belongs to its object:
 // when the object is destroyed its steps never run.
 class Scheduler {
-public:
+  public:
     // Due at now + delay (a negative delay counts as 0). Cost: O(log n).
     void schedule(double now, double delay, ObjectId owner, Behaviour* script, const OpDesc* op);
     // Cancels the script's pending steps, all of them or those of one operation. Cost: O(n).
@@ -40,7 +40,7 @@ public:
     bool popDue(Due& out);
     void endPhase();
 
-private:
+  private:
     struct Entry {
         double due;
         uint64_t seq;

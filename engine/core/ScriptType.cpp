@@ -4,14 +4,22 @@ namespace sky {
 
 const char* fieldKindName(FieldKind kind) {
     switch (kind) {
-    case FieldKind::Int: return "an integer";
-    case FieldKind::Float: return "a number";
-    case FieldKind::Bool: return "true or false";
-    case FieldKind::Text: return "a text";
-    case FieldKind::Object: return "an object path";
-    case FieldKind::ObjectList: return "a list of object paths";
-    case FieldKind::Vector: return "three numbers [x, y, z]";
-    case FieldKind::FloatList: return "a list of numbers";
+    case FieldKind::Int:
+        return "an integer";
+    case FieldKind::Float:
+        return "a number";
+    case FieldKind::Bool:
+        return "true or false";
+    case FieldKind::Text:
+        return "a text";
+    case FieldKind::Object:
+        return "an object path";
+    case FieldKind::ObjectList:
+        return "a list of object paths";
+    case FieldKind::Vector:
+        return "three numbers [x, y, z]";
+    case FieldKind::FloatList:
+        return "a list of numbers";
     }
     return "?";
 }

@@ -17,8 +17,8 @@ class Behaviour;
 enum class FieldKind { Int, Float, Bool, Text, Object, ObjectList, Vector, FloatList };
 const char* fieldKindName(FieldKind kind);
 
-using FieldValue =
-    std::variant<int64_t, double, bool, std::string, ObjectId, std::vector<ObjectId>, Vec3, std::vector<float>>;
+using FieldValue = std::variant<int64_t, double, bool, std::string, ObjectId, std::vector<ObjectId>, Vec3,
+                                std::vector<float>>;
 
 struct FieldDesc {
     std::string name;
@@ -34,7 +34,7 @@ struct OpDesc {
 
 // The table a script class registers once: its name, how to make one, its fields and operations.
 class ScriptType {
-public:
+  public:
     std::string name;
     std::function<std::unique_ptr<Behaviour>()> create;
     std::vector<FieldDesc> fields;
@@ -48,7 +48,7 @@ public:
 //   static const ScriptType type = ScriptTypeBuilder<Loading>("Loading")
 //       .field("Bus", &Loading::Bus).op("LoadText", &Loading::LoadText).build();
 template <class T> class ScriptTypeBuilder {
-public:
+  public:
     explicit ScriptTypeBuilder(std::string name) {
         type_.name = std::move(name);
         type_.create = [] { return std::unique_ptr<Behaviour>(new T()); };
@@ -71,7 +71,7 @@ public:
     }
     ScriptType build() { return std::move(type_); }
 
-private:
+  private:
     template <class M> ScriptTypeBuilder& add(std::string& name, FieldKind kind, M T::*m) {
         type_.fields.push_back({std::move(name), kind, [m](Behaviour& b, const FieldValue& v) {
                                     T& t = static_cast<T&>(b);
@@ -89,12 +89,12 @@ private:
 
 // All script types the game knows, by name. One registry is built at start-up and passed around.
 class ScriptRegistry {
-public:
+  public:
     void add(const ScriptType& type) { types_.push_back(&type); }
     const ScriptType* find(std::string_view name) const;
     const std::vector<const ScriptType*>& all() const { return types_; }
 
-private:
+  private:
     std::vector<const ScriptType*> types_;
 };
 

@@ -10,7 +10,9 @@ namespace sky {
 namespace {
 constexpr double kTimeEpsilon = 1e-9;
 
-Vec3 mix(Vec3 a, Vec3 b, float f) { return a + (b - a) * f; }
+Vec3 mix(Vec3 a, Vec3 b, float f) {
+    return a + (b - a) * f;
+}
 
 Vec3 merge(Vec3 base, Vec3 values, uint8_t axes) {
     if (axes & AxisX) base.x = values.x;
@@ -111,8 +113,10 @@ void TweenEngine::update(double now) {
     for (size_t i = 0; i < count; ++i) {
         Tween& t = tweens_[i];
         if (t.done || !t.begun) continue;
-        if (!world_.valid(t.desc.target) || !owns(t)) finish(t);
-        else if (advance(t, now)) finish(t);
+        if (!world_.valid(t.desc.target) || !owns(t))
+            finish(t);
+        else if (advance(t, now))
+            finish(t);
     }
     // Pass 2: tweens whose delay is over begin, stopping whatever still moves their object.
     for (size_t i = 0; i < count; ++i) {

@@ -14,7 +14,7 @@ class World;
 // Runs every move tween on game time. One tween moves an object at a time: when a tween begins on an
 // object that another is still moving, the running one stops where it is.
 class TweenEngine {
-public:
+  public:
     explicit TweenEngine(World& world) : world_(world) {}
     // Returns the tween's id (never 0). "From" places the object here and now.
     uint32_t move(const MoveTweenDesc& desc, double now);
@@ -33,7 +33,7 @@ public:
     // The easing curve on [0, 1]; spring overshoots, settles and ends exactly at 1.
     static float ease(Ease e, float t);
 
-private:
+  private:
     struct Tween {
         uint32_t id;
         MoveTweenDesc desc;

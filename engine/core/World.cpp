@@ -7,7 +7,9 @@
 
 namespace sky {
 
-World::World() { slots_.emplace_back(); } // slot 0 stands for "none"
+World::World() {
+    slots_.emplace_back();
+} // slot 0 stands for "none"
 
 ObjectId World::create(std::string name, ObjectId parent) {
     uint32_t index;
@@ -44,7 +46,8 @@ void World::commit(ObjectId root) {
         if (!o || o->live_) continue;
         o->live_ = true;
         ++liveCount_;
-        for (auto c : o->children_) stack.push_back(c);
+        for (auto c : o->children_)
+            stack.push_back(c);
     }
     GameObject& r = at(root);
     bool parentActive = !r.parent_ || activeInHierarchy(r.parent_);
@@ -69,9 +72,13 @@ GameObject& World::at(ObjectId id) {
     return *o;
 }
 
-const GameObject& World::at(ObjectId id) const { return const_cast<World*>(this)->at(id); }
+const GameObject& World::at(ObjectId id) const {
+    return const_cast<World*>(this)->at(id);
+}
 
-const GameObject* World::get(ObjectId id) const { return const_cast<World*>(this)->get(id); }
+const GameObject* World::get(ObjectId id) const {
+    return const_cast<World*>(this)->get(id);
+}
 
 bool World::valid(ObjectId id) const {
     const GameObject* o = get(id);
@@ -119,7 +126,8 @@ void World::activateSubtree(ObjectId id, bool parentActive, std::vector<ObjectId
         }
     }
     if (!now) return;
-    for (size_t i = 0; i < o.children_.size(); ++i) activateSubtree(o.children_[i], true, awoken);
+    for (size_t i = 0; i < o.children_.size(); ++i)
+        activateSubtree(o.children_[i], true, awoken);
 }
 
 void World::deactivateSubtree(ObjectId id) {
@@ -127,7 +135,8 @@ void World::deactivateSubtree(ObjectId id) {
     if (!o.activeInHierarchy_) return;
     o.activeInHierarchy_ = false;
     indexRemove(id);
-    for (auto c : o.children_) deactivateSubtree(c);
+    for (auto c : o.children_)
+        deactivateSubtree(c);
 }
 
 // Each name keeps its active objects in a list linked through the objects, in activation order, so
@@ -137,8 +146,10 @@ void World::indexAdd(ObjectId id) {
     NameList& list = byName_[o.name_];
     o.namePrev_ = list.last;
     o.nameNext_ = {};
-    if (list.last) at(list.last).nameNext_ = id;
-    else list.first = id;
+    if (list.last)
+        at(list.last).nameNext_ = id;
+    else
+        list.first = id;
     list.last = id;
 }
 
@@ -147,10 +158,14 @@ void World::indexRemove(ObjectId id) {
     auto it = byName_.find(o.name_);
     if (it == byName_.end()) return;
     NameList& list = it->second;
-    if (o.namePrev_) at(o.namePrev_).nameNext_ = o.nameNext_;
-    else list.first = o.nameNext_;
-    if (o.nameNext_) at(o.nameNext_).namePrev_ = o.namePrev_;
-    else list.last = o.namePrev_;
+    if (o.namePrev_)
+        at(o.namePrev_).nameNext_ = o.nameNext_;
+    else
+        list.first = o.nameNext_;
+    if (o.nameNext_)
+        at(o.nameNext_).namePrev_ = o.namePrev_;
+    else
+        list.last = o.namePrev_;
     o.namePrev_ = o.nameNext_ = {};
     if (!list.first) byName_.erase(it);
 }
@@ -188,7 +203,8 @@ void World::markDestroyed(ObjectId id) {
     o.destroyPending_ = true;
     // The destroy call may make objects; the slot stays where it is, and the children are read afresh.
     if (listener_ && o.live_) listener_->objectDestroying(id);
-    for (size_t i = 0; i < o.children_.size(); ++i) markDestroyed(o.children_[i]);
+    for (size_t i = 0; i < o.children_.size(); ++i)
+        markDestroyed(o.children_[i]);
 }
 
 void World::flushDestroyed() {
@@ -201,8 +217,10 @@ void World::flushDestroyed() {
         for (ObjectId id : queue) {
             const GameObject* o = get(id);
             if (!o) continue;
-            if (o->parent_ && get(o->parent_)) parents.push_back(o->parent_);
-            else fromRoots = true;
+            if (o->parent_ && get(o->parent_))
+                parents.push_back(o->parent_);
+            else
+                fromRoots = true;
         }
         auto gone = [this](ObjectId c) {
             const GameObject* o = get(c);
@@ -275,7 +293,8 @@ void World::setParent(ObjectId id, ObjectId parent, bool keepWorld) {
     }
     if (!o.live_) return;
     bool parentActive = !o.parent_ || activeInHierarchy(o.parent_);
-    if (o.activeInHierarchy_ && !parentActive) deactivateSubtree(id);
+    if (o.activeInHierarchy_ && !parentActive)
+        deactivateSubtree(id);
     else if (!o.activeInHierarchy_ && parentActive) {
         std::vector<ObjectId> awoken;
         activateSubtree(id, true, awoken);
@@ -293,7 +312,8 @@ ObjectId World::childByName(ObjectId parent, std::string_view name) const {
 
 std::string World::path(ObjectId id) const {
     std::string out;
-    for (ObjectId p = id; p && get(p); p = get(p)->parent_) out = "/" + get(p)->name_ + out;
+    for (ObjectId p = id; p && get(p); p = get(p)->parent_)
+        out = "/" + get(p)->name_ + out;
     return out.empty() ? "/" : out;
 }
 
@@ -304,8 +324,10 @@ Transform World::compose(ObjectId id, bool forDrawing) const {
     std::vector<ObjectId> spill;
     int n = 0;
     for (ObjectId p = id; p && get(p); p = get(p)->parent_) {
-        if (n < 32) fixed[n] = p;
-        else spill.push_back(p);
+        if (n < 32)
+            fixed[n] = p;
+        else
+            spill.push_back(p);
         ++n;
     }
     Transform t;
@@ -336,10 +358,16 @@ Transform World::compose(ObjectId id, bool forDrawing) const {
     return t;
 }
 
-Transform World::worldTransform(ObjectId id) const { return compose(id, false); }
-Transform World::drawTransform(ObjectId id) const { return compose(id, true); }
+Transform World::worldTransform(ObjectId id) const {
+    return compose(id, false);
+}
+Transform World::drawTransform(ObjectId id) const {
+    return compose(id, true);
+}
 
-Mat4 World::drawMatrix(ObjectId id) const { return toMatrix(drawTransform(id)); }
+Mat4 World::drawMatrix(ObjectId id) const {
+    return toMatrix(drawTransform(id));
+}
 
 void World::noteMoved(ObjectId id, GameObject& o, Move how) {
     if (how == Move::Jump)
@@ -410,7 +438,8 @@ void World::teleport(ObjectId id, Vec3 position, Quat rotation) {
 
 Vec3 worldToLocal(const Transform& parent, Vec3 world) {
     Vec3 local = glm::inverse(parent.rotation) * (world - parent.position);
-    return Vec3(parent.scale.x != 0 ? local.x / parent.scale.x : 0, parent.scale.y != 0 ? local.y / parent.scale.y : 0,
+    return Vec3(parent.scale.x != 0 ? local.x / parent.scale.x : 0,
+                parent.scale.y != 0 ? local.y / parent.scale.y : 0,
                 parent.scale.z != 0 ? local.z / parent.scale.z : 0);
 }
 
@@ -418,7 +447,9 @@ Vec3 localToWorld(const Transform& parent, Vec3 local) {
     return parent.position + parent.rotation * (parent.scale * local);
 }
 
-Mat4 World::worldMatrix(ObjectId id) const { return toMatrix(worldTransform(id)); }
+Mat4 World::worldMatrix(ObjectId id) const {
+    return toMatrix(worldTransform(id));
+}
 
 Mat4 toMatrix(const Transform& t) {
     Mat4 m = glm::mat4_cast(t.rotation);
@@ -430,14 +461,16 @@ Mat4 toMatrix(const Transform& t) {
 }
 
 void World::forEach(const std::function<void(ObjectId, GameObject&)>& f) {
-    for (ObjectId r : std::vector<ObjectId>(roots_)) walk(r, f);
+    for (ObjectId r : std::vector<ObjectId>(roots_))
+        walk(r, f);
 }
 
 void World::walk(ObjectId id, const std::function<void(ObjectId, GameObject&)>& f) {
     GameObject* o = get(id);
     if (!o || !o->live_ || o->destroyPending_) return;
     f(id, *o);
-    for (size_t i = 0; i < o->children_.size(); ++i) walk(o->children_[i], f);
+    for (size_t i = 0; i < o->children_.size(); ++i)
+        walk(o->children_[i], f);
 }
 
 } // namespace sky

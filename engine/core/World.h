@@ -23,7 +23,7 @@ Vec3 localToWorld(const Transform& parent, Vec3 local);
 
 // Told about objects whose first activation happened and about objects being destroyed.
 class WorldListener {
-public:
+  public:
     virtual ~WorldListener() = default;
     // Objects that just became active in the hierarchy for the first time, parents before children.
     virtual void objectsAwoken(const std::vector<ObjectId>& ids) = 0;
@@ -35,7 +35,7 @@ public:
 // reference to an object stays good while callbacks create more objects; it ends only when the object
 // is removed at the end of a phase.
 class World {
-public:
+  public:
     // How a placement was written: as motion (a tween, a script turning or moving a thing along), or as
     // a jump (a teleport), after which nothing may be drawn sliding from the old place.
     enum class Move : uint8_t { None = 0, Continuous = 1, Jump = 2 };
@@ -117,7 +117,7 @@ public:
     void forEach(const std::function<void(ObjectId, GameObject&)>& f);
     size_t liveCount() const { return liveCount_; }
 
-private:
+  private:
     struct Slot {
         GameObject object;
         uint32_t generation = 1;

@@ -298,7 +298,8 @@ bool SceneFiles::build(Load& load, const JsonNode& given, ObjectId parent,
         const JsonNode& value = *valuePtr;
         if (key == "name") continue;
         Vec3 v;
-        if (key == "tag") ctx.readText(value, id, o.tag);
+        if (key == "tag")
+            ctx.readText(value, id, o.tag);
         else if (key == "active") {
             bool on = true;
             if (ctx.readBool(value, id, on)) w.setActive(id, on);

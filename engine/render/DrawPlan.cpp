@@ -11,7 +11,8 @@ void DrawPlanner::emit(const SceneSnapshot& scene, ShapeRanges& ranges, DrawPlan
         auto& b = buckets_[s];
         std::sort(b.begin(), b.end(), [](const Entry& x, const Entry& y) { return x.key < y.key; });
         ranges[s] = {int(out.instances.size()), int(b.size())};
-        for (const Entry& e : b) out.instances.push_back(scene.items[e.item].instance);
+        for (const Entry& e : b)
+            out.instances.push_back(scene.items[e.item].instance);
         b.clear();
     }
 }
@@ -47,7 +48,8 @@ void DrawPlanner::plan(const SceneSnapshot& scene, const ShadowSetup* shadows, D
         }
         emit(scene, blended ? out.blended : out.opaque, out);
     }
-    for (int s = 0; s < kShapeCount; ++s) out.blendedOrder[s] = s;
+    for (int s = 0; s < kShapeCount; ++s)
+        out.blendedOrder[s] = s;
     std::stable_sort(out.blendedOrder.begin(), out.blendedOrder.end(),
                      [&](int a, int b) { return farthest[a] > farthest[b]; });
 }

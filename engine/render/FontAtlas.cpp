@@ -3,8 +3,8 @@
 #include <stb_truetype.h>
 
 #include <algorithm>
-#include <fstream>
 #include <cstdio>
+#include <fstream>
 #include <iterator>
 
 #include "engine/render/Utf8.h"
@@ -16,10 +16,12 @@ namespace {
 // Printable ASCII, Latin-1, and the typographic marks game text tends to use.
 std::vector<uint32_t> atlasCodepoints() {
     std::vector<uint32_t> cps;
-    for (uint32_t c = 0x20; c <= 0x7E; ++c) cps.push_back(c);
-    for (uint32_t c = 0xA0; c <= 0xFF; ++c) cps.push_back(c);
-    for (uint32_t c : {0x2013u, 0x2014u, 0x2018u, 0x2019u, 0x201Cu, 0x201Du, 0x2022u, 0x2026u, 0x20ACu, 0x2122u,
-                       0x2190u, 0x2191u, 0x2192u, 0x2193u, 0x2605u, 0x2713u, kReplacementChar})
+    for (uint32_t c = 0x20; c <= 0x7E; ++c)
+        cps.push_back(c);
+    for (uint32_t c = 0xA0; c <= 0xFF; ++c)
+        cps.push_back(c);
+    for (uint32_t c : {0x2013u, 0x2014u, 0x2018u, 0x2019u, 0x201Cu, 0x201Du, 0x2022u, 0x2026u, 0x20ACu,
+                       0x2122u, 0x2190u, 0x2191u, 0x2192u, 0x2193u, 0x2605u, 0x2713u, kReplacementChar})
         cps.push_back(c);
     return cps;
 }
@@ -40,7 +42,8 @@ bool FontFace::load(const std::string& path, std::string& error) {
     std::streamoff size = in.tellg();
     in.seekg(0, std::ios::beg);
     file_.resize(size > 0 ? size_t(size) : 0);
-    if (!file_.empty() && !in.read(reinterpret_cast<char*>(file_.data()), std::streamsize(file_.size()))) file_.clear();
+    if (!file_.empty() && !in.read(reinterpret_cast<char*>(file_.data()), std::streamsize(file_.size())))
+        file_.clear();
     int offset = file_.empty() ? -1 : stbtt_GetFontOffsetForIndex(file_.data(), 0);
     if (offset < 0 || !stbtt_InitFont(info_.get(), file_.data(), offset)) {
         error = "font " + path + " is not a TrueType font";
@@ -53,7 +56,8 @@ bool FontFace::load(const std::string& path, std::string& error) {
     descent = float(desc) * emScale_;
     lineGap = float(gap) * emScale_;
     int x0, y0, x1, y1;
-    capHeight = stbtt_GetCodepointBox(info_.get(), 'H', &x0, &y0, &x1, &y1) ? float(y1) * emScale_ : ascent * 0.75f;
+    capHeight =
+        stbtt_GetCodepointBox(info_.get(), 'H', &x0, &y0, &x1, &y1) ? float(y1) * emScale_ : ascent * 0.75f;
     return true;
 }
 
@@ -116,7 +120,8 @@ void FontAtlas::pack(std::vector<Bitmap>& bitmaps) {
         shelf = std::max(shelf, b->h);
     }
     height_ = 64;
-    while (height_ < y + shelf + 1) height_ *= 2;
+    while (height_ < y + shelf + 1)
+        height_ *= 2;
     pixels_.assign(size_t(width_) * size_t(height_), 0);
     for (auto& p : places) {
         for (int row = 0; row < p.b->h; ++row)
@@ -138,13 +143,16 @@ namespace {
 // FNV-1a: the cache is keyed by everything that shapes the atlas, font bytes included.
 uint64_t mix(uint64_t h, const void* data, size_t n) {
     auto* p = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ULL;
+    for (size_t i = 0; i < n; ++i)
+        h = (h ^ p[i]) * 0x100000001b3ULL;
     return h;
 }
 
 constexpr char kCacheMagic[8] = {'S', 'K', 'Y', 'G', 'L', 'Y', 'F', '1'};
 
-template <class T> void put(std::ofstream& out, const T& v) { out.write(reinterpret_cast<const char*>(&v), sizeof v); }
+template <class T> void put(std::ofstream& out, const T& v) {
+    out.write(reinterpret_cast<const char*>(&v), sizeof v);
+}
 template <class T> bool take(std::ifstream& in, T& v) {
     return bool(in.read(reinterpret_cast<char*>(&v), sizeof v));
 }
@@ -157,7 +165,8 @@ uint64_t FontAtlas::cacheKey() const {
     h = mix(h, params, sizeof params);
     auto cps = atlasCodepoints();
     h = mix(h, cps.data(), cps.size() * sizeof(uint32_t));
-    for (auto& f : faces_) h = mix(h, f.file_.data(), f.file_.size());
+    for (auto& f : faces_)
+        h = mix(h, f.file_.data(), f.file_.size());
     return h;
 }
 

@@ -21,7 +21,7 @@ struct GlyphInfo {
 
 // One typeface in the atlas: metrics in em units (a font size in pixels is the em in pixels).
 class FontFace {
-public:
+  public:
     FontFace();
     ~FontFace();
     FontFace(FontFace&&) noexcept;
@@ -34,7 +34,7 @@ public:
     float ascent = 0, descent = 0, lineGap = 0; // descent is negative
     float capHeight = 0;                        // height of capitals, for centring text on its box
 
-private:
+  private:
     friend class FontAtlas;
     std::vector<unsigned char> file_;
     std::unique_ptr<stbtt_fontinfo> info_;
@@ -46,10 +46,10 @@ private:
 // Signed-distance glyphs of the regular and the bold face in one single-channel texture, built once:
 // the text shader turns distances into a crisp edge at any size.
 class FontAtlas {
-public:
-    static constexpr float kEmPixels = 40;   // glyph size in the atlas
-    static constexpr int kPadding = 5;       // distance field reach outside the outline, atlas pixels
-    static constexpr float kOnEdge = 128;    // texel value on the outline
+  public:
+    static constexpr float kEmPixels = 40; // glyph size in the atlas
+    static constexpr int kPadding = 5;     // distance field reach outside the outline, atlas pixels
+    static constexpr float kOnEdge = 128;  // texel value on the outline
     static constexpr float kDistanceScale = kOnEdge / kPadding; // texel value per atlas pixel of distance
 
     // Building the distance fields takes a few hundred milliseconds; with a `cacheFile` the result is kept
@@ -61,7 +61,7 @@ public:
     int height() const { return height_; }
     const std::vector<uint8_t>& pixels() const { return pixels_; }
 
-private:
+  private:
     struct Bitmap {
         FontFace* face;
         uint32_t codepoint;

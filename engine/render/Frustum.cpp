@@ -6,7 +6,8 @@ Frustum::Frustum(const Mat4& m) {
     // Rows of the matrix combined: each clip-space bound (-w <= x <= w and so on) is a world plane.
     Mat4 t = glm::transpose(m);
     planes_ = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
-    for (auto& p : planes_) p /= glm::length(Vec3(p));
+    for (auto& p : planes_)
+        p /= glm::length(Vec3(p));
 }
 
 bool Frustum::intersectsSphere(Vec3 c, float r) const {

@@ -7,11 +7,11 @@ namespace sky {
 
 // The six planes of a view volume, for throwing away meshes that cannot show.
 class Frustum {
-public:
+  public:
     explicit Frustum(const Mat4& viewProjection);
     bool intersectsSphere(Vec3 center, float radius) const;
 
-private:
+  private:
     std::array<Vec4, 6> planes_; // normalised, inside where dot(plane, (p, 1)) >= 0
 };
 

@@ -1,4 +1,4 @@
 #pragma once
-// The one place the renderer pulls in OpenGL. Desktop builds load functions through the loader library; a WebAssembly
-// build would include its GLES 3 header here instead.
+// The one place the renderer pulls in OpenGL. Desktop builds load functions through the loader library; a
+// WebAssembly build would include its GLES 3 header here instead.
 #include <epoxy/gl.h>

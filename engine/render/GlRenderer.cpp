@@ -46,7 +46,8 @@ bool GlRenderer::drawScene(const World& world, Vec2 viewport) {
     stats_.shadowMeshes = plan_.shadowInstances;
     std::string error;
     if (!target_.beginScene(int(viewport.x), int(viewport.y), error)) {
-        if (error != lastError_) std::fprintf(stderr, "skyport: %s\n", error.c_str()); // once, not every frame
+        if (error != lastError_)
+            std::fprintf(stderr, "skyport: %s\n", error.c_str()); // once, not every frame
         lastError_ = error;
         return false;
     }
@@ -58,7 +59,8 @@ bool GlRenderer::drawScene(const World& world, Vec2 viewport) {
     if (snapshot_.hasCamera) stats_.drawCalls += scene_.drawOpaque(snapshot_, plan_, shadows);
     stats_.drawCalls += scene_.drawSky(snapshot_); // behind what is drawn, so hidden pixels cost nothing
     if (snapshot_.hasCamera) stats_.drawCalls += scene_.drawBlended(plan_);
-    for (int s = 0; s < kShapeCount; ++s) stats_.meshesDrawn += plan_.opaque[s].count + plan_.blended[s].count;
+    for (int s = 0; s < kShapeCount; ++s)
+        stats_.meshesDrawn += plan_.opaque[s].count + plan_.blended[s].count;
     return true;
 }
 
@@ -73,6 +75,8 @@ void GlRenderer::render(const World& world, const UiLayout& layout, Vec2 viewpor
     target_.present();
 }
 
-std::vector<uint8_t> GlRenderer::readPixels(Vec2 viewport) { return target_.read(int(viewport.x), int(viewport.y)); }
+std::vector<uint8_t> GlRenderer::readPixels(Vec2 viewport) {
+    return target_.read(int(viewport.x), int(viewport.y));
+}
 
 } // namespace sky

@@ -12,13 +12,13 @@ namespace sky {
 
 // The OpenGL 3.3 core / ES 3.0 renderer: puts a frame together from its passes.
 class GlRenderer final : public Renderer {
-public:
+  public:
     bool create(const Desc& desc, std::string& error);
     void render(const World& world, const UiLayout& layout, Vec2 viewport) override;
     std::vector<uint8_t> readPixels(Vec2 viewport) override;
     const RenderStats& stats() const override { return stats_; }
 
-private:
+  private:
     // Reads the world and sorts it into batches; returns the shadow setup, or null for no shadows.
     const ShadowSetup* prepareScene(const World& world, Vec2 viewport);
     // False when the frame cannot be drawn at this size.

@@ -30,7 +30,9 @@ MeshData buildShapeMesh(Shape shape);
 
 // Where a vertex lands for a mesh of full extent `size` and radius `radius` before the object's transform.
 // The mesh vertex shader does the same sum.
-inline Vec3 placeVertex(const MeshVertex& v, Vec3 size, float radius) { return v.position * size + v.round * radius; }
+inline Vec3 placeVertex(const MeshVertex& v, Vec3 size, float radius) {
+    return v.position * size + v.round * radius;
+}
 
 // The radius an instance of `shape` is drawn with: a rounded box's corner radius fitted inside the box, a
 // capsule's end radius (half its thinner width); 0 for the rest.

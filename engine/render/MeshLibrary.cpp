@@ -10,7 +10,9 @@ namespace {
 constexpr GLuint kFirstInstanceAttribute = 4;
 constexpr GLuint kInstanceAttributes = 7; // four matrix columns, size, colour, emissive
 
-const void* byteOffset(size_t n) { return reinterpret_cast<const void*>(n); }
+const void* byteOffset(size_t n) {
+    return reinterpret_cast<const void*>(n);
+}
 } // namespace
 
 MeshLibrary::~MeshLibrary() {
@@ -31,12 +33,12 @@ void MeshLibrary::create() {
         glBindVertexArray(g.vao);
         glGenBuffers(1, &g.vertices);
         glBindBuffer(GL_ARRAY_BUFFER, g.vertices);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(MeshVertex)), data.vertices.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(MeshVertex)),
+                     data.vertices.data(), GL_STATIC_DRAW);
         glGenBuffers(1, &g.indices);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indices);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint32_t)), data.indices.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint32_t)),
+                     data.indices.data(), GL_STATIC_DRAW);
         const GLsizei stride = sizeof(MeshVertex);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, byteOffset(offsetof(MeshVertex, position)));

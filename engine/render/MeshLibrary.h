@@ -9,7 +9,7 @@ namespace sky {
 // The shared shape meshes on the GPU, one vertex array each, drawn instanced from an instance buffer
 // of MeshInstance.
 class MeshLibrary {
-public:
+  public:
     MeshLibrary() = default;
     MeshLibrary(const MeshLibrary&) = delete;
     MeshLibrary& operator=(const MeshLibrary&) = delete;
@@ -20,7 +20,7 @@ public:
     void draw(Shape shape, GLuint instanceBuffer, int first, int count) const;
     bool keepNormals(Shape shape) const { return meshes_[int(shape)].keepNormals; }
 
-private:
+  private:
     struct Gpu {
         GLuint vao = 0, vertices = 0, indices = 0;
         GLsizei indexCount = 0;

@@ -25,8 +25,8 @@ MeshData box() {
         for (float s : {-1.0f, 1.0f}) {
             Vec3 n = axisVec(a, s), u = axisVec((a + 1) % 3), v = axisVec((a + 2) % 3);
             Vec3 c = n * 0.5f;
-            w.quad(w.vertex(c - (u + v) * 0.5f, n), w.vertex(c + (u - v) * 0.5f, n), w.vertex(c + (u + v) * 0.5f, n),
-                   w.vertex(c - (u - v) * 0.5f, n));
+            w.quad(w.vertex(c - (u + v) * 0.5f, n), w.vertex(c + (u - v) * 0.5f, n),
+                   w.vertex(c + (u + v) * 0.5f, n), w.vertex(c - (u - v) * 0.5f, n));
         }
     return m;
 }
@@ -43,7 +43,7 @@ MeshData plane() {
 // A box whose edges are quarter cylinders and whose corners are eighth spheres. Every vertex hangs off a
 // corner of the inner box (sign vector S): position = S * (size/2 - r) + direction * r.
 class RoundedBoxBuilder {
-public:
+  public:
     static constexpr int kSteps = 3; // bevel segments per quarter turn: soft but still low-poly
 
     MeshData build() {
@@ -54,7 +54,7 @@ public:
         return std::move(m_);
     }
 
-private:
+  private:
     uint32_t at(Vec3 sign, Vec3 direction) { return w_.vertex(sign * 0.5f, direction, direction - sign); }
 
     void faces() {
@@ -67,7 +67,9 @@ private:
 
     // The arc between two axis directions, computed the same way as the corner patches' borders so the
     // shared vertices match exactly.
-    static Vec3 arc(Vec3 from, Vec3 to, int i) { return glm::normalize(float(kSteps - i) * from + float(i) * to); }
+    static Vec3 arc(Vec3 from, Vec3 to, int i) {
+        return glm::normalize(float(kSteps - i) * from + float(i) * to);
+    }
 
     void edges() {
         for (int e = 0; e < 3; ++e)
@@ -85,7 +87,8 @@ private:
     void corners() {
         for (float sx : {-1.0f, 1.0f})
             for (float sy : {-1.0f, 1.0f})
-                for (float sz : {-1.0f, 1.0f}) corner(Vec3(sx, sy, sz));
+                for (float sz : {-1.0f, 1.0f})
+                    corner(Vec3(sx, sy, sz));
     }
 
     void corner(Vec3 s) {
@@ -109,13 +112,14 @@ private:
 // facets give the low-poly look.
 MeshData sphere() {
     const float t = (1.0f + std::sqrt(5.0f)) / 2.0f;
-    std::vector<Vec3> p = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-                           {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+    std::vector<Vec3> p = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+                           {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
     std::vector<std::array<int, 3>> tris = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
                                             {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
                                             {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
                                             {4, 9, 5},  {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}};
-    for (auto& v : p) v = glm::normalize(v);
+    for (auto& v : p)
+        v = glm::normalize(v);
     for (int level = 0; level < 2; ++level) {
         std::map<std::pair<int, int>, int> mid;
         auto middle = [&](int a, int b) {
@@ -193,9 +197,9 @@ MeshData wheel() {
            {0.44f, -0.5f, {shoulder.x, -shoulder.y}}},
           d);
     for (float s : {-1.0f, 1.0f}) {
-        lathe(w, {{0.44f, 0.5f * s, {0, s}}, {0.31f, 0.5f * s, {0, s}}}, d);          // tyre wall
-        lathe(w, {{0.31f, 0.5f * s, {-1, 0}}, {0.31f, 0.4f * s, {-1, 0}}}, d);         // rim lip
-        lathe(w, {{0.31f, 0.4f * s, {0, s}, 0, 1}, {0.11f, 0.4f * s, {0, s}, 0, 1}}, d); // rim face
+        lathe(w, {{0.44f, 0.5f * s, {0, s}}, {0.31f, 0.5f * s, {0, s}}}, d);              // tyre wall
+        lathe(w, {{0.31f, 0.5f * s, {-1, 0}}, {0.31f, 0.4f * s, {-1, 0}}}, d);            // rim lip
+        lathe(w, {{0.31f, 0.4f * s, {0, s}, 0, 1}, {0.11f, 0.4f * s, {0, s}, 0, 1}}, d);  // rim face
         lathe(w, {{0.11f, 0.4f * s, {1, 0}, 0, 1}, {0.11f, 0.46f * s, {1, 0}, 0, 1}}, d); // cap side
         lathe(w, {{0.11f, 0.46f * s, {0, s}, 0, 1}, {0, 0.46f * s, {0, s}, 0, 1}}, d);    // cap face
     }
@@ -206,14 +210,22 @@ MeshData wheel() {
 
 MeshData buildShapeMesh(Shape shape) {
     switch (shape) {
-    case Shape::Box: return box();
-    case Shape::RoundedBox: return RoundedBoxBuilder().build();
-    case Shape::Cylinder: return cylinder();
-    case Shape::Cone: return cone();
-    case Shape::Sphere: return sphere();
-    case Shape::Capsule: return capsule();
-    case Shape::Plane: return plane();
-    case Shape::Wheel: return wheel();
+    case Shape::Box:
+        return box();
+    case Shape::RoundedBox:
+        return RoundedBoxBuilder().build();
+    case Shape::Cylinder:
+        return cylinder();
+    case Shape::Cone:
+        return cone();
+    case Shape::Sphere:
+        return sphere();
+    case Shape::Capsule:
+        return capsule();
+    case Shape::Plane:
+        return plane();
+    case Shape::Wheel:
+        return wheel();
     }
     return box();
 }
@@ -223,7 +235,8 @@ float shapeRadius(Shape shape, Vec3 size, float radius) {
         float limit = 0.5f * std::min({std::abs(size.x), std::abs(size.y), std::abs(size.z)});
         return std::clamp(radius, 0.0f, limit);
     }
-    if (shape == Shape::Capsule) return 0.5f * std::min({std::abs(size.x), std::abs(size.z), std::abs(size.y)});
+    if (shape == Shape::Capsule)
+        return 0.5f * std::min({std::abs(size.x), std::abs(size.z), std::abs(size.y)});
     return 0;
 }
 

@@ -64,7 +64,8 @@ void lathe(MeshWriter& w, const std::vector<LathePoint>& strip, const LatheDesc&
             ring.push_back(w.vertex(p, nrm, r, strip[k].paint));
         }
         if (k > 0)
-            for (int i = 0; i < n; ++i) w.quad(previous[i], previous[i + 1], ring[i + 1], ring[i]);
+            for (int i = 0; i < n; ++i)
+                w.quad(previous[i], previous[i + 1], ring[i + 1], ring[i]);
         previous.swap(ring);
     }
 }

@@ -6,7 +6,7 @@ namespace sky {
 // Appends vertices and triangles to a MeshData. Triangles are turned to face along their vertex
 // normals, so the builders need not track winding; the check places the mesh at a reference size.
 class MeshWriter {
-public:
+  public:
     MeshWriter(MeshData& mesh, Vec3 referenceSize, float referenceRadius)
         : mesh_(mesh), size_(referenceSize), radius_(referenceRadius) {}
 
@@ -17,7 +17,7 @@ public:
         triangle(a, c, d);
     }
 
-private:
+  private:
     MeshData& mesh_;
     Vec3 size_;
     float radius_;
@@ -27,9 +27,9 @@ private:
 // strips meet at a crease. A point at radius 0 closes the surface with a fan.
 struct LathePoint {
     float radius;
-    float height;     // along the axis, at unit size
-    Vec2 normal;      // (radial, axial)
-    float round = 0;  // axial shift per unit of instance radius (capsule ends)
+    float height;    // along the axis, at unit size
+    Vec2 normal;     // (radial, axial)
+    float round = 0; // axial shift per unit of instance radius (capsule ends)
     float paint = 0;
 };
 

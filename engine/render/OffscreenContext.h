@@ -8,7 +8,7 @@ namespace sky {
 // A hidden window with an OpenGL 3.3 core (or GL ES 3.0) context, made current: for tools, tests and
 // benchmarks that draw frames without showing them (the renderer draws offscreen at any size).
 class OffscreenContext {
-public:
+  public:
     enum class Api { DesktopCore33, Es30 };
 
     OffscreenContext() = default;
@@ -18,7 +18,7 @@ public:
 
     bool open(std::string& error, Api api = Api::DesktopCore33);
 
-private:
+  private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool videoStarted_ = false;

@@ -7,9 +7,11 @@
 
 namespace sky {
 
-bool writePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height, std::string& error) {
+bool writePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height,
+              std::string& error) {
     if (width <= 0 || height <= 0 || rgba.size() != size_t(width) * size_t(height) * 4) {
-        error = "the pixels do not match a " + std::to_string(width) + "x" + std::to_string(height) + " RGBA image";
+        error = "the pixels do not match a " + std::to_string(width) + "x" + std::to_string(height) +
+                " RGBA image";
         return false;
     }
     errno = 0;

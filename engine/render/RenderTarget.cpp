@@ -5,7 +5,9 @@
 
 namespace sky {
 
-RenderTarget::~RenderTarget() { release(); }
+RenderTarget::~RenderTarget() {
+    release();
+}
 
 void RenderTarget::release() {
     glDeleteFramebuffers(1, &sceneFbo_);

@@ -10,7 +10,7 @@ namespace sky {
 // Where a frame is drawn: the scene into a multisampled buffer, resolved into a plain one that the UI
 // is drawn onto and that stays readable after the frame is shown, then copied to the window.
 class RenderTarget {
-public:
+  public:
     RenderTarget() = default;
     RenderTarget(const RenderTarget&) = delete;
     RenderTarget& operator=(const RenderTarget&) = delete;
@@ -25,7 +25,7 @@ public:
     std::vector<uint8_t> read(int width, int height) const;
     int samples() const { return samples_; }
 
-private:
+  private:
     void release();
     GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
     GLuint finalFbo_ = 0, finalColor_ = 0, finalDepth_ = 0;

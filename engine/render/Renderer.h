@@ -12,8 +12,8 @@ namespace sky {
 // Numbers of the last drawn frame.
 struct RenderStats {
     int drawCalls = 0;
-    int meshesDrawn = 0;   // instances in the colour passes, after culling
-    int shadowMeshes = 0;  // instances drawn into the shadow maps (a mesh can touch both)
+    int meshesDrawn = 0;  // instances in the colour passes, after culling
+    int shadowMeshes = 0; // instances drawn into the shadow maps (a mesh can touch both)
     int uiQuads = 0;
 };
 
@@ -23,7 +23,7 @@ struct RenderStats {
 // offscreen (antialiased by the renderer itself) and copied to the default framebuffer, which therefore
 // should be single-sampled.
 class Renderer {
-public:
+  public:
     struct Desc {
         std::string fontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
         std::string fontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
@@ -44,6 +44,7 @@ public:
 };
 
 // Writes RGBA pixels (top row first) as a PNG. Returns false with a reason on failure.
-bool writePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height, std::string& error);
+bool writePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height,
+              std::string& error);
 
 } // namespace sky

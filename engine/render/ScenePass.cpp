@@ -12,7 +12,9 @@ namespace {
 // Light bounced off the ground is warmer and weaker than the sky's.
 const Vec3 kGroundBounce(0.62f, 0.52f, 0.40f);
 
-Vec3 sunLight(const Environment& env) { return glm::max(env.sunColor, Vec3(0.0f)) * std::max(env.sunIntensity, 0.0f); }
+Vec3 sunLight(const Environment& env) {
+    return glm::max(env.sunColor, Vec3(0.0f)) * std::max(env.sunIntensity, 0.0f);
+}
 
 } // namespace
 
@@ -42,16 +44,17 @@ void ScenePass::lookUpUniforms() {
            m.uniform("uFogRange"),       m.uniform("uShadows"),       m.uniform("uShadowMap"),
            m.uniform("uShadowMatrix"),   m.uniform("uCascadeEnd"),    m.uniform("uCascadeTexel"),
            m.uniform("uShadowTexelUv")};
-    su_ = {sky_.uniform("uForward"), sky_.uniform("uRight"),  sky_.uniform("uUp"),      sky_.uniform("uHorizon"),
-           sky_.uniform("uTop"),     sky_.uniform("uToSun"), sky_.uniform("uSunColor")};
+    su_ = {sky_.uniform("uForward"), sky_.uniform("uRight"), sky_.uniform("uUp"),
+           sky_.uniform("uHorizon"), sky_.uniform("uTop"),   sky_.uniform("uToSun"),
+           sky_.uniform("uSunColor")};
     depthViewProjection_ = depth_.uniform("uViewProjection");
     depthKeepNormals_ = depth_.uniform("uKeepNormals");
 }
 
 void ScenePass::upload(const DrawPlan& plan) {
     glBindBuffer(GL_ARRAY_BUFFER, instances_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(plan.instances.size() * sizeof(MeshInstance)), plan.instances.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(plan.instances.size() * sizeof(MeshInstance)),
+                 plan.instances.data(), GL_STREAM_DRAW);
 }
 
 int ScenePass::drawRanges(const ShapeRanges& ranges, const ShaderProgram* program, GLint keepNormalsAt,
@@ -60,7 +63,8 @@ int ScenePass::drawRanges(const ShapeRanges& ranges, const ShaderProgram* progra
     for (int i = 0; i < kShapeCount; ++i) {
         int s = order ? order[i] : i;
         if (ranges[s].count == 0) continue;
-        if (program && keepNormalsAt >= 0) program->set(keepNormalsAt, meshes_.keepNormals(Shape(s)) ? 1.0f : 0.0f);
+        if (program && keepNormalsAt >= 0)
+            program->set(keepNormalsAt, meshes_.keepNormals(Shape(s)) ? 1.0f : 0.0f);
         meshes_.draw(Shape(s), instances_, ranges[s].first, ranges[s].count);
         ++calls;
     }
@@ -111,7 +115,8 @@ int ScenePass::drawOpaque(const SceneSnapshot& scene, const DrawPlan& plan, cons
     if (shadows) {
         // Clip space to texture space happens in the shader, so the matrices go as they are.
         Mat4 m[kCascades];
-        for (int c = 0; c < kCascades; ++c) m[c] = shadows->cascades[c].viewProjection;
+        for (int c = 0; c < kCascades; ++c)
+            m[c] = shadows->cascades[c].viewProjection;
         glUniformMatrix4fv(mu_.shadowMatrix, kCascades, GL_FALSE, &m[0][0][0]);
         mesh_.set(mu_.cascadeEnd, Vec2(shadows->cascades[0].farDepth, shadows->cascades[1].farDepth));
         mesh_.set(mu_.cascadeTexel, Vec2(shadows->cascades[0].texelSize, shadows->cascades[1].texelSize));

@@ -11,7 +11,7 @@ namespace sky {
 // The 3D part of a frame: shadow maps, lit meshes, the sky behind them and blended meshes on top.
 // Each draw function returns the number of draw calls it made.
 class ScenePass {
-public:
+  public:
     ScenePass() = default;
     ScenePass(const ScenePass&) = delete;
     ScenePass& operator=(const ScenePass&) = delete;
@@ -26,7 +26,7 @@ public:
     int drawSky(const SceneSnapshot& scene);
     int drawBlended(const DrawPlan& plan);
 
-private:
+  private:
     struct MeshUniforms {
         GLint viewProjection, keepNormals, cameraPosition, cameraForward, toSun, sunColor, skyAmbient,
             groundAmbient, fogColor, fogRange, shadows, shadowMap, shadowMatrix, cascadeEnd, cascadeTexel,

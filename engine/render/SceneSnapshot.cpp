@@ -15,11 +15,13 @@ template <class F> void eachActive(const World& world, ObjectId id, F& f) {
     const GameObject* o = world.get(id);
     if (!o || !o->activeInHierarchy()) return;
     f(id, *o);
-    for (ObjectId c : o->children()) eachActive(world, c, f);
+    for (ObjectId c : o->children())
+        eachActive(world, c, f);
 }
 
 template <class F> void eachActive(const World& world, F f) {
-    for (ObjectId r : world.roots()) eachActive(world, r, f);
+    for (ObjectId r : world.roots())
+        eachActive(world, r, f);
 }
 
 SceneItem makeItem(const World& world, ObjectId id, const MeshRenderer& mesh) {
@@ -31,7 +33,8 @@ SceneItem makeItem(const World& world, ObjectId id, const MeshRenderer& mesh) {
     item.instance.sizeRadius = Vec4(mesh.size, shapeRadius(mesh.shape, mesh.size, mesh.radius));
     item.instance.color = Vec4(toLinear(mat.color), std::clamp(mat.opacity, 0.0f, 1.0f));
     item.instance.emissive = Vec4(toLinear(mat.emissive), std::clamp(mat.shininess, 0.0f, 1.0f));
-    float stretch = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+    float stretch =
+        std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
     item.center = Vec3(model[3]);
     item.radius = 0.5f * glm::length(mesh.size) * stretch;
     item.shape = mesh.shape;

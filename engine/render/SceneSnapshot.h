@@ -8,7 +8,7 @@ namespace sky {
 
 // One mesh instance as the GPU reads it (the layout of the instance buffer).
 struct MeshInstance {
-    Mat4 model;      // the object's world matrix moved by the mesh offset; the mesh size is applied in the shader
+    Mat4 model; // the object's world matrix moved by the mesh offset; the mesh size is applied in the shader
     Vec4 sizeRadius; // full extent, radius (see shapeRadius)
     Vec4 color;      // linear colour, opacity
     Vec4 emissive;   // linear emissive colour, shininess
@@ -16,7 +16,7 @@ struct MeshInstance {
 
 struct SceneItem {
     MeshInstance instance;
-    Vec3 center;   // bounding sphere, for culling and sorting
+    Vec3 center; // bounding sphere, for culling and sorting
     float radius;
     Shape shape;
     bool caster;

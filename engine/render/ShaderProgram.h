@@ -10,7 +10,7 @@ namespace sky {
 // A linked GLSL program. Sources are written against GLSL ES 3.00 features; the version line is added
 // here so another platform can swap it.
 class ShaderProgram {
-public:
+  public:
     ShaderProgram() = default;
     ShaderProgram(const ShaderProgram&) = delete;
     ShaderProgram& operator=(const ShaderProgram&) = delete;
@@ -28,7 +28,7 @@ public:
     void set(GLint at, Vec4 v) const { glUniform4f(at, v.x, v.y, v.z, v.w); }
     void set(GLint at, const Mat4& m) const { glUniformMatrix4fv(at, 1, GL_FALSE, &m[0][0]); }
 
-private:
+  private:
     GLuint program_ = 0;
 };
 

@@ -49,8 +49,8 @@ ShadowSetup fitShadowCascades(const CameraView& cam, Vec3 sunDirection, int mapS
         Vec3 centre = Vec3(view * Vec4(cam.position + cam.forward * sp.centerDepth, 1));
         centre.x = std::floor(centre.x / texel) * texel;
         centre.y = std::floor(centre.y / texel) * texel;
-        Mat4 proj = glm::ortho(centre.x - r, centre.x + r, centre.y - r, centre.y + r, -centre.z - r - kCasterReach,
-                               -centre.z + r);
+        Mat4 proj = glm::ortho(centre.x - r, centre.x + r, centre.y - r, centre.y + r,
+                               -centre.z - r - kCasterReach, -centre.z + r);
         s.cascades[i] = {proj * view, texel, splits[i + 1]};
     }
     return s;

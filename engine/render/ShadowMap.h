@@ -7,7 +7,7 @@ namespace sky {
 
 // Depth maps of the sun, one layer per cascade, read with hardware comparison for soft PCF.
 class ShadowMap {
-public:
+  public:
     ShadowMap() = default;
     ShadowMap(const ShadowMap&) = delete;
     ShadowMap& operator=(const ShadowMap&) = delete;
@@ -19,7 +19,7 @@ public:
     GLuint texture() const { return texture_; }
     int size() const { return size_; }
 
-private:
+  private:
     GLuint texture_ = 0, framebuffer_ = 0;
     int size_ = 0;
 };

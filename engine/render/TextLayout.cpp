@@ -25,11 +25,14 @@ void shape(const FontFace& face, std::string_view text, Shaped& out) {
 }
 
 // A no-break space (U+00A0) is neither a break nor trimmed.
-bool isSpace(uint32_t cp) { return cp == ' '; }
+bool isSpace(uint32_t cp) {
+    return cp == ' ';
+}
 
 // Width of glyphs [begin, end) in em, leaving out trailing spaces.
 float measure(const FontFace& face, const Shaped& s, size_t begin, size_t end) {
-    while (end > begin && isSpace(s.codepoints[end - 1])) --end;
+    while (end > begin && isSpace(s.codepoints[end - 1]))
+        --end;
     float w = 0;
     for (size_t i = begin; i < end; ++i) {
         w += s.glyphs[i]->advance;
@@ -72,7 +75,8 @@ std::vector<Line> breakLines(const FontFace& face, const Shaped& s, float maxWid
 
 } // namespace
 
-void layoutText(const FontFace& face, std::string_view text, const TextStyle& style, Vec2 box, TextBlock& out) {
+void layoutText(const FontFace& face, std::string_view text, const TextStyle& style, Vec2 box,
+                TextBlock& out) {
     out.quads.clear();
     out.lineWidths.clear();
     const float px = style.pixelSize;
@@ -85,7 +89,9 @@ void layoutText(const FontFace& face, std::string_view text, const TextStyle& st
     for (const Line& line : lines) {
         float width = line.width * px;
         out.lineWidths.push_back(width);
-        float pen = style.align == TextAlign::Left ? 0 : style.align == TextAlign::Right ? box.x - width : (box.x - width) * 0.5f;
+        float pen = style.align == TextAlign::Left    ? 0
+                    : style.align == TextAlign::Right ? box.x - width
+                                                      : (box.x - width) * 0.5f;
         for (size_t i = line.begin; i < line.end; ++i) {
             const GlyphInfo& g = *s.glyphs[i];
             if (g.size.x > 0) {

@@ -27,6 +27,7 @@ struct TextBlock {
 // Places UTF-8 text in a box: lines split at '\n' and, with wrap, at spaces (a word wider than the box is
 // split where it overflows); each line aligned within the box's width, the block centred on the box's
 // height by its capitals. `out` is reused.
-void layoutText(const FontFace& face, std::string_view text, const TextStyle& style, Vec2 box, TextBlock& out);
+void layoutText(const FontFace& face, std::string_view text, const TextStyle& style, Vec2 box,
+                TextBlock& out);
 
 } // namespace sky

@@ -6,13 +6,15 @@ namespace sky {
 
 namespace {
 
-constexpr float kEdge = 1;          // room around a shape for its antialiased edge
-constexpr float kNoClip = 1e9f;     // a rectangle's right clip when it has none
-constexpr float kShadowDrop = 5;    // reference pixels
-constexpr float kShadowBlur = 12;   // reference pixels
+constexpr float kEdge = 1;        // room around a shape for its antialiased edge
+constexpr float kNoClip = 1e9f;   // a rectangle's right clip when it has none
+constexpr float kShadowDrop = 5;  // reference pixels
+constexpr float kShadowBlur = 12; // reference pixels
 constexpr float kShadowAlpha = 0.3f;
 
-Vec4 shaded(Vec4 c, float shade) { return Vec4(Vec3(c) * shade, c.a); }
+Vec4 shaded(Vec4 c, float shade) {
+    return Vec4(Vec3(c) * shade, c.a);
+}
 
 Vec2 pivotPoint(const World& world, const UiLayout::Element& e) {
     const GameObject* o = world.get(e.id);
@@ -46,8 +48,8 @@ UiBatch::Look UiBatch::lookOf(const World& world, const UiLayout::Element& e) {
     return look;
 }
 
-void UiBatch::quad(const Look& look, Vec2 center, Vec2 half, Vec4 color, Vec4 color2, Vec4 params, UiKind kind,
-                   int icon) {
+void UiBatch::quad(const Look& look, Vec2 center, Vec2 half, Vec4 color, Vec4 color2, Vec4 params,
+                   UiKind kind, int icon) {
     static const Vec2 corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     float k = float(int(kind) + icon);
     for (Vec2 c : corners)
@@ -61,8 +63,8 @@ void UiBatch::image(const Look& look, const UiLayout::Element& e, const UiImage&
     if (im.shadow && im.color.a > 0) {
         float blur = kShadowBlur * e.scale;
         Vec4 shadow(0, 0, 0, kShadowAlpha * im.color.a);
-        quad(look, c + Vec2(0, kShadowDrop * e.scale), half + blur, shadow, shadow,
-             Vec4(half, radius, blur), UiKind::Shadow);
+        quad(look, c + Vec2(0, kShadowDrop * e.scale), half + blur, shadow, shadow, Vec4(half, radius, blur),
+             UiKind::Shadow);
     }
     if (im.color.a > 0 || im.gradientTop.a > 0) {
         Vec4 top = im.gradientTop.a > 0 ? im.gradientTop : im.color;
@@ -88,8 +90,8 @@ void UiBatch::slider(const Look& look, const UiLayout::Element& e, const UiSlide
         float knob = half.y * 1.6f, blur = knob * 0.35f;
         Vec2 at(c.x + fillEnd, c.y);
         Vec4 shadow(0, 0, 0, 0.35f);
-        quad(look, at + Vec2(0, knob * 0.15f), Vec2(knob + blur), shadow, shadow, Vec4(knob, knob, knob, blur),
-             UiKind::Shadow);
+        quad(look, at + Vec2(0, knob * 0.15f), Vec2(knob + blur), shadow, shadow,
+             Vec4(knob, knob, knob, blur), UiKind::Shadow);
         Vec4 white(1, 1, 1, 1);
         quad(look, at, Vec2(knob + kEdge), white, white, Vec4(knob, knob, knob, kNoClip), UiKind::Rect);
     }
@@ -102,7 +104,8 @@ void UiBatch::text(const Look& look, const UiLayout::Element& e, const UiText& t
     layoutText(atlas.face(t.bold), t.text, style, e.rect.size(), block_);
     float pxPerAtlas = style.pixelSize / FontAtlas::kEmPixels;
     // The outline can reach as far as the distance field does.
-    float outline = t.outline.a > 0 ? std::min(style.pixelSize * 0.06f, FontAtlas::kPadding * pxPerAtlas * 0.8f) : 0;
+    float outline =
+        t.outline.a > 0 ? std::min(style.pixelSize * 0.06f, FontAtlas::kPadding * pxPerAtlas * 0.8f) : 0;
     for (const TextQuad& q : block_.quads) {
         Vec2 uv[4] = {q.uvMin, {q.uvMax.x, q.uvMin.y}, q.uvMax, {q.uvMin.x, q.uvMax.y}};
         Vec2 p[4] = {q.min, {q.max.x, q.min.y}, q.max, {q.min.x, q.max.y}};

@@ -24,7 +24,7 @@ struct UiVertex {
 
 // Turns the laid-out UI into quads, in drawing order, for one draw call.
 class UiBatch {
-public:
+  public:
     static constexpr float kPressedShade = 0.85f;
     static constexpr float kPressedScale = 0.96f;
 
@@ -32,7 +32,7 @@ public:
     const std::vector<UiVertex>& vertices() const { return vertices_; }
     int quadCount() const { return int(vertices_.size() / 4); }
 
-private:
+  private:
     struct Look {
         Affine2 place;
         float shade = 1; // pressed buttons and what is on them draw darker

@@ -60,8 +60,10 @@ void UiPass::growIndices(size_t quads) {
     std::vector<uint32_t> idx;
     idx.reserve(n * 6);
     for (uint32_t q = 0; q < n; ++q)
-        for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(q * 4 + k);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+        for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u})
+            idx.push_back(q * 4 + k);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint32_t)), idx.data(),
+                 GL_STATIC_DRAW);
     indexedQuads_ = n;
 }
 

@@ -9,7 +9,7 @@ namespace sky {
 
 // Draws a UiBatch over the frame with one program and one texture (the glyph atlas).
 class UiPass {
-public:
+  public:
     UiPass() = default;
     UiPass(const UiPass&) = delete;
     UiPass& operator=(const UiPass&) = delete;
@@ -19,7 +19,7 @@ public:
     // Returns the number of draw calls made.
     int draw(const UiBatch& batch, Vec2 viewport);
 
-private:
+  private:
     void growIndices(size_t quads);
     ShaderProgram program_;
     GLint screenAt_ = -1;

@@ -9,7 +9,7 @@ namespace sky {
 // Every write is durable when it returns: a value survives the process being killed right after.
 // A key holds one value; writing an integer over a text (or the other way) replaces it.
 class ProgressStore {
-public:
+  public:
     virtual ~ProgressStore() = default;
     virtual bool hasKey(std::string_view key) const = 0;
     // 0 when absent or when the key holds a text.

@@ -67,7 +67,8 @@ bool DriveControls::held(DriveControlKind kind) const {
 
 void DriveControls::update(World& world, const UiLayout& layout, float dt, DriveInput& out) {
     // Fingers on controls that went away (hidden, scene changed) let go.
-    std::erase_if(fingers_, [&](const Finger& f) { return !world.valid(f.control) || !layout.find(f.control); });
+    std::erase_if(fingers_,
+                  [&](const Finger& f) { return !world.valid(f.control) || !layout.find(f.control); });
 
     const Finger* wheelFinger = nullptr;
     for (auto& f : fingers_)

@@ -30,9 +30,11 @@ void UiLayout::compute(const World& world, Vec2 screenSize) {
         // The canvas itself is the whole screen; its children lay out in it.
         elements_.push_back({canvases[i].second, full, scale, 0, int(i)});
         const GameObject& co = *world.get(canvases[i].second);
-        for (ObjectId child : co.children()) layout(world, child, full, scale, 0, int(i));
+        for (ObjectId child : co.children())
+            layout(world, child, full, scale, 0, int(i));
     }
-    for (auto& e : elements_) e.rect = toScreen(e.rect, screenSize.y);
+    for (auto& e : elements_)
+        e.rect = toScreen(e.rect, screenSize.y);
 }
 
 void UiLayout::layout(const World& world, ObjectId id, const ScreenRect& parent, float scale, float rotation,
@@ -53,7 +55,8 @@ void UiLayout::layout(const World& world, ObjectId id, const ScreenRect& parent,
         r.max = r.min + size;
     }
     elements_.push_back({id, r, s, rot, canvas});
-    for (ObjectId child : o->children()) layout(world, child, r, s, rot, canvas);
+    for (ObjectId child : o->children())
+        layout(world, child, r, s, rot, canvas);
 }
 
 const UiLayout::Element* UiLayout::find(ObjectId id) const {

@@ -18,7 +18,7 @@ struct ScreenRect {
 // Each canvas is scaled so its reference size fits the screen (the smaller of the two ratios), and its
 // rectangle grows to the screen's aspect, so anchored elements stick to the screen's edges.
 class UiLayout {
-public:
+  public:
     struct Element {
         ObjectId id;
         ScreenRect rect;
@@ -35,7 +35,7 @@ public:
     // the nearest button among it and its parents. Inactive or non-interactable buttons take no taps.
     ObjectId hitTest(const World& world, Vec2 point) const;
 
-private:
+  private:
     void layout(const World& world, ObjectId id, const ScreenRect& parentRef, float scale, float rotation,
                 int canvas);
     std::vector<Element> elements_;
@@ -45,7 +45,7 @@ private:
 // Press and release of buttons by pointers (mouse, each touch finger): the bound operation runs when a
 // pointer that went down on a button comes up still inside it. Several pointers at once are fine.
 class UiPointers {
-public:
+  public:
     void down(const World& world, const UiLayout& layout, int pointer, Vec2 point);
     // Returns the button whose operation should run now, if any.
     UiButton* up(World& world, const UiLayout& layout, int pointer, Vec2 point);
@@ -53,7 +53,7 @@ public:
     // The button a pointer holds down, or none.
     ObjectId held(int pointer) const;
 
-private:
+  private:
     struct Held {
         int pointer;
         ObjectId button;

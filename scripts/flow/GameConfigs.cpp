@@ -43,7 +43,9 @@ void GameConfigs::onDestroy() {
     if (!duplicate_ && Instance.object == gameObject()) Instance = {};
 }
 
-void GameConfigs::LoadMenu() { go(*this, routes::startupToMenu()); }
+void GameConfigs::LoadMenu() {
+    go(*this, routes::startupToMenu());
+}
 
 void GameConfigs::RequestAd() {
     try {

@@ -8,7 +8,7 @@ namespace sky {
 // The startup object: reachable from every scene through Instance, survives every scene load, fronts
 // the advertising gateway and the publisher's page, and moves the game on to the main menu.
 class GameConfigs : public ScriptOf<GameConfigs, Script> {
-public:
+  public:
     static const ScriptType& scriptTypeInfo();
     // The one startup object, set when it is created; resolve it with Script::resolve.
     static ScriptHandle<GameConfigs> Instance;
@@ -24,7 +24,7 @@ public:
     // Opens the publisher's page; a failure is one log line.
     void MoreGames();
 
-private:
+  private:
     bool duplicate_ = false; // a second copy, removed at once
 };
 

@@ -34,8 +34,8 @@ void Loading::start() {
 
 void Loading::LoadText() {
     invoke("LoadText", 0.3);
-    static const std::array<const char*, 9> steps = {"",      "L",       "LO",      "LOA",       "LOAD",
-                                                     "LOADI", "LOADIN",  "LOADING", "LOADING..."};
+    static const std::array<const char*, 9> steps = {"",      "L",      "LO",      "LOA",       "LOAD",
+                                                     "LOADI", "LOADIN", "LOADING", "LOADING..."};
     std::string caption = text(LoadingText);
     for (size_t i = 0; i + 1 < steps.size(); ++i)
         if (caption == steps[i]) {
@@ -56,13 +56,17 @@ std::string nextScene(const Script& from, const std::string& target) {
 }
 } // namespace
 
-void Loading::LoadLevel() { loadScene(nextScene(*this, Levelname)); }
+void Loading::LoadLevel() {
+    loadScene(nextScene(*this, Levelname));
+}
 
 const ScriptType& Loading1::scriptTypeInfo() {
     static const ScriptType type = ScriptTypeBuilder<Loading1>("Loading1").build();
     return type;
 }
 
-void Loading1::start() { loadScene(nextScene(*this, Levelname)); }
+void Loading1::start() {
+    loadScene(nextScene(*this, Levelname));
+}
 
 } // namespace sky

@@ -8,7 +8,7 @@ namespace sky {
 // The animated loading scene: a bus drives across, the caption spells out LOADING..., and after 4 s the
 // game goes on to the scene named in Levelname ("Menu" when it is empty).
 class Loading : public ScriptOf<Loading, Script> {
-public:
+  public:
     static const ScriptType& scriptTypeInfo();
     static std::string Levelname; // where this loading scene leads; kept across scene loads
 
@@ -23,7 +23,7 @@ public:
 
 // The instant loading scene: goes on to its Levelname ("Menu" when empty) on its first frame.
 class Loading1 : public ScriptOf<Loading1, Script> {
-public:
+  public:
     static const ScriptType& scriptTypeInfo();
     static std::string Levelname;
 

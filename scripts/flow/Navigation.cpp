@@ -10,14 +10,23 @@ void go(const Script& from, const Route& route) {
         if (GameConfigs* configs = from.resolve(GameConfigs::Instance)) configs->ShowAd(route.placement);
     if (!route.key.empty()) {
         ProgressStore& store = from.store();
-        if (auto* i = std::get_if<int64_t>(&route.value)) store.setInt(route.key, *i);
-        else store.setString(route.key, std::get<std::string>(route.value));
+        if (auto* i = std::get_if<int64_t>(&route.value))
+            store.setInt(route.key, *i);
+        else
+            store.setString(route.key, std::get<std::string>(route.value));
     }
     std::string scene = route.scene;
     switch (route.via) {
-    case Route::Via::Loading: Loading::Levelname = route.scene; scene = "Loading"; break;
-    case Route::Via::Loading1: Loading1::Levelname = route.scene; scene = "Loading1"; break;
-    case Route::Via::Direct: break;
+    case Route::Via::Loading:
+        Loading::Levelname = route.scene;
+        scene = "Loading";
+        break;
+    case Route::Via::Loading1:
+        Loading1::Levelname = route.scene;
+        scene = "Loading1";
+        break;
+    case Route::Via::Direct:
+        break;
     }
     if (!from.sceneExists(scene)) {
         from.log("error: the route leads to the scene \"" + scene + "\", which does not exist");

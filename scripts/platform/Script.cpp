@@ -44,8 +44,9 @@ template <class Stand> Stand& standIn() {
 
 template <class T> T* Script::service(const char* what) const {
     T* s = engine_->service<T>();
-    if (!s) log("error: " + scriptType().name + " on " + engine_->world().path(self()) + " asked for " + what +
-                ", which this platform does not provide");
+    if (!s)
+        log("error: " + scriptType().name + " on " + engine_->world().path(self()) + " asked for " + what +
+            ", which this platform does not provide");
     return s;
 }
 
@@ -65,10 +66,18 @@ Behaviour* Script::scriptOn(ObjectId o, ComponentType type) const {
     return nullptr;
 }
 
-ObjectId Script::find(std::string_view name) const { return engine_->world().find(name); }
-bool Script::isValid(ObjectId o) const { return engine_->world().valid(o); }
-bool Script::activeInHierarchy(ObjectId o) const { return engine_->world().activeInHierarchy(o); }
-bool Script::activeSelf(ObjectId o) const { return engine_->world().activeSelf(o); }
+ObjectId Script::find(std::string_view name) const {
+    return engine_->world().find(name);
+}
+bool Script::isValid(ObjectId o) const {
+    return engine_->world().valid(o);
+}
+bool Script::activeInHierarchy(ObjectId o) const {
+    return engine_->world().activeInHierarchy(o);
+}
+bool Script::activeSelf(ObjectId o) const {
+    return engine_->world().activeSelf(o);
+}
 
 void Script::setActive(ObjectId o, bool active) const {
     if (object(o, "setActive")) engine_->world().setActive(o, active);
@@ -144,21 +153,37 @@ void Script::rotate(ObjectId o, Vec3 ypr) const {
         engine_->world().setLocalRotation(o, glm::normalize(g->localRotation() * quatFromYawPitchRoll(ypr)));
 }
 
-double Script::deltaTime() const { return engine_->clock().deltaTime; }
-double Script::time() const { return engine_->clock().time; }
-double Script::timeScale() const { return engine_->clock().timeScale; }
-void Script::setTimeScale(double s) const { engine_->clock().timeScale = s < 0 ? 0 : s; }
+double Script::deltaTime() const {
+    return engine_->clock().deltaTime;
+}
+double Script::time() const {
+    return engine_->clock().time;
+}
+double Script::timeScale() const {
+    return engine_->clock().timeScale;
+}
+void Script::setTimeScale(double s) const {
+    engine_->clock().timeScale = s < 0 ? 0 : s;
+}
 
-bool Script::invoke(std::string_view op, double delay) { return engine_->invoke(*this, op, delay); }
-void Script::cancelInvoke() { engine_->cancelInvoke(*this); }
-void Script::cancelInvoke(std::string_view op) { engine_->cancelInvoke(*this, op); }
+bool Script::invoke(std::string_view op, double delay) {
+    return engine_->invoke(*this, op, delay);
+}
+void Script::cancelInvoke() {
+    engine_->cancelInvoke(*this);
+}
+void Script::cancelInvoke(std::string_view op) {
+    engine_->cancelInvoke(*this, op);
+}
 
 uint32_t Script::moveTween(const MoveTweenDesc& desc) const {
     if (!object(desc.target, "moveTween")) return 0;
     return engine_->tweens().move(desc, time());
 }
 
-bool Script::sceneExists(std::string_view name) const { return engine_->sceneExists(name); }
+bool Script::sceneExists(std::string_view name) const {
+    return engine_->sceneExists(name);
+}
 
 void Script::loadScene(std::string_view name) const {
     if (!engine_->sceneExists(name)) {
@@ -169,7 +194,9 @@ void Script::loadScene(std::string_view name) const {
     engine_->requestScene(name);
 }
 
-const std::string& Script::activeSceneName() const { return engine_->activeScene(); }
+const std::string& Script::activeSceneName() const {
+    return engine_->activeScene();
+}
 
 ProgressStore& Script::store() const {
     auto* s = service<ProgressStore>("the progress store");
@@ -200,7 +227,9 @@ int Script::randomRange(int minInclusive, int maxExclusive) const {
     return engine_->random().range(minInclusive, maxExclusive);
 }
 
-void Script::log(std::string_view line) const { engine_->log().line(line); }
+void Script::log(std::string_view line) const {
+    engine_->log().line(line);
+}
 
 std::string Script::text(ObjectId o) const {
     GameObject* g = object(o, "text");

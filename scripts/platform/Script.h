@@ -16,15 +16,13 @@ class GameObject;
 
 // A script's hold on another script, kept in a static slot (`Instance`) or a field: the object's handle,
 // so it stops resolving when that object is destroyed instead of dangling.
-template <class T> struct ScriptHandle {
-    ObjectId object;
-};
+template <class T> struct ScriptHandle { ObjectId object; };
 
 // The base of every game script and the one door through which a script reaches the engine. A script
 // reaches objects through ObjectId handles; a call on a handle that is no longer valid logs one line
 // and does nothing; a service the platform lacks is one log line and a harmless stand-in.
 class Script : public Behaviour {
-public:
+  public:
     // Objects.
     ObjectId gameObject() const { return self(); }
     ObjectId find(std::string_view name) const;
@@ -93,7 +91,7 @@ public:
     float sliderValue(ObjectId o) const;
     void setSliderValue(ObjectId o, float value) const;
 
-private:
+  private:
     GameObject* object(ObjectId o, const char* what) const;
     Behaviour* scriptOn(ObjectId o, ComponentType type) const;
     template <class T> T* service(const char* what) const;

@@ -13,7 +13,8 @@ bool isWebAddress(const std::string& a) {
     bool scheme = a.starts_with("https://") || a.starts_with("http://");
     size_t hostStart = a.find("://") + 3;
     bool host = scheme && a.size() > hostStart && a[hostStart] != '/';
-    bool clean = std::none_of(a.begin(), a.end(), [](char c) { return (unsigned char)c <= ' ' || c == 0x7f; });
+    bool clean =
+        std::none_of(a.begin(), a.end(), [](char c) { return (unsigned char)c <= ' ' || c == 0x7f; });
     return scheme && host && clean;
 }
 

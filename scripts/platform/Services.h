@@ -17,7 +17,7 @@ struct AdsSettings {
 };
 
 class AdsGateway {
-public:
+  public:
     virtual ~AdsGateway() = default;
     virtual void start(const AdsSettings& settings) = 0;
     virtual void prepare() = 0;
@@ -26,7 +26,7 @@ public:
 
 // The offline gateway the game ships with: it reaches no network and records what was asked.
 class OfflineAds : public AdsGateway {
-public:
+  public:
     void start(const AdsSettings& settings) override;
     void prepare() override { ++prepared; }
     void show(const std::string& placement) override { placements.push_back(placement); }
@@ -35,13 +35,13 @@ public:
     int prepared = 0;
     std::vector<std::string> placements;
 
-private:
+  private:
     AdsSettings settings_;
 };
 
 // Opens web addresses in the desktop's browser (the desktop's opener lives with the executable).
 class AddressOpener {
-public:
+  public:
     virtual ~AddressOpener() = default;
     // Returns false (and says why in `error`) when the address was not opened.
     virtual bool open(const std::string& address, std::string& error) = 0;
@@ -52,7 +52,7 @@ bool isWebAddress(const std::string& address);
 
 // Records addresses instead of opening them (headless runs, tests).
 class RecordingOpener : public AddressOpener {
-public:
+  public:
     bool open(const std::string& address, std::string& error) override;
     std::vector<std::string> opened;
 };
@@ -71,7 +71,7 @@ static_assert(
     "kAllSounds lists every sound once, in the enum's order");
 
 class SoundPlayer {
-public:
+  public:
     virtual ~SoundPlayer() = default;
     virtual void play(Sound sound) = 0;
     // The bus's engine: on or off, speed and throttle from 0 to 1.
@@ -80,7 +80,7 @@ public:
 
 // Keeps what was played (headless runs, tests).
 class RecordingSound : public SoundPlayer {
-public:
+  public:
     void play(Sound sound) override { played.push_back(sound); }
     void setEngine(bool on, float speed01, float) override {
         engineOn = on;

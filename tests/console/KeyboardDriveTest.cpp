@@ -19,7 +19,8 @@ TEST(KeyboardDrive, KeysRampSteeringAndSlowerAtSpeed) {
     DriveInput in;
     slow.mergeInto(in);
     EXPECT_EQ(in.throttle, 1.0f);
-    for (int i = 0; i < 60; ++i) slow.update({}, 1.0f / 60, 0);
+    for (int i = 0; i < 60; ++i)
+        slow.update({}, 1.0f / 60, 0);
     EXPECT_EQ(slow.keySteer(), 0.0f) << "let go, it comes back";
 }
 

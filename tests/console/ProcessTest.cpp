@@ -12,9 +12,7 @@ namespace fs = std::filesystem;
 
 struct ProcessFixture : ::testing::Test {
     fs::path dir;
-    void SetUp() override {
-        dir = freshTestFolder("skyport-proc");
-    }
+    void SetUp() override { dir = freshTestFolder("skyport-proc"); }
     void TearDown() override { fs::remove_all(dir); }
     std::vector<std::string> headless(std::vector<std::string> more = {}) {
         std::vector<std::string> a{"--headless", "--data-dir", (dir / "data").string()};
@@ -53,10 +51,11 @@ TEST_F(ProcessFixture, BadArgumentsGetOneClearLine) {
 }
 
 TEST_F(ProcessFixture, EveryCommandGetsExactlyOneAnswerAndEndOfInputExitsZero) {
-    ProcessResult r = runGame(headless(), "scene\nbogus 1 2\nwait -1\nframes x\nactive GameConfigs\n\n"
-                                          "text Nothing\nget CurrentLevel\nset FailedReason TIME UP...\n"
-                                          "get FailedReason\nset CurrentLevel 3\nget CurrentLevel\ntimescale\n"
-                                          "press Nothing\nload Nowhere\nshot x.png\nlog\npos GameConfigs\n");
+    ProcessResult r =
+        runGame(headless(), "scene\nbogus 1 2\nwait -1\nframes x\nactive GameConfigs\n\n"
+                            "text Nothing\nget CurrentLevel\nset FailedReason TIME UP...\n"
+                            "get FailedReason\nset CurrentLevel 3\nget CurrentLevel\ntimescale\n"
+                            "press Nothing\nload Nowhere\nshot x.png\nlog\npos GameConfigs\n");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     std::vector<std::string> expected = {
         "Startup",
@@ -113,7 +112,8 @@ TEST_F(ProcessFixture, MissingOrBadScenesStopTheGameWithTheReason) {
     fs::path scenes = dir / "scenes";
     fs::create_directories(scenes);
     fs::copy_file(fs::path(SKYPORT_SOURCE_DIR) / "scenes" / "Startup.json", scenes / "Startup.json");
-    std::ofstream(scenes / "Menu.json") << "{\"objects\": [\n {\"name\": \"M\",\n  \"scripts\": [{\"type\": \"Nope\"}]}]}";
+    std::ofstream(scenes / "Menu.json")
+        << "{\"objects\": [\n {\"name\": \"M\",\n  \"scripts\": [{\"type\": \"Nope\"}]}]}";
     ProcessResult bad = runGame(headless({"--scenes", scenes.string()}), "wait 2\nscene\n");
     EXPECT_EQ(bad.exitCode, 1);
     auto lines = bad.outLines();

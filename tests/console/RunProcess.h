@@ -19,7 +19,8 @@ struct ProcessResult {
     std::vector<std::string> outLines() const {
         std::vector<std::string> lines;
         std::istringstream in(out);
-        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        for (std::string l; std::getline(in, l);)
+            lines.push_back(l);
         return lines;
     }
 };
@@ -27,25 +28,29 @@ struct ProcessResult {
 // Runs the game with `args`, feeding `input` on standard input; no shell is involved.
 inline ProcessResult runGame(const std::vector<std::string>& args, const std::string& input,
                              const std::vector<std::string>& extraEnv = {}) {
-    std::string base = ::testing::TempDir() + "/proc-" + std::to_string(getpid()) + "-" +
-                       std::to_string(rand());
+    std::string base =
+        ::testing::TempDir() + "/proc-" + std::to_string(getpid()) + "-" + std::to_string(rand());
     std::ofstream(base + ".in") << input;
     std::vector<std::string> argStore{SKYPORT_EXE};
     argStore.insert(argStore.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    for (auto& a : argStore) argv.push_back(a.data());
+    for (auto& a : argStore)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     // The extra variables replace those of the same name.
     std::vector<std::string> envStore;
     for (char** e = environ; *e; ++e) {
         std::string var = *e;
         bool replaced = false;
-        for (auto& x : extraEnv) replaced |= var.substr(0, var.find('=') + 1) == x.substr(0, x.find('=') + 1);
+        for (auto& x : extraEnv)
+            replaced |= var.substr(0, var.find('=') + 1) == x.substr(0, x.find('=') + 1);
         if (!replaced) envStore.push_back(var);
     }
-    for (auto& e : extraEnv) envStore.push_back(e);
+    for (auto& e : extraEnv)
+        envStore.push_back(e);
     std::vector<char*> envp;
-    for (auto& e : envStore) envp.push_back(e.data());
+    for (auto& e : envStore)
+        envp.push_back(e.data());
     envp.push_back(nullptr);
 
     posix_spawn_file_actions_t fa;
@@ -69,7 +74,8 @@ inline ProcessResult runGame(const std::vector<std::string>& args, const std::st
     };
     r.out = slurp(base + ".out");
     r.err = slurp(base + ".err");
-    for (auto ext : {".in", ".out", ".err"}) std::remove((base + ext).c_str());
+    for (auto ext : {".in", ".out", ".err"})
+        std::remove((base + ext).c_str());
     return r;
 }
 

@@ -12,7 +12,7 @@ enum class When { Awake, Start, Update, Late, Step, Contact, Destroy };
 // A test script with the engine at hand (game scripts never have it): in its chosen callback it makes
 // enough objects to grow the object storage many times over, destroys a neighbour, then itself.
 class Churn : public ScriptOf<Churn> {
-public:
+  public:
     static const ScriptType& scriptTypeInfo() {
         static const ScriptType type = ScriptTypeBuilder<Churn>("Churn").op("Step", &Churn::Step).build();
         return type;
@@ -29,7 +29,7 @@ public:
     void onTriggerEnter(ObjectId) override { act(When::Contact); }
     void onDestroy() override { act(When::Destroy); }
 
-private:
+  private:
     void act(When w) {
         if (churned_ || w != when) return;
         churned_ = true;
@@ -58,7 +58,7 @@ struct ContactSource : FixedStepper {
 };
 
 class CallbackSafety : public ::testing::TestWithParam<When> {
-protected:
+  protected:
     Engine engine;
     World& w = engine.world();
     std::vector<std::string> journal;
@@ -92,7 +92,8 @@ TEST_P(CallbackSafety, ObjectsMadeAndDestroyedInsideACallbackLeaveTheEngineSound
     if (GetParam() == When::Step) engine.invoke(churn, "Step", 0);
     w.commit(host);
     if (GetParam() == When::Destroy) w.destroy(host);
-    for (int i = 0; i < 3; ++i) engine.frame(kFrame);
+    for (int i = 0; i < 3; ++i)
+        engine.frame(kFrame);
     engine.removeFixedStepper(&contacts);
 
     EXPECT_FALSE(w.valid(host)) << "the churning script destroyed its own object";
@@ -105,7 +106,8 @@ TEST_P(CallbackSafety, ObjectsMadeAndDestroyedInsideACallbackLeaveTheEngineSound
     EXPECT_EQ(count("host:destroy"), 1);
     auto gone = std::find(journal.begin(), journal.end(), "host:destroy");
     for (auto it = gone + 1; it != journal.end(); ++it)
-        EXPECT_FALSE(it->starts_with("host:") || it->starts_with("neighbour:")) << *it << " after destruction";
+        EXPECT_FALSE(it->starts_with("host:") || it->starts_with("neighbour:"))
+            << *it << " after destruction";
 }
 
 std::string callbackName(const ::testing::TestParamInfo<When>& info) {

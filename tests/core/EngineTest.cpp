@@ -89,7 +89,8 @@ TEST_F(EngineFixture, DestroyingAnObjectEndsItsStepsAndTweens) {
     a.moveTween(t);
     engine.frame(kFrame);
     w.destroy(id);
-    for (int i = 0; i < 20; ++i) engine.frame(kFrame);
+    for (int i = 0; i < 20; ++i)
+        engine.frame(kFrame);
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "a:Ping"), 0);
     EXPECT_EQ(engine.tweens().size(), 0u);
 }
@@ -102,7 +103,8 @@ TEST_F(EngineFixture, DestroyInsideOwnCallIsSafe) {
         p.invoke("Pong", 0); // still callable in the same call; never runs
     };
     a.invoke("Ping", 0);
-    for (int i = 0; i < 3; ++i) engine.frame(kFrame);
+    for (int i = 0; i < 3; ++i)
+        engine.frame(kFrame);
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "a:Pong"), 0);
     EXPECT_FALSE(w.valid(id)) << "(the script itself is gone with its object)";
 }
@@ -150,9 +152,11 @@ TEST_F(EngineFixture, SceneLoadHappensAtTheNextFrameAndKeepsPersistentObjects) {
     EXPECT_EQ(journal[0], "one:destroy");
     EXPECT_EQ(journal[1], "two:awake");
     EXPECT_EQ(journal[2], "two:start");
-    for (int i = 0; i < 40; ++i) engine.frame(kFrame);
+    for (int i = 0; i < 40; ++i)
+        engine.frame(kFrame);
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "one:Ping"), 0);
-    EXPECT_EQ(std::count(journal.begin(), journal.end(), "keeper:Ping"), 1) << "a persistent object keeps its steps";
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "keeper:Ping"), 1)
+        << "a persistent object keeps its steps";
 
     engine.requestScene("Missing");
     engine.frame(kFrame);
@@ -167,7 +171,8 @@ struct Counter : FixedStepper {
 TEST_F(EngineFixture, FixedStepsFollowGameTimeAndCapCatchUp) {
     Counter c;
     engine.addFixedStepper(&c);
-    for (int i = 0; i < 60; ++i) engine.frame(kFrame);
+    for (int i = 0; i < 60; ++i)
+        engine.frame(kFrame);
     EXPECT_EQ(c.steps, 60);
     engine.frame(1.0 / 30);
     EXPECT_EQ(c.steps, 62);
@@ -191,7 +196,9 @@ namespace {
 struct Pusher : FixedStepper {
     World* world;
     ObjectId id;
-    void fixedStep(double) override { world->setLocalPosition(id, world->at(id).localPosition() + Vec3(1, 0, 0)); }
+    void fixedStep(double) override {
+        world->setLocalPosition(id, world->at(id).localPosition() + Vec3(1, 0, 0));
+    }
 };
 
 TEST_F(EngineFixture, DrawingBlendsStepMovedObjectsBetweenTheirLastTwoSteps) {
@@ -211,7 +218,8 @@ TEST_F(EngineFixture, DrawingBlendsStepMovedObjectsBetweenTheirLastTwoSteps) {
         drawn.push_back(w.drawTransform(seat).position.x);
     }
     // (the first step has no earlier one to blend from)
-    for (size_t i = 4; i < drawn.size(); ++i) EXPECT_NEAR(drawn[i] - drawn[i - 1], 0.5f, 1e-4) << i << ": " << drawn[i - 1] << " then " << drawn[i];
+    for (size_t i = 4; i < drawn.size(); ++i)
+        EXPECT_NEAR(drawn[i] - drawn[i - 1], 0.5f, 1e-4) << i << ": " << drawn[i - 1] << " then " << drawn[i];
     EXPECT_EQ(w.drawTransform(seat).position.y, 1.0f) << "children follow the blended parent";
     EXPECT_EQ(w.worldPosition(bus).x, 4.0f) << "the simulation itself is not blended";
     // A teleport is not blended: it is drawn where it lands, and the next step starts a fresh history.

@@ -9,7 +9,7 @@ namespace sky::test {
 
 // A script that writes every call it gets into a shared journal, as "name:call".
 class Probe : public ScriptOf<Probe, Script> {
-public:
+  public:
     static const ScriptType& scriptTypeInfo() {
         static const ScriptType type = ScriptTypeBuilder<Probe>("Probe")
                                            .field("label", &Probe::label)
@@ -39,7 +39,7 @@ public:
     using Script::loadScene;
     using Script::moveTween;
 
-private:
+  private:
     void note(const char* what) {
         if (journal) journal->push_back(label + ":" + what);
     }

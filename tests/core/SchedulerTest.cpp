@@ -30,7 +30,8 @@ struct SchedulerFixture : ::testing::Test {
     }
     // Frames until game time has advanced `seconds`.
     void run(double seconds) {
-        for (int i = 0; i < int(seconds * 60 + 0.5); ++i) engine.frame(kFrame);
+        for (int i = 0; i < int(seconds * 60 + 0.5); ++i)
+            engine.frame(kFrame);
     }
 };
 

@@ -21,7 +21,8 @@ struct TweenFixture : ::testing::Test {
         return engine.tweens().move(d, engine.clock().time);
     }
     void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.frame(kFrame);
+        for (int i = 0; i < n; ++i)
+            engine.frame(kFrame);
     }
     Vec3 local() const { return w.get(obj)->localPosition(); }
 };
@@ -171,7 +172,8 @@ TEST(TweenLanding, WorldTargetsUnderATurnedScaledParentAreMetExactly) {
         d.values = target;
         d.duration = 0.1;
         engine.tweens().move(d, engine.clock().time);
-        for (int f = 0; f < 8; ++f) engine.frame(kFrame);
+        for (int f = 0; f < 8; ++f)
+            engine.frame(kFrame);
         exact += w.worldPosition(cam) == target;
     }
     EXPECT_EQ(exact, trials);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/Engine.h"
 #include "Probe.h"
+#include "engine/core/Engine.h"
 
 namespace sky::test {
 namespace {
@@ -139,7 +139,7 @@ namespace {
 
 // Scripts place objects through the platform; physics learns of every write from the world.
 class Placer : public ScriptOf<Placer, Script> {
-public:
+  public:
     static const ScriptType& scriptTypeInfo() {
         static const ScriptType type = ScriptTypeBuilder<Placer>("Placer").build();
         return type;
@@ -149,8 +149,9 @@ public:
 TEST_F(WorldFixture, EveryPlacementWriteIsReportedOnceAndJumpsAreMarked) {
     ObjectId bus = make("Bus"), door = make("Door"), cam = make("Cam");
     auto& placer = engine.add<Placer>(cam);
-    for (ObjectId id : {bus, door, cam}) w.commit(id);
-    w.takeMoved(); // from here on the world keeps the list
+    for (ObjectId id : {bus, door, cam})
+        w.commit(id);
+    w.takeMoved();                          // from here on the world keeps the list
     placer.setPosition(bus, Vec3(5, 0, 0)); // put at a start point: a jump
     placer.translate(bus, Vec3(0, 0, -1));  // moving on from there: the jump still wins
     placer.rotate(door, Vec3(10, 0, 0));

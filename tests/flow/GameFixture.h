@@ -41,13 +41,15 @@ struct GameFixture : ::testing::Test {
         std::string err;
         ASSERT_TRUE(game->boot(err)) << err;
         game->engine().log().setEcho(false);
-        console = std::make_unique<Console>(*game, Console::Host{[this](double s) { game->frame(s); }, nullptr, nullptr});
+        console = std::make_unique<Console>(
+            *game, Console::Host{[this](double s) { game->frame(s); }, nullptr, nullptr});
     }
     std::string run(const std::string& cmd) { return console->execute(cmd); }
     // The startup object, if it still exists.
     GameConfigs* configs() {
         World& w = game->engine().world();
-        return w.valid(GameConfigs::Instance.object) ? w.at(GameConfigs::Instance.object).get<GameConfigs>() : nullptr;
+        return w.valid(GameConfigs::Instance.object) ? w.at(GameConfigs::Instance.object).get<GameConfigs>()
+                                                     : nullptr;
     }
     void frames(int n) { ASSERT_EQ(run("frames " + std::to_string(n)), "ok"); }
     std::string scene() { return run("scene"); }

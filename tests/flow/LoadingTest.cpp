@@ -32,8 +32,8 @@ TEST_F(LoadingFixture, CaptionSpellsOutOnScheduleAndTheBusDrivesFlat) {
         EXPECT_EQ(std::stof(p.substr(p.find(' ') + 1)), y0) << "the bus keeps its height";
     }
     std::vector<std::pair<int, std::string>> expected = {
-        {60, "L"},     {78, "LO"},     {96, "LOA"},      {114, "LOAD"},       {132, "LOADI"},
-        {150, "LOADIN"}, {168, "LOADING"}, {186, "LOADING..."}};
+        {60, "L"},      {78, "LO"},      {96, "LOA"},      {114, "LOAD"},
+        {132, "LOADI"}, {150, "LOADIN"}, {168, "LOADING"}, {186, "LOADING..."}};
     EXPECT_EQ(changes, expected);
     // Spelt out, the caption's chain of steps has ended; only the scene change is still to come.
     World& w = game->engine().world();
@@ -103,7 +103,8 @@ TEST(LoadingDrive, TheBusDrivesToTheEndPointsXAndZInItsParentsSpace) {
     ASSERT_EQ(files.loadFile(engine, SKYPORT_SOURCE_DIR "/tests/flow/scenes/LoadingDrive.json"), "");
     World& w = engine.world();
     ObjectId bus = w.find("Bus");
-    for (int i = 0; i < 1 + 180; ++i) engine.frame(1.0 / 60); // first frame, then half the 6 s drive
+    for (int i = 0; i < 1 + 180; ++i)
+        engine.frame(1.0 / 60); // first frame, then half the 6 s drive
     Vec3 local = w.at(bus).localPosition();
     EXPECT_NEAR(local.x, (-6 + 6) / 2.0f, 1e-4);
     EXPECT_NEAR(local.z, (2 + 1.5f) / 2.0f, 1e-4);

@@ -1,5 +1,5 @@
-#include "GameFixture.h"
 #include "scripts/flow/Routes.h"
+#include "GameFixture.h"
 
 namespace sky::test {
 namespace {
@@ -49,18 +49,25 @@ TEST_F(RoutesFixture, EveryRowWritesItsKeyAndTargetAndLoadsItsScene) {
         {"menu play", routes::menuPlay(), "menu", "", "", "", "LevelSelection", "Loading1"},
         {"menu settings", routes::menuSettings(), "menu", "", "", "", "Settings", "Loading1"},
         {"settings home", routes::settingsHome(), "menu", "", "", "", "Menu", "Loading1"},
-        {"level selection back", routes::levelSelectionBack(), "levelselection", "", "", "", "Menu", "Loading1"},
-        {"level selection settings", routes::levelSelectionSettings(), "levelselection", "", "", "", "Settings", "Loading1"},
-        {"level 7 chosen", routes::levelChosen(7), "levelselection", "CurrentLevel", "7", "", "BusSelection", "Loading1"},
-        {"bus selection play", routes::busSelectionPlay(), "busselection", "", "", "MainGameScene", "", "Loading"},
+        {"level selection back", routes::levelSelectionBack(), "levelselection", "", "", "", "Menu",
+         "Loading1"},
+        {"level selection settings", routes::levelSelectionSettings(), "levelselection", "", "", "",
+         "Settings", "Loading1"},
+        {"level 7 chosen", routes::levelChosen(7), "levelselection", "CurrentLevel", "7", "", "BusSelection",
+         "Loading1"},
+        {"bus selection play", routes::busSelectionPlay(), "busselection", "", "", "MainGameScene", "",
+         "Loading"},
         {"bus selection back", routes::busSelectionBack(), "", "", "", "", "LevelSelection", "Loading1"},
         {"time up", routes::timeUp(), "", "FailedReason", "TIME UP...", "", "", "LevelFail"},
-        {"ran over a pedestrian", routes::killedHuman(), "", "FailedReason", "You killed humans!! Drive Carefully...", "", "", "LevelFail"},
-        {"out of life", routes::crashedOut(), "", "FailedReason", "You crashed vehicles too many times...", "", "", "LevelFail"},
+        {"ran over a pedestrian", routes::killedHuman(), "", "FailedReason",
+         "You killed humans!! Drive Carefully...", "", "", "LevelFail"},
+        {"out of life", routes::crashedOut(), "", "FailedReason", "You crashed vehicles too many times...",
+         "", "", "LevelFail"},
         {"level complete", routes::levelComplete(), "", "", "", "", "", "LevelComplete"},
         {"pause retry", routes::pauseRetry("MainGameScene"), "", "", "", "MainGameScene", "", "Loading"},
         {"pause home", routes::pauseHome(), "", "", "", "Menu", "", "Loading"},
-        {"complete next after 20", routes::completeNext(20), "levelcomplete", "CurrentLevel", "21", "", "BusSelection", "Loading1"},
+        {"complete next after 20", routes::completeNext(20), "levelcomplete", "CurrentLevel", "21", "",
+         "BusSelection", "Loading1"},
         {"complete retry", routes::completeRetry(), "levelcomplete", "", "", "MainGameScene", "", "Loading"},
         {"complete home", routes::completeHome(), "levelcomplete", "", "", "", "Menu", "Loading1"},
         {"fail retry", routes::failRetry(), "levelcomplete", "", "", "MainGameScene", "", "Loading"},
@@ -88,7 +95,8 @@ TEST_F(RoutesFixture, EveryRowWritesItsKeyAndTargetAndLoadsItsScene) {
         } else {
             EXPECT_TRUE(ads.seen.empty());
         }
-        if (*r.key) EXPECT_EQ(run(std::string("get ") + r.key), r.value);
+        if (*r.key)
+            EXPECT_EQ(run(std::string("get ") + r.key), r.value);
         else {
             EXPECT_EQ(run("get CurrentLevel"), "0");
             EXPECT_EQ(run("get FailedReason"), "x");
@@ -126,7 +134,8 @@ TEST_F(RoutesFixture, ARouteToAMissingSceneIsALogLineNotACrash) {
     go(caller(), Route{"", "", {}, Route::Via::Direct, "Nowhere"});
     frames(1);
     EXPECT_EQ(scene(), "Menu");
-    EXPECT_NE(run("log").find("the route leads to the scene \"Nowhere\", which does not exist"), std::string::npos);
+    EXPECT_NE(run("log").find("the route leads to the scene \"Nowhere\", which does not exist"),
+              std::string::npos);
 }
 
 } // namespace

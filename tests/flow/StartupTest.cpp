@@ -78,9 +78,11 @@ TEST_F(StartupFixture, LoadingTheStartupSceneAgainKeepsTheOneStartupObject) {
     frames(1);
     EXPECT_EQ(configs(), first) << "Instance still names the first object";
     int startupObjects = 0;
-    game->engine().world().forEach([&](ObjectId, GameObject& o) { startupObjects += o.get<GameConfigs>() != nullptr; });
+    game->engine().world().forEach(
+        [&](ObjectId, GameObject& o) { startupObjects += o.get<GameConfigs>() != nullptr; });
     EXPECT_EQ(startupObjects, 1);
-    EXPECT_EQ(framesUntilSceneChanges(), 31) << "the first object's own LoadMenu, due 1 s after its first frame";
+    EXPECT_EQ(framesUntilSceneChanges(), 31)
+        << "the first object's own LoadMenu, due 1 s after its first frame";
     EXPECT_EQ(scene(), "Menu");
     EXPECT_EQ(framesUntilSceneChanges(200), -1) << "and the menu is loaded once";
 }
@@ -95,7 +97,9 @@ TEST_F(StartupFixture, AMissingServiceIsALogLineAndASafeReturn) {
     EXPECT_FALSE(configs()->store().setInt("CurrentLevel", 3));
     EXPECT_EQ(configs()->store().getInt("CurrentLevel"), 0);
     std::string log = run("log");
-    EXPECT_NE(log.find("asked for the progress store, which this platform does not provide"), std::string::npos) << log;
+    EXPECT_NE(log.find("asked for the progress store, which this platform does not provide"),
+              std::string::npos)
+        << log;
     EXPECT_NE(log.find("asked for a way to open addresses"), std::string::npos) << log;
     EXPECT_NE(log.find("could not open the publisher's page"), std::string::npos) << log;
 }
@@ -107,7 +111,8 @@ TEST_F(StartupFixture, MoreGamesOpensOnlyWebAddressesAndNeverLogsThem) {
     ASSERT_EQ(opener.opened.size(), 1u);
     EXPECT_EQ(opener.opened[0], game->settings().publisherPage);
     run("log");
-    for (std::string bad : {"file:///etc/passwd", "javascript:alert(1)", "https://x.example/a b", "--help", "http://"}) {
+    for (std::string bad :
+         {"file:///etc/passwd", "javascript:alert(1)", "https://x.example/a b", "--help", "http://"}) {
         game->settings().publisherPage = bad;
         configs()->MoreGames();
         std::string log = run("log");

@@ -35,7 +35,7 @@ void keepGlDriverLoaded() {
 
 // Ends GL while the process is still whole, rather than in static destruction.
 class CloseSession : public ::testing::Environment {
-public:
+  public:
     void TearDown() override { session().reset(); }
 };
 [[maybe_unused]] auto* const closeSession = ::testing::AddGlobalTestEnvironment(new CloseSession);
@@ -46,7 +46,9 @@ public:
 
 // Under the leak checker: the desktop message bus library, which the video start-up touches, keeps a
 // buffer for the life of the process. It is not the renderer's.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
 
 namespace sky::test {
 
@@ -69,7 +71,9 @@ void GlTest::SetUp() {
     ASSERT_TRUE(s->renderer) << s->error;
 }
 
-Renderer& GlTest::renderer() { return *session()->renderer; }
+Renderer& GlTest::renderer() {
+    return *session()->renderer;
+}
 
 Frame GlTest::render(const World& world, int width, int height, const char* shotSuffix) {
     Vec2 size{float(width), float(height)};
@@ -85,7 +89,8 @@ Frame GlTest::render(const World& world, int width, int height, const char* shot
         for (char& c : name)
             if (c == '/') c = '_';
         std::string error;
-        if (!writePng(std::string(dir) + "/" + name + ".png", f.rgba, width, height, error)) ADD_FAILURE() << error;
+        if (!writePng(std::string(dir) + "/" + name + ".png", f.rgba, width, height, error))
+            ADD_FAILURE() << error;
     }
     return f;
 }

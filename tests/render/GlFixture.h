@@ -22,14 +22,20 @@ struct Frame {
     Vec3 at(Vec2 p) const { return at(int(p.x), int(p.y)); }
 };
 
-inline float brightness(Vec3 c) { return (c.r + c.g + c.b) / 3; }
-inline float distance255(Vec3 a, Vec3 b) { return glm::length(a - b); }
-inline Vec3 to255(Vec3 c) { return c * 255.0f; }
+inline float brightness(Vec3 c) {
+    return (c.r + c.g + c.b) / 3;
+}
+inline float distance255(Vec3 a, Vec3 b) {
+    return glm::length(a - b);
+}
+inline Vec3 to255(Vec3 c) {
+    return c * 255.0f;
+}
 
 // Tests that draw real frames. They share one hidden GL 3.3 context and renderer and need a DISPLAY,
 // which the Xvfb runner gives them.
 class GlTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     Renderer& renderer();
     // Lays out the UI for the size, draws, reads back; with SKYPORT_RENDER_SHOTS=<dir> also saves a PNG

@@ -17,12 +17,15 @@ struct Placed {
 Placed place(const MeshData& m, Shape shape, Vec3 size, float radius) {
     Placed p{{}, &m};
     float r = shapeRadius(shape, size, radius);
-    for (auto& v : m.vertices) p.positions.push_back(placeVertex(v, size, r));
+    for (auto& v : m.vertices)
+        p.positions.push_back(placeVertex(v, size, r));
     return p;
 }
 
 using Key = std::tuple<long, long, long>;
-Key key(Vec3 p) { return {std::lround(p.x * 1e4), std::lround(p.y * 1e4), std::lround(p.z * 1e4)}; }
+Key key(Vec3 p) {
+    return {std::lround(p.x * 1e4), std::lround(p.y * 1e4), std::lround(p.z * 1e4)};
+}
 
 // Each directed edge once and its reverse once: the surface is closed and consistently wound.
 void expectClosedAndConsistent(const Placed& p, const char* name) {
@@ -46,8 +49,9 @@ struct ShapeCase {
     Vec3 extent; // expected full extent of the placed mesh for size (2, 3, 4)
     bool convex;
 };
-void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const ShapeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EveryShape : public ::testing::TestWithParam<ShapeCase> {};
 
@@ -66,28 +70,29 @@ TEST_P(EveryShape, FillsItsSizeIsClosedAndFacesOutward) {
         EXPECT_NEAR(hi[a] - lo[a], c.extent[a], 1e-4f) << c.name << " extent on axis " << a;
         EXPECT_NEAR(hi[a] + lo[a], 0, 1e-4f) << c.name << " is centred on axis " << a;
     }
-    for (auto& v : m.vertices) EXPECT_NEAR(glm::length(v.normal), 1, 1e-4f) << c.name;
+    for (auto& v : m.vertices)
+        EXPECT_NEAR(glm::length(v.normal), 1, 1e-4f) << c.name;
     if (c.shape != Shape::Plane) expectClosedAndConsistent(p, c.name);
     if (!c.convex) return;
     for (size_t t = 0; t < m.indices.size(); t += 3) {
-        Vec3 a = p.positions[m.indices[t]], b = p.positions[m.indices[t + 1]], d = p.positions[m.indices[t + 2]];
+        Vec3 a = p.positions[m.indices[t]], b = p.positions[m.indices[t + 1]],
+             d = p.positions[m.indices[t + 2]];
         Vec3 face = glm::cross(b - a, d - a);
         Vec3 outward = c.shape == Shape::Plane ? Vec3(0, 1, 0) : (a + b + d) / 3.0f; // a plane faces up
         ASSERT_GT(glm::dot(face, outward), 0) << c.name << ": triangle " << t / 3 << " faces inward";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Meshes, EveryShape,
-    ::testing::Values(ShapeCase{Shape::Box, "box", {2, 3, 4}, true},
-                      ShapeCase{Shape::RoundedBox, "roundedBox", {2, 3, 4}, true},
-                      ShapeCase{Shape::Cylinder, "cylinder", {2, 3, 4}, true},
-                      ShapeCase{Shape::Cone, "cone", {2, 3, 4}, true},
-                      ShapeCase{Shape::Sphere, "sphere", {2, 3, 4}, true},
-                      ShapeCase{Shape::Capsule, "capsule", {2, 3, 4}, true},
-                      ShapeCase{Shape::Plane, "plane", {2, 0, 4}, true},
-                      ShapeCase{Shape::Wheel, "wheel", {2, 3, 4}, false}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Meshes, EveryShape,
+                         ::testing::Values(ShapeCase{Shape::Box, "box", {2, 3, 4}, true},
+                                           ShapeCase{Shape::RoundedBox, "roundedBox", {2, 3, 4}, true},
+                                           ShapeCase{Shape::Cylinder, "cylinder", {2, 3, 4}, true},
+                                           ShapeCase{Shape::Cone, "cone", {2, 3, 4}, true},
+                                           ShapeCase{Shape::Sphere, "sphere", {2, 3, 4}, true},
+                                           ShapeCase{Shape::Capsule, "capsule", {2, 3, 4}, true},
+                                           ShapeCase{Shape::Plane, "plane", {2, 0, 4}, true},
+                                           ShapeCase{Shape::Wheel, "wheel", {2, 3, 4}, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(RoundedBox, CornersAreRoundedByTheRadiusWhateverTheStretch) {
     MeshData m = buildShapeMesh(Shape::RoundedBox);
@@ -106,7 +111,8 @@ TEST(RoundedBox, CornersAreRoundedByTheRadiusWhateverTheStretch) {
         }
         EXPECT_NEAR(nearest, radius * (std::sqrt(3.0f) - 1), radius * 0.05f) << "radius " << radius;
     }
-    EXPECT_FLOAT_EQ(shapeRadius(Shape::RoundedBox, Vec3(1, 0.2f, 1), 0.5f), 0.1f) << "capped at half the thinnest side";
+    EXPECT_FLOAT_EQ(shapeRadius(Shape::RoundedBox, Vec3(1, 0.2f, 1), 0.5f), 0.1f)
+        << "capped at half the thinnest side";
 }
 
 TEST(Capsule, EndsStayHalfSpheresWhenStretched) {

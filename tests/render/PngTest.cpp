@@ -16,12 +16,15 @@ std::vector<uint8_t> readFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-uint32_t bigEndian(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint32_t bigEndian(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
 
 TEST(WritePng, WritesAnImageThatDecodesToTheSamePixelsTopRowFirst) {
     const int w = 7, h = 3;
     std::vector<uint8_t> rgba(size_t(w) * h * 4);
-    for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = uint8_t(i * 37 + 11);
+    for (size_t i = 0; i < rgba.size(); ++i)
+        rgba[i] = uint8_t(i * 37 + 11);
     std::string path = ::testing::TempDir() + "skyport-png-test.png", error;
     ASSERT_TRUE(writePng(path, rgba, w, h, error)) << error;
     std::vector<uint8_t> file = readFile(path);

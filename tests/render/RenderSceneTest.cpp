@@ -4,7 +4,7 @@ namespace sky::test {
 namespace {
 
 class SceneRender : public GlTest {
-protected:
+  protected:
     World w;
     ObjectId root = w.create("Root");
     Environment env;
@@ -67,7 +67,7 @@ TEST_F(SceneRender, TheChosenCameraIsTheOneDrawn) {
 
 // A box over a pale ground with the sun coming in at 45 degrees from +X.
 class ShadowRender : public SceneRender {
-protected:
+  protected:
     static constexpr int kW = 480, kH = 360;
     void build(Vec3 boxCenter, bool shadows, Vec3 boxSize = Vec3(1)) {
         env.sunDirection = Vec3(-1, -1, 0);

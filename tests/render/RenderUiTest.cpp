@@ -8,7 +8,7 @@ namespace {
 
 // The UI over a camera-less scene (sky only), on a 1920x1080 canvas shown at 480x270 (a quarter).
 class UiRender : public GlTest {
-protected:
+  protected:
     static constexpr int kW = 480, kH = 270;
     World w;
     ObjectId canvas = addCanvas(w);
@@ -92,7 +92,8 @@ TEST_F(UiRender, LoadingTextIsWhiteInsideItsRectangleOnly) {
         for (int x = 0; x < kW; ++x) {
             Vec3 c = f.at(x, y);
             if (std::min({c.r, c.g, c.b}) < 230) continue; // the default sky is pale, not white
-            ASSERT_TRUE(inside(r, float(x) + 0.5f, float(y) + 0.5f, 0)) << "white outside the text at " << x << "," << y;
+            ASSERT_TRUE(inside(r, float(x) + 0.5f, float(y) + 0.5f, 0))
+                << "white outside the text at " << x << "," << y;
             ++white;
             lo = glm::min(lo, Vec2(x, y));
             hi = glm::max(hi, Vec2(x + 1, y + 1));
@@ -115,7 +116,8 @@ TEST_F(UiRender, OutlineRingsTheLetters) {
     auto count = [](const Frame& f) {
         int n = 0;
         for (int y = 0; y < f.height; ++y)
-            for (int x = 0; x < f.width; ++x) n += f.at(x, y).r > 150 && f.at(x, y).g < 60 && f.at(x, y).b < 60;
+            for (int x = 0; x < f.width; ++x)
+                n += f.at(x, y).r > 150 && f.at(x, y).g < 60 && f.at(x, y).b < 60;
         return n;
     };
     EXPECT_EQ(count(render(w, kW, kH, ".plain")), 0);
@@ -133,7 +135,8 @@ TEST_F(UiRender, PressedButtonIsDarkerAndSmaller) {
     b.pressed = true;
     Frame down = render(w, kW, kH, ".down");
     Vec3 c0 = up.at(r.center()), c1 = down.at(r.center());
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(c1[i], c0[i] * UiBatch::kPressedShade, 3) << "channel " << i;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(c1[i], c0[i] * UiBatch::kPressedShade, 3) << "channel " << i;
     EXPECT_LT(distance255(up.at(edgeX, midY), c0), 3);
     EXPECT_GT(distance255(down.at(edgeX, midY), c1), 40) << "the pressed button pulled in from its edge";
 }
@@ -159,8 +162,9 @@ struct SliderCase {
     const char* name;
     float minValue, maxValue, value, fraction;
 };
-void PrintTo(const SliderCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const SliderCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SliderRender : public UiRender, public ::testing::WithParamInterface<SliderCase> {};
 
@@ -203,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Ui, SliderRender,
 
 // Icons on a 128x128 screen with a canvas of the same size: one pixel per reference pixel.
 class IconRender : public GlTest {
-protected:
+  protected:
     std::vector<bool> draw(Icon icon) {
         World w;
         ObjectId canvas = w.create("Canvas");
@@ -228,16 +232,20 @@ protected:
     }
 };
 
-int count(const std::vector<bool>& m) { return int(std::count(m.begin(), m.end(), true)); }
+int count(const std::vector<bool>& m) {
+    return int(std::count(m.begin(), m.end(), true));
+}
 int differ(const std::vector<bool>& a, const std::vector<bool>& b) {
     int n = 0;
-    for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+    for (size_t i = 0; i < a.size(); ++i)
+        n += a[i] != b[i];
     return n;
 }
 std::vector<bool> mirrored(const std::vector<bool>& m) {
     std::vector<bool> out(m.size());
     for (int y = 0; y < 128; ++y)
-        for (int x = 0; x < 128; ++x) out[size_t(y * 128 + x)] = m[size_t(y * 128 + 127 - x)];
+        for (int x = 0; x < 128; ++x)
+            out[size_t(y * 128 + x)] = m[size_t(y * 128 + 127 - x)];
     return out;
 }
 
@@ -251,7 +259,8 @@ TEST_F(IconRender, EveryIconDrawsItsOwnShapeInsideItsRectangle) {
                 if (x < 13 || x > 114 || y < 13 || y > 114) {
                     ASSERT_FALSE(masks[i][size_t(y * 128 + x)]) << "icon " << i;
                 }
-        for (int j = 1; j < i; ++j) EXPECT_GT(differ(masks[i], masks[j]), 200) << "icons " << i << " and " << j;
+        for (int j = 1; j < i; ++j)
+            EXPECT_GT(differ(masks[i], masks[j]), 200) << "icons " << i << " and " << j;
     }
     EXPECT_LT(differ(masks[int(Icon::Back)], mirrored(masks[int(Icon::Next)])), 60);
     EXPECT_LT(differ(masks[int(Icon::Left)], mirrored(masks[int(Icon::Right)])), 60);

@@ -23,8 +23,9 @@ struct CameraCase {
     std::vector<int> activationOrder; // indices, first activated first
     int expected;
 };
-void PrintTo(const CameraCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const CameraCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CameraChoice : public ::testing::TestWithParam<CameraCase> {};
 
@@ -33,9 +34,11 @@ TEST_P(CameraChoice, HighestPriorityThenLastActivated) {
     World w;
     ObjectId root = w.create("Root");
     std::vector<ObjectId> cams;
-    for (int p : c.priorities) cams.push_back(addCamera(w, root, p, Vec3(0), false));
+    for (int p : c.priorities)
+        cams.push_back(addCamera(w, root, p, Vec3(0), false));
     w.commit(root);
-    for (int i : c.activationOrder) w.setActive(cams[i], true);
+    for (int i : c.activationOrder)
+        w.setActive(cams[i], true);
     EXPECT_EQ(pickCamera(w), cams[c.expected]);
 }
 
@@ -135,9 +138,7 @@ struct PlanFixture : ::testing::Test {
     SceneSnapshot scene;
     DrawPlan plan;
     DrawPlanner planner;
-    void SetUp() override {
-        addCamera(w, root, 0);
-    }
+    void SetUp() override { addCamera(w, root, 0); }
     void add(Shape shape, Vec3 at, float opacity = 1) {
         MeshRenderer m = mesh(shape, Vec3(1), Vec3(1));
         m.material.opacity = opacity;
@@ -145,7 +146,8 @@ struct PlanFixture : ::testing::Test {
     }
     std::vector<float> depths(const DrawRange& r) const {
         std::vector<float> out;
-        for (int i = r.first; i < r.first + r.count; ++i) out.push_back(-plan.instances[i].model[3].z);
+        for (int i = r.first; i < r.first + r.count; ++i)
+            out.push_back(-plan.instances[i].model[3].z);
         return out;
     }
 };
@@ -164,7 +166,8 @@ TEST_F(PlanFixture, CullsWhatTheCameraCannotSeeAndSortsEachPass) {
     EXPECT_EQ(depths(plan.opaque[int(Shape::Box)]), (std::vector<float>{5, 20})) << "opaque near to far";
     EXPECT_EQ(plan.opaque[int(Shape::Sphere)].count, 1);
     EXPECT_EQ(depths(plan.blended[int(Shape::Box)]), (std::vector<float>{30, 8})) << "blended far to near";
-    for (auto& r : plan.shadow) EXPECT_EQ(r[int(Shape::Box)].count, 0) << "no shadow pass was asked for";
+    for (auto& r : plan.shadow)
+        EXPECT_EQ(r[int(Shape::Box)].count, 0) << "no shadow pass was asked for";
 }
 
 TEST_F(PlanFixture, ShadowPassesTakeCastersOutsideTheViewButNotNonCasters) {

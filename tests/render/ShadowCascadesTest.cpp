@@ -27,7 +27,8 @@ std::vector<Vec3> sliceCorners(const CameraView& v, float nearD, float farD) {
     float ty = std::tan(glm::radians(v.fieldOfView) / 2), tx = ty * v.aspect;
     for (float d : {nearD, farD})
         for (float sx : {-1.0f, 1.0f})
-            for (float sy : {-1.0f, 1.0f}) out.push_back(Vec3(pose * Vec4(sx * tx * d, sy * ty * d, -d, 1)));
+            for (float sy : {-1.0f, 1.0f})
+                out.push_back(Vec3(pose * Vec4(sx * tx * d, sy * ty * d, -d, 1)));
     return out;
 }
 
@@ -43,7 +44,8 @@ TEST(ShadowCascades, EachMapCoversItsSliceOfTheView) {
             for (int c = 0; c < kCascades; ++c) {
                 for (Vec3 p : sliceCorners(v, from, s.cascades[c].farDepth)) {
                     Vec4 clip = s.cascades[c].viewProjection * Vec4(p, 1);
-                    EXPECT_LE(std::abs(clip.x), 1.0f) << "cascade " << c << " yaw " << yaw << " pitch " << pitch;
+                    EXPECT_LE(std::abs(clip.x), 1.0f)
+                        << "cascade " << c << " yaw " << yaw << " pitch " << pitch;
                     EXPECT_LE(std::abs(clip.y), 1.0f);
                     EXPECT_LE(std::abs(clip.z), 1.0f);
                 }
@@ -71,7 +73,8 @@ TEST(ShadowCascades, MapsMoveInWholeTexelsAndKeepTheirScale) {
         }
     }
     ShadowSetup turned = fitShadowCascades(lens(Vec3(0, 3, 0), 73, 5), kSun, kMap);
-    for (int c = 0; c < kCascades; ++c) EXPECT_EQ(turned.cascades[c].texelSize, first.cascades[c].texelSize);
+    for (int c = 0; c < kCascades; ++c)
+        EXPECT_EQ(turned.cascades[c].texelSize, first.cascades[c].texelSize);
 }
 
 } // namespace

@@ -93,8 +93,9 @@ struct AlignCase {
     TextAlign align;
     const char* name;
 };
-void PrintTo(const AlignCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const AlignCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Alignment : public ::testing::TestWithParam<AlignCase> {};
 
@@ -106,15 +107,22 @@ TEST_P(Alignment, LinesSitWhereTheAlignmentSaysAndTheBlockIsCentredVertically) {
     Ink ink = inkOf(b);
     float pad = FontAtlas::kPadding * 50 / FontAtlas::kEmPixels + 6; // distance-field margin and side bearing
     switch (GetParam().align) {
-    case TextAlign::Left: EXPECT_NEAR(ink.min.x, 0, pad); break;
-    case TextAlign::Right: EXPECT_NEAR(ink.max.x, box.x, pad); break;
-    case TextAlign::Center: EXPECT_NEAR((ink.min.x + ink.max.x) / 2, box.x / 2, 1.5f); break;
+    case TextAlign::Left:
+        EXPECT_NEAR(ink.min.x, 0, pad);
+        break;
+    case TextAlign::Right:
+        EXPECT_NEAR(ink.max.x, box.x, pad);
+        break;
+    case TextAlign::Center:
+        EXPECT_NEAR((ink.min.x + ink.max.x) / 2, box.x / 2, 1.5f);
+        break;
     }
     EXPECT_NEAR((ink.min.y + ink.max.y) / 2, box.y / 2, 1.5f) << "capitals centred on the box";
 }
 
 INSTANTIATE_TEST_SUITE_P(Text, Alignment,
-                         ::testing::Values(AlignCase{TextAlign::Left, "left"}, AlignCase{TextAlign::Center, "center"},
+                         ::testing::Values(AlignCase{TextAlign::Left, "left"},
+                                           AlignCase{TextAlign::Center, "center"},
                                            AlignCase{TextAlign::Right, "right"}),
                          [](const auto& p) { return std::string(p.param.name); });
 
@@ -124,19 +132,22 @@ TEST(TextLayout, WrapsAtSpacesWithinTheWidthAndSplitsOverlongWords) {
     std::string text = "The shuttle leaves from gate seven in five minutes";
     layoutText(f, text, {30, TextAlign::Left, true}, {220, 400}, b);
     ASSERT_GT(b.lineWidths.size(), 2u);
-    for (float w : b.lineWidths) EXPECT_LE(w, 220.0f);
+    for (float w : b.lineWidths)
+        EXPECT_LE(w, 220.0f);
     TextBlock single;
     layoutText(f, text, {30, TextAlign::Left, false}, {220, 400}, single);
     EXPECT_EQ(single.lineWidths.size(), 1u) << "without wrap only newlines break";
     EXPECT_GT(single.lineWidths[0], 220.0f);
     // Words are kept whole: the widest line plus the next word would not fit.
     int glyphs = 0;
-    for (char c : text) glyphs += c != ' ';
+    for (char c : text)
+        glyphs += c != ' ';
     EXPECT_EQ(int(b.quads.size()), glyphs) << "wrapping drops only the breaking spaces";
 
     layoutText(f, "Supercalifragilistic", {40, TextAlign::Left, true}, {120, 400}, b);
     EXPECT_GT(b.lineWidths.size(), 1u);
-    for (float w : b.lineWidths) EXPECT_LE(w, 120.0f);
+    for (float w : b.lineWidths)
+        EXPECT_LE(w, 120.0f);
 
     layoutText(f, "one\ntwo\n\nfour", {30, TextAlign::Left, false}, {600, 400}, b);
     EXPECT_EQ(b.lineWidths.size(), 4u);
@@ -159,15 +170,17 @@ struct Utf8Case {
     std::string bytes;
     std::vector<uint32_t> codepoints;
 };
-void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const Utf8Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Utf8 : public ::testing::TestWithParam<Utf8Case> {};
 
 TEST_P(Utf8, DecodesAndMarksBrokenBytes) {
     std::vector<uint32_t> got;
     const std::string& s = GetParam().bytes;
-    for (size_t at = 0; at < s.size();) got.push_back(nextCodepoint(s, at));
+    for (size_t at = 0; at < s.size();)
+        got.push_back(nextCodepoint(s, at));
     EXPECT_EQ(got, GetParam().codepoints);
 }
 
@@ -178,8 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Utf8Case{"latin1", "caf\xC3\xA9 \xC3\x9F", {'c', 'a', 'f', 0xE9, ' ', 0xDF}},
                       Utf8Case{"threeAndFourBytes", "\xE2\x82\xAC\xF0\x9F\x9A\x8C", {0x20AC, 0x1F68C}},
                       Utf8Case{"strayContinuation", "a\x80z", {'a', R, 'z'}},
-                      Utf8Case{"cutShort", "\xE2\x82", {R}},
-                      Utf8Case{"overlong", "\xC0\xAF", {R}},
+                      Utf8Case{"cutShort", "\xE2\x82", {R}}, Utf8Case{"overlong", "\xC0\xAF", {R}},
                       Utf8Case{"surrogate", "\xED\xA0\x80", {R}}),
     [](const auto& p) { return std::string(p.param.name); });
 

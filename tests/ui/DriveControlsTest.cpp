@@ -28,7 +28,8 @@ struct DriveFixture : UiFixture {
     }
     Vec2 center(ObjectId id) { return layout.find(id)->rect.center(); }
     void step(float seconds) {
-        for (int i = 0; i < int(seconds * 60 + 0.5f); ++i) controls.update(w, layout, 1.0f / 60, input);
+        for (int i = 0; i < int(seconds * 60 + 0.5f); ++i)
+            controls.update(w, layout, 1.0f / 60, input);
     }
 };
 
@@ -47,7 +48,7 @@ TEST_F(DriveFixture, WheelAngleSetsSteeringAndSpringsBack) {
     mode(ControlMode::SteeringWheel);
     Vec2 c = center(wheel);
     ASSERT_TRUE(controls.down(w, layout, 1, c + Vec2(0, -120))); // top of the wheel
-    controls.move(1, c + Vec2(120, 0));                         // dragged a quarter turn clockwise
+    controls.move(1, c + Vec2(120, 0));                          // dragged a quarter turn clockwise
     step(0.1f);
     EXPECT_NEAR(controls.wheelDegrees(), 90, 0.5);
     EXPECT_NEAR(input.steer, 90.0f / DriveControls::kWheelMaxDegrees, 0.01) << "a right turn";

@@ -27,7 +27,8 @@ TEST_F(UiLayoutFixture, AnchorsStickToTheScreenCornersAtAnyAspect) {
         float s = c.scale;
         expectRect(rect(tl), Vec2(20 * s, 20 * s), Vec2(220 * s, 120 * s));
         expectRect(rect(br), c.screen - Vec2(220 * s, 120 * s), c.screen - Vec2(20 * s, 20 * s));
-        expectRect(rect(mid), c.screen / 2.0f - Vec2(200 * s, 100 * s), c.screen / 2.0f + Vec2(200 * s, 100 * s));
+        expectRect(rect(mid), c.screen / 2.0f - Vec2(200 * s, 100 * s),
+                   c.screen / 2.0f + Vec2(200 * s, 100 * s));
     }
 }
 
@@ -82,9 +83,10 @@ TEST_F(UiLayoutFixture, ATapRunsOnReleaseInsideTheButtonOnly) {
 }
 
 class Counter : public ScriptOf<Counter> {
-public:
+  public:
     static const ScriptType& scriptTypeInfo() {
-        static const ScriptType type = ScriptTypeBuilder<Counter>("Counter").op("Count", &Counter::Count).build();
+        static const ScriptType type =
+            ScriptTypeBuilder<Counter>("Counter").op("Count", &Counter::Count).build();
         return type;
     }
     inline static int count = 0;

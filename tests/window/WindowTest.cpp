@@ -35,7 +35,8 @@ Image readPng(const fs::path& p) {
 template <class F> float share(const Image& img, ScreenRect r, F pass) {
     int hit = 0, all = 0;
     for (int y = std::max(0, int(r.min.y)); y < std::min(img.h, int(r.max.y)); ++y)
-        for (int x = std::max(0, int(r.min.x)); x < std::min(img.w, int(r.max.x)); ++x, ++all) hit += pass(img.at(x, y));
+        for (int x = std::max(0, int(r.min.x)); x < std::min(img.w, int(r.max.x)); ++x, ++all)
+            hit += pass(img.at(x, y));
     return all ? float(hit) / float(all) : 0;
 }
 
@@ -49,8 +50,12 @@ float spread(const Image& img) {
     return glm::length(hi - lo);
 }
 
-bool whiteish(Vec3 c) { return c.r > 0.85f && c.g > 0.85f && c.b > 0.85f; }
-bool yellowish(Vec3 c) { return c.r > 0.7f && c.g > 0.5f && c.b < 0.35f; }
+bool whiteish(Vec3 c) {
+    return c.r > 0.85f && c.g > 0.85f && c.b > 0.85f;
+}
+bool yellowish(Vec3 c) {
+    return c.r > 0.7f && c.g > 0.5f && c.b < 0.35f;
+}
 
 // Where the headless layout puts an element on a screen of this size, for the real scene file.
 struct Placement : GameFixture {
@@ -75,12 +80,13 @@ TEST(Window, StartupAndLoadingScenesDrawWhatTheyShould) {
     fs::path dir = fs::path(::testing::TempDir()) / ("skyport-window-" + std::to_string(getpid()));
     fs::create_directories(dir);
     std::string script = "shot " + (dir / "startup.png").string() +
-                         "\nwait 1.1\nscene\nload Loading\nframes 1\nwait 1.5\nshot " + (dir / "loading-early.png").string() +
-                         "\nwait 1.7\ntext LoadingText\nshot " + (dir / "loading.png").string() +
-                         "\nload Loading1\nframes 1\nscene\nshot " + (dir / "loading1.png").string() + "\n";
+                         "\nwait 1.1\nscene\nload Loading\nframes 1\nwait 1.5\nshot " +
+                         (dir / "loading-early.png").string() + "\nwait 1.7\ntext LoadingText\nshot " +
+                         (dir / "loading.png").string() + "\nload Loading1\nframes 1\nscene\nshot " +
+                         (dir / "loading1.png").string() + "\n";
     std::ofstream(dir / "script.txt") << script;
-    ProcessResult r = runGame({"--script", (dir / "script.txt").string(), "--window", "1280x720", "--data-dir",
-                               (dir / "data").string()},
+    ProcessResult r = runGame({"--script", (dir / "script.txt").string(), "--window", "1280x720",
+                               "--data-dir", (dir / "data").string()},
                               "");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     auto lines = r.outLines();
@@ -101,12 +107,14 @@ TEST(Window, StartupAndLoadingScenesDrawWhatTheyShould) {
     Image loading = readPng(dir / "loading.png");
     ScreenRect caption = layoutRect("Loading", "LoadingText", Vec2(1280, 720));
     ASSERT_GT(caption.size().x, 100);
-    EXPECT_GT(share(loading, caption, whiteish), 0.05f) << "the caption's letters are where the layout puts them";
+    EXPECT_GT(share(loading, caption, whiteish), 0.05f)
+        << "the caption's letters are where the layout puts them";
     ScreenRect sky{{0, 0}, {1280, 120}};
     EXPECT_LT(share(loading, sky, whiteish), 0.2f);
     Image early = readPng(dir / "loading-early.png");
     EXPECT_LT(share(early, caption, whiteish), share(loading, caption, whiteish)) << "fewer letters 1.5 s in";
-    EXPECT_GT(share(loading, ScreenRect{{0, 200}, {1280, 600}}, yellowish), 0.01f) << "the yellow bus is on screen";
+    EXPECT_GT(share(loading, ScreenRect{{0, 200}, {1280, 600}}, yellowish), 0.01f)
+        << "the yellow bus is on screen";
 
     Image startup = readPng(dir / "startup.png");
     ScreenRect title = layoutRect("Startup", "Title", Vec2(1280, 720));
@@ -115,8 +123,8 @@ TEST(Window, StartupAndLoadingScenesDrawWhatTheyShould) {
 }
 
 TEST(Window, WithoutADisplayItSaysSoInOneLine) {
-    ProcessResult r = runGame({"--data-dir", (fs::path(::testing::TempDir()) / "skyport-nodisplay").string()}, "",
-                              {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11"});
+    ProcessResult r = runGame({"--data-dir", (fs::path(::testing::TempDir()) / "skyport-nodisplay").string()},
+                              "", {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11"});
     EXPECT_NE(r.exitCode, 0);
     EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;

@@ -120,6 +120,8 @@ void World::activateSubtree(ObjectId id, bool parentActive, std::vector<ObjectId
         o.activeInHierarchy_ = true;
         o.activatedAt_ = ++activations_;
         indexAdd(id);
+        for (auto* ob : observers_)
+            ob->objectActivated(id);
         if (!o.awoken_) {
             o.awoken_ = true;
             awoken.push_back(id);
@@ -135,6 +137,8 @@ void World::deactivateSubtree(ObjectId id) {
     if (!o.activeInHierarchy_) return;
     o.activeInHierarchy_ = false;
     indexRemove(id);
+    for (auto* ob : observers_)
+        ob->objectDeactivated(id);
     for (auto c : o.children_)
         deactivateSubtree(c);
 }
@@ -198,9 +202,13 @@ void World::destroy(ObjectId id) {
 void World::markDestroyed(ObjectId id) {
     GameObject& o = at(id);
     if (o.destroyPending_) return;
-    if (o.activeInHierarchy_) indexRemove(id);
+    bool wasActive = o.activeInHierarchy_;
+    if (wasActive) indexRemove(id);
     o.activeInHierarchy_ = false;
     o.destroyPending_ = true;
+    if (wasActive)
+        for (auto* ob : observers_)
+            ob->objectDeactivated(id);
     // The destroy call may make objects; the slot stays where it is, and the children are read afresh.
     if (listener_ && o.live_) listener_->objectDestroying(id);
     for (size_t i = 0; i < o.children_.size(); ++i)

@@ -30,6 +30,16 @@ class WorldListener {
     virtual void objectDestroying(ObjectId id) = 0;
 };
 
+// Hears each object that enters or leaves the active hierarchy, a destroyed one included (physics makes
+// and removes bodies by it). Called in the middle of the world's own walks: an observer only takes note,
+// and never changes the tree or calls a script.
+class ActivationObserver {
+  public:
+    virtual ~ActivationObserver() = default;
+    virtual void objectActivated(ObjectId id) = 0;
+    virtual void objectDeactivated(ObjectId id) = 0;
+};
+
 // The object store: slots with generations, the hierarchy, active flags, the name index and transforms.
 // Finding by name is a hash lookup among the active objects only. Slots never move once made, so a
 // reference to an object stays good while callbacks create more objects; it ends only when the object
@@ -46,6 +56,8 @@ class World {
 
     World();
     void setListener(WorldListener* listener) { listener_ = listener; }
+    void addObserver(ActivationObserver* observer) { observers_.push_back(observer); }
+    void removeObserver(ActivationObserver* observer) { std::erase(observers_, observer); }
 
     // A new object, not yet live: it takes part in nothing until commit(). Scene loading builds a whole
     // tree this way, wires its references, then commits it so creation calls see a complete scene.
@@ -159,6 +171,7 @@ class World {
     float drawBlend_ = 1;
     size_t liveCount_ = 0;
     WorldListener* listener_ = nullptr;
+    std::vector<ActivationObserver*> observers_;
 };
 
 } // namespace sky

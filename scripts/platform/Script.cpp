@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Controls.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/UiComponents.h"
 
@@ -151,6 +152,39 @@ void Script::translate(ObjectId o, Vec3 d) const {
 void Script::rotate(ObjectId o, Vec3 ypr) const {
     if (GameObject* g = object(o, "rotate"))
         engine_->world().setLocalRotation(o, glm::normalize(g->localRotation() * quatFromYawPitchRoll(ypr)));
+}
+
+bool Script::isKinematic(ObjectId o) const {
+    auto* physics = object(o, "isKinematic") ? service<BodyControl>("physics") : nullptr;
+    return physics && physics->isKinematic(o);
+}
+
+void Script::setKinematic(ObjectId o, bool kinematic) const {
+    auto* physics = object(o, "setKinematic") ? service<BodyControl>("physics") : nullptr;
+    if (!physics) return;
+    if (!physics->hasBody(o)) {
+        log("error: " + scriptType().name + " on " + engine_->world().path(self()) + ": setKinematic on " +
+            engine_->world().path(o) + ", which has no rigid body");
+        return;
+    }
+    physics->setKinematic(o, kinematic);
+}
+
+Vec3 Script::velocity(ObjectId o) const {
+    auto* physics = object(o, "velocity") ? service<BodyControl>("physics") : nullptr;
+    return physics ? physics->velocity(o) : Vec3(0);
+}
+
+void Script::playAnimation(ObjectId o, std::string_view clip) const {
+    auto* player = object(o, "playAnimation") ? service<AnimationControl>("animation") : nullptr;
+    if (player && !player->play(o, clip))
+        log("error: " + scriptType().name + " on " + engine_->world().path(self()) + ": " +
+            engine_->world().path(o) + " has no animation clip \"" + std::string(clip) + "\"");
+}
+
+void Script::stopAnimation(ObjectId o) const {
+    auto* player = object(o, "stopAnimation") ? service<AnimationControl>("animation") : nullptr;
+    if (player) player->stop(o);
 }
 
 double Script::deltaTime() const {

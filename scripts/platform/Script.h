@@ -50,6 +50,15 @@ class Script : public Behaviour {
     void translate(ObjectId o, Vec3 alongOwnAxes) const;
     void rotate(ObjectId o, Vec3 yawPitchRollDegrees) const; // about its own axes
 
+    // Physics: freezing a bus is switching its body to kinematic (Shared types).
+    bool isKinematic(ObjectId o) const;
+    void setKinematic(ObjectId o, bool kinematic) const;
+    Vec3 velocity(ObjectId o) const; // metres per second; zero without a body
+
+    // Animation clips, played by name on the object that carries the player.
+    void playAnimation(ObjectId o, std::string_view clip) const;
+    void stopAnimation(ObjectId o) const;
+
     // Time.
     double deltaTime() const;
     double time() const;

@@ -206,3 +206,33 @@ TEST_F(WorldFixture, ManyObjectsOfOneNameComeAndGoInActivationOrder) {
 
 } // namespace
 } // namespace sky::test
+
+namespace sky::test {
+namespace {
+
+struct ActivationLog : ActivationObserver {
+    std::vector<std::string> seen;
+    World* w = nullptr;
+    void objectActivated(ObjectId id) override { seen.push_back("+" + w->at(id).name()); }
+    void objectDeactivated(ObjectId id) override { seen.push_back("-" + w->at(id).name()); }
+};
+
+TEST_F(WorldFixture, ObserversHearEveryObjectEnterAndLeaveTheActiveHierarchy) {
+    ActivationLog log;
+    log.w = &w;
+    w.addObserver(&log);
+    ObjectId bus = make("Bus");
+    make("Wheel", bus);
+    ObjectId door = make("Door", bus, false);
+    w.commit(bus);
+    w.setActive(door, true);
+    w.setActive(bus, false);
+    w.setActive(bus, true);
+    w.destroy(bus);
+    EXPECT_EQ(log.seen, (std::vector<std::string>{"+Bus", "+Wheel", "+Door", "-Bus", "-Wheel", "-Door",
+                                                  "+Bus", "+Wheel", "+Door", "-Bus", "-Wheel", "-Door"}));
+    w.removeObserver(&log);
+}
+
+} // namespace
+} // namespace sky::test

@@ -1,0 +1,33 @@
+#pragma once
+#include <string_view>
+
+#include "engine/core/Math.h"
+#include "engine/core/ObjectId.h"
+
+namespace sky {
+
+// What scripts may ask of physics, through the platform: the kinematic switch that freezes a bus (no
+// force, no vehicle control moves it while it is on) and how fast a body goes. The physics world
+// provides it to the engine as a service.
+class BodyControl {
+  public:
+    virtual ~BodyControl() = default;
+    // False when the object carries no rigid body; the calls below then do nothing and read as at rest.
+    virtual bool hasBody(ObjectId id) const = 0;
+    virtual bool isKinematic(ObjectId id) const = 0;
+    virtual void setKinematic(ObjectId id, bool kinematic) = 0;
+    virtual Vec3 velocity(ObjectId id) const = 0; // metres per second, world axes
+};
+
+// What scripts may ask of the animation player: clips by name on an object.
+class AnimationControl {
+  public:
+    virtual ~AnimationControl() = default;
+    // Starts the clip from its beginning; false when the object has no player or no clip of that name.
+    virtual bool play(ObjectId id, std::string_view clip) = 0;
+    virtual void stop(ObjectId id) = 0;
+    // The name of the clip playing now, or "" when none is.
+    virtual std::string_view playing(ObjectId id) const = 0;
+};
+
+} // namespace sky

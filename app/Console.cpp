@@ -8,6 +8,7 @@
 
 #include "app/ConsoleText.h"
 #include "app/Game.h"
+#include "engine/core/Controls.h"
 
 namespace sky {
 
@@ -160,6 +161,50 @@ std::span<const Console::Command> Console::commands() {
              std::string err;
              ObjectId id = activeObject(world, a.arg(0), err);
              return id ? three(yawPitchRollFromQuat(world.worldRotation(id))) : err;
+         }},
+        {"place", "place NAME X Y Z YAW", 5, 5,
+         [](C& c, const Call& a) -> std::string {
+             World& world = c.game_.engine().world();
+             std::string err;
+             ObjectId id = activeObject(world, a.arg(0), err);
+             if (!id) return err;
+             double v[4];
+             for (int i = 0; i < 4; ++i)
+                 if (!toDouble(a.arg(size_t(i) + 1), v[i]) || std::abs(v[i]) > 1e6) return usage(a.command);
+             // A jump: physics puts the body there at rest.
+             world.teleport(id, Vec3(float(v[0]), float(v[1]), float(v[2])),
+                            quatFromYawPitchRoll(Vec3(float(v[3]), 0, 0)));
+             return "ok";
+         }},
+        {"drive", "drive THROTTLE STEER BRAKE | drive off", 1, 3,
+         [](C& c, const Call& a) -> std::string {
+             if (a.words.size() == 2 && a.arg(0) == "off") {
+                 c.game_.setDriveOverride(std::nullopt);
+                 return "ok";
+             }
+             double t, s, b;
+             if (a.words.size() != 4 || !toDouble(a.arg(0), t) || !toDouble(a.arg(1), s) ||
+                 !toDouble(a.arg(2), b) || std::abs(t) > 1 || std::abs(s) > 1 || b < 0 || b > 1)
+                 return usage(a.command);
+             DriveInput in;
+             in.throttle = float(t);
+             in.steer = float(s);
+             in.brake = float(b);
+             c.game_.setDriveOverride(in);
+             return "ok";
+         }},
+        {"speed", "speed NAME", 1, 1,
+         [](C& c, const Call& a) -> std::string {
+             Engine& engine = c.game_.engine();
+             std::string err;
+             ObjectId id = activeObject(engine.world(), a.arg(0), err);
+             if (!id) return err;
+             BodyControl* physics = engine.service<BodyControl>();
+             if (!physics || !physics->hasBody(id))
+                 return "error: " + quoteInput(a.arg(0)) + " has no rigid body";
+             char buf[32];
+             std::snprintf(buf, sizeof buf, "%.1f", double(glm::length(physics->velocity(id))) * 3.6);
+             return std::string(buf);
          }},
         {"get", "get KEY", 1, 1,
          [](C& c, const Call& a) -> std::string {

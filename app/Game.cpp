@@ -91,6 +91,7 @@ bool Game::boot(std::string& error) {
 }
 
 void Game::frame(double realSeconds) {
+    if (driveOverride_) drive_ = *driveOverride_;
     engine_.frame(realSeconds);
     // Progress the store refused gets another try every few seconds of real time.
     sinceRetry_ += realSeconds;

@@ -1,6 +1,7 @@
 #pragma once
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,9 @@ class Game {
     RecordingSound& recordedSound() { return recordedSound_; }
     // What the devices ask of the bus this frame; the vehicle reads it.
     DriveInput& driveInput() { return drive_; }
+    // The console's `drive`: held until changed and taking the place of the devices; nullopt gives the
+    // bus back to them.
+    void setDriveOverride(std::optional<DriveInput> input) { driveOverride_ = input; }
     const UiLayout& layout() const { return layout_; }
     Vec2 screen() const { return screen_; }
     const GameOptions& options() const { return options_; }
@@ -74,6 +78,7 @@ class Game {
     RecordingSound recordedSound_;
     SoundPlayer* sound_ = &recordedSound_;
     DriveInput drive_;
+    std::optional<DriveInput> driveOverride_;
     UiLayout layout_;
     UiPointers pointers_;
     Vec2 screen_{1920, 1080};

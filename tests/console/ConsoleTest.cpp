@@ -4,6 +4,7 @@
 #include <set>
 
 #include "../flow/GameFixture.h"
+#include "engine/core/Controls.h"
 
 namespace sky::test {
 namespace {
@@ -28,6 +29,45 @@ TEST_F(ConsoleFixture, PlacementAnswersUseThreeDecimalsInWorldAndLocalTerms) {
     EXPECT_EQ(run("rot Bus"), "-90.000 0.000 0.000");
     EXPECT_EQ(run("lpos WheelFL"), "-1.200 0.550 -3.200");
     EXPECT_EQ(run("pos WheelFL"), "-12.800 0.550 0.400") << "the wheel turns with the bus: its left is -z";
+}
+
+// Moves nothing: reports one body going 10 m/s and knows no other.
+struct OneMovingBody : BodyControl {
+    ObjectId body;
+    bool hasBody(ObjectId id) const override { return id == body; }
+    bool isKinematic(ObjectId) const override { return false; }
+    void setKinematic(ObjectId, bool) override {}
+    Vec3 velocity(ObjectId id) const override { return id == body ? Vec3(6, 0, -8) : Vec3(0); }
+};
+
+TEST_F(ConsoleFixture, PlaceDriveAndSpeedWorkTheBus) {
+    ASSERT_EQ(run("load MainGameScene"), "ok");
+    frames(1);
+    EXPECT_EQ(run("place Bus1 10 0 -20 90"), "ok");
+    EXPECT_EQ(run("pos Bus1"), "10.000 0.000 -20.000");
+    EXPECT_EQ(run("rot Bus1"), "90.000 0.000 0.000");
+    EXPECT_EQ(run("place Bus1 1 2 x 0"), "error: usage: place NAME X Y Z YAW");
+    EXPECT_EQ(run("place Nobody 1 2 3 0"), "error: no active object named \"Nobody\"");
+
+    EXPECT_EQ(run("drive -1 0.5 0.25"), "ok");
+    game->driveInput() = {}; // what the devices wrote this frame
+    frames(1);
+    EXPECT_EQ(game->driveInput().throttle, -1.0f) << "held, in place of the devices";
+    EXPECT_EQ(game->driveInput().steer, 0.5f);
+    EXPECT_EQ(game->driveInput().brake, 0.25f);
+    for (const char* bad : {"drive 2 0 0", "drive 0 -1.5 0", "drive 0 0 -0.1", "drive on", "drive 1 0"})
+        EXPECT_EQ(run(bad), "error: usage: drive THROTTLE STEER BRAKE | drive off") << bad;
+    EXPECT_EQ(run("drive off"), "ok");
+    game->driveInput().throttle = 0.3f;
+    frames(1);
+    EXPECT_EQ(game->driveInput().throttle, 0.3f) << "the devices have the bus again";
+
+    EXPECT_EQ(run("speed Bus1"), "error: \"Bus1\" has no rigid body") << "no physics here";
+    OneMovingBody physics;
+    physics.body = game->engine().world().find("Bus1");
+    game->engine().provide<BodyControl>(&physics);
+    EXPECT_EQ(run("speed Bus1"), "36.0");
+    game->engine().provide<BodyControl>(nullptr);
 }
 
 TEST_F(ConsoleFixture, LogReturnsOnlyNewLines) {

@@ -327,5 +327,41 @@ TEST_F(AnimationFiles, LoadErrorsNameTheFileLineObjectAndWhatIsWrong) {
     EXPECT_NE(err.find("\"animation\" needs \"clips\""), std::string::npos) << err;
 }
 
+TEST_F(AnimationFiles, ThePassengerWalksAStrideASecondWithItsFeetOnTheGround) {
+    SceneFiles game(std::string(SKYPORT_SOURCE_DIR) + "/scenes", parsers);
+    std::ofstream(dir / "Street.json")
+        << R"({"objects": [{"name": "P", "prefab": "Passenger", "position": [3, 0, 0]}]})";
+    ASSERT_EQ(game.loadFile(engine, (dir / "Street.json").string()), "");
+    World& w = engine.world();
+    ObjectId p = w.find("P");
+    EXPECT_EQ(engine.animations().playing(p), "") << "it stands until told to walk";
+    ASSERT_TRUE(engine.animations().play(p, "walk"));
+    auto pitch = [&](const char* limb) { return yawPitchRollFromQuat(w.at(w.find(limb)).localRotation()).y; };
+    auto foot = [&](const char* leg) { return (w.worldMatrix(w.find(leg)) * Vec4(0, -0.88f, 0, 1)).y; };
+    float widest = 0, lowest = 1, highest = -1;
+    std::vector<float> firstSecond;
+    for (int f = 1; f <= 120; ++f) {
+        engine.frame(kFrame);
+        float left = pitch("LegL"), right = pitch("LegR");
+        EXPECT_NEAR(left, -right, 0.01) << "the legs swing against each other, frame " << f;
+        if (std::abs(left) > 5) {
+            EXPECT_LT(left * pitch("ArmL"), 0) << "each arm swings against the leg of its side, frame " << f;
+            EXPECT_LT(right * pitch("ArmR"), 0) << "frame " << f;
+        }
+        widest = std::max(widest, std::abs(left));
+        float down = std::min(foot("LegL"), foot("LegR"));
+        lowest = std::min(lowest, down);
+        highest = std::max(highest, down);
+        if (f <= 60)
+            firstSecond.push_back(left);
+        else
+            EXPECT_NEAR(left, firstSecond[size_t(f - 61)], 0.01) << "one stride a second, frame " << f;
+    }
+    EXPECT_GT(widest, 15);
+    EXPECT_LT(widest, 40);
+    EXPECT_GT(lowest, -0.03) << "no foot sinks into the ground";
+    EXPECT_LT(highest, 0.05) << "and the body never floats";
+}
+
 } // namespace
 } // namespace sky::test

@@ -4,8 +4,9 @@
 
 namespace sky {
 
-Engine::Engine() : tweens_(world_) {
+Engine::Engine() : tweens_(world_), animations_(world_, log_, clock_.time) {
     world_.setListener(this);
+    provide<AnimationControl>(&animations_);
 }
 
 Engine::~Engine() {
@@ -203,6 +204,7 @@ void Engine::frame(double realSeconds) {
     runSteps();
     world_.flushDestroyed();
     tweens_.update(clock_.time);
+    animations_.update(clock_.time);
     runUpdates(true);
     world_.flushDestroyed();
     compactScripts();

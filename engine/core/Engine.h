@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Animation.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
@@ -41,8 +42,9 @@ struct ContactEvent {
     ObjectId other; // the other party
 };
 
-// The engine context: one per game. Owns the world, the clock, the steps, the tweens, the log, the
-// random numbers and the scene flow, and runs the frame. Passed explicitly; there are no globals.
+// The engine context: one per game. Owns the world, the clock, the steps, the tweens, the animation
+// clips, the log, the random numbers and the scene flow, and runs the frame. Passed explicitly; there are no
+// globals.
 class Engine : private WorldListener {
   public:
     static constexpr double kFixedStep = 1.0 / 60.0;
@@ -57,6 +59,8 @@ class Engine : private WorldListener {
     const World& world() const { return world_; }
     Scheduler& scheduler() { return scheduler_; }
     TweenEngine& tweens() { return tweens_; }
+    // Also the AnimationControl service, provided from construction on.
+    AnimationEngine& animations() { return animations_; }
     Clock& clock() { return clock_; }
     Log& log() { return log_; }
     Random& random() { return random_; }
@@ -91,7 +95,8 @@ class Engine : private WorldListener {
     double fixedStepAlpha() const { return accumulator_ / kFixedStep; }
 
     // One frame of `realSeconds` of real time, in this order: the requested scene load; fixed physics
-    // steps; first-frame calls; per-frame calls; due scheduled steps; tweens; after-movement calls.
+    // steps; first-frame calls; per-frame calls; due scheduled steps; tweens, then animation clips;
+    // after-movement calls.
     void frame(double realSeconds);
 
     // Per-engine services the platform layer provides (store, advertising, audio...), by type.
@@ -131,6 +136,7 @@ class Engine : private WorldListener {
     Random random_;
     Scheduler scheduler_;
     TweenEngine tweens_;
+    AnimationEngine animations_;
     ScriptRegistry registry_;
     SceneLoader* loader_ = nullptr;
     std::string activeScene_;

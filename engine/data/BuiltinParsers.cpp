@@ -1,4 +1,5 @@
 #include "engine/core/Visuals.h"
+#include "engine/data/AnimationClips.h"
 #include "engine/data/ComponentKeys.h"
 #include "engine/ui/DriveControls.h"
 #include "engine/ui/UiComponents.h"
@@ -86,6 +87,7 @@ void addBuiltinParsers(ComponentParsers& parsers) {
         .required("{\"target\": \"/Path\", \"op\": \"Operation\"}");
     parsers.add<UiSlider>("slider");
     parsers.add<UiDriveControl>("driveControl");
+    addAnimationParser(parsers);
 }
 
 } // namespace sky

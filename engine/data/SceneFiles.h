@@ -17,7 +17,8 @@ namespace sky {
 //    "scale": [x,y,z] | s, "prefab": "name", "children": [object, ...],
 //    "scripts": [{"type": "Loading", "enabled": true, "fields": {"Bus": "/World/Bus", ...}}],
 //    "overrides": {"Child/Path": {key: value, ...}, ...},
-//    <component key>: {...} for each component (mesh, camera, environment, canvas, rect, text, ...)}
+//    <component key>: {...} for each component (mesh, camera, environment, animation, canvas, rect,
+//    text, ...)}
 // A prefab instance takes the prefab's object and replaces its keys with the instance's own, except
 // "children", which are added after the prefab's.
 // "overrides" changes objects below this one, typically the parts of a prefab, without repeating them:

@@ -97,6 +97,27 @@ TEST_F(CarDrivingTest, PausedItTurnsAtAnEndButDoesNotMove) {
     EXPECT_TRUE(faces(car, pos(startPoint)));
 }
 
+// The menu's bus has its script switched on by the attract animation: its first frame comes then.
+TEST_F(CarDrivingTest, SwitchedOnLaterItStartsHeadingForTheEnd) {
+    build(Vec3(9.5f, 0, 0));
+    driving->setEnabled(false);
+    frames(10);
+    EXPECT_EQ(x(), 9.5f);
+    driving->mb_moveBack = true;
+    driving->setEnabled(true);
+    frame();
+    EXPECT_TRUE(driving->mb_moveBack) << "cleared first, then within 1.0 of the end it turns back";
+    EXPECT_NEAR(x(), 9.4f, 1e-4f);
+    build(Vec3(2, 0, 0));
+    driving->setEnabled(false);
+    frames(3);
+    driving->mb_moveBack = true;
+    driving->setEnabled(true);
+    frame();
+    EXPECT_FALSE(driving->mb_moveBack);
+    EXPECT_NEAR(x(), 2.1f, 1e-4f) << "heads for the end, not back to the start";
+}
+
 TEST_F(CarDrivingTest, AMissingRouteIsOneLineAndTheCarStands) {
     build(Vec3(1, 0, 0));
     world().destroy(endPoint);

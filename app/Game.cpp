@@ -12,6 +12,7 @@
 #include "engine/store/SqliteStore.h"
 #include "scripts/flow/GameConfigs.h"
 #include "scripts/flow/Navigation.h"
+#include "scripts/gameplay/GameplayScripts.h"
 
 namespace sky {
 
@@ -32,6 +33,7 @@ std::string findScenesDir(const std::string& given) {
 Game::Game(GameOptions options) : options_(std::move(options)) {
     addBuiltinParsers(parsers_);
     registerFlowScripts(engine_.scripts());
+    registerGameplayScripts(engine_.scripts());
 }
 
 Game::~Game() {

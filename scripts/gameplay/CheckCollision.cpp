@@ -1,0 +1,33 @@
+#include "scripts/gameplay/CheckCollision.h"
+
+#include "scripts/flow/Routes.h"
+
+namespace sky {
+
+const ScriptType& CheckCollision::scriptTypeInfo() {
+    static const ScriptType type = ScriptTypeBuilder<CheckCollision>("CheckCollision")
+                                       .field("lifeSlider", &CheckCollision::lifeSlider)
+                                       .field("lifeVal", &CheckCollision::lifeVal)
+                                       .build();
+    return type;
+}
+
+void CheckCollision::start() {
+    setSliderValue(lifeSlider, float(kFullLife));
+    lifeVal = kFullLife;
+}
+
+// Every crash that arrives before the fail screen loads still counts: the reason stored last is the one
+// the fail screen shows.
+void CheckCollision::onCollisionEnter(ObjectId other) {
+    if (tag(other) != "aicar") return;
+    lifeVal -= kCrashCost;
+    setSliderValue(lifeSlider, float(lifeVal));
+    if (lifeVal <= 0) go(*this, routes::crashedOut());
+}
+
+void CheckCollision::onTriggerEnter(ObjectId other) {
+    if (tag(other) == "human") go(*this, routes::killedHuman());
+}
+
+} // namespace sky

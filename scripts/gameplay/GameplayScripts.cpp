@@ -1,0 +1,24 @@
+#include "scripts/gameplay/GameplayScripts.h"
+
+#include "scripts/gameplay/BusParkingCheck.h"
+#include "scripts/gameplay/CheckCollision.h"
+#include "scripts/gameplay/LevelManager.h"
+#include "scripts/gameplay/ParkBtnAction.h"
+#include "scripts/gameplay/PassengerWalkers.h"
+#include "scripts/gameplay/Traffic.h"
+
+namespace sky {
+
+void registerGameplayScripts(ScriptRegistry& registry) {
+    registry.add(LevelManager::scriptTypeInfo());
+    registry.add(CheckCollision::scriptTypeInfo());
+    registry.add(BusParkingCheck::scriptTypeInfo());
+    registry.add(ParkBtnAction::scriptTypeInfo());
+    registry.add(WalktoBus::scriptTypeInfo());
+    registry.add(WalktoBus2::scriptTypeInfo());
+    registry.add(WalktoFlight::scriptTypeInfo());
+    registry.add(CarDriving::scriptTypeInfo());
+    registry.add(WheelRotation::scriptTypeInfo());
+}
+
+} // namespace sky

@@ -1,0 +1,124 @@
+#include "scripts/gameplay/LevelManager.h"
+
+#include <cstdio>
+
+#include "scripts/flow/Routes.h"
+
+namespace sky {
+
+const ScriptType& LevelManager::scriptTypeInfo() {
+    static const ScriptType type = ScriptTypeBuilder<LevelManager>("LevelManager")
+                                       .field("Levels", &LevelManager::Levels)
+                                       .field("Buses", &LevelManager::Buses)
+                                       .field("StartPoints", &LevelManager::StartPoints)
+                                       .field("PausePage", &LevelManager::PausePage)
+                                       .field("HelpPage", &LevelManager::HelpPage)
+                                       .field("TimeText", &LevelManager::TimeText)
+                                       .field("timer", &LevelManager::timer)
+                                       .op("LoadLevel", &LevelManager::LoadLevel)
+                                       .op("StartTimer", &LevelManager::StartTimer)
+                                       .op("Pause", &LevelManager::Pause)
+                                       .op("Resume", &LevelManager::Resume)
+                                       .op("Retry", &LevelManager::Retry)
+                                       .op("Home", &LevelManager::Home)
+                                       .op("StartHelp", &LevelManager::StartHelp)
+                                       .op("HelpOK", &LevelManager::HelpOK)
+                                       .build();
+    return type;
+}
+
+void LevelManager::awake() {
+    if (!store().hasKey("CurrentLevel")) store().setInt("CurrentLevel", 1);
+    if (!store().hasKey("CurrentBus")) store().setInt("CurrentBus", 1);
+    invoke("LoadLevel", 1.0);
+    setActive(PausePage, false);
+    timer = randomRange(240, 420);
+    setActive(HelpPage, false);
+}
+
+namespace {
+// The entry of `list` for the 1-based `number`, or none when the list has no such entry.
+ObjectId entry(const std::vector<ObjectId>& list, int64_t number) {
+    return number >= 1 && number <= int64_t(list.size()) ? list[size_t(number - 1)] : ObjectId{};
+}
+} // namespace
+
+void LevelManager::LoadLevel() {
+    int64_t level = store().getInt("CurrentLevel");
+    log("lvl=" + std::to_string(level));
+    // The complete screen's next button raises the level past the last one; such a level (or a broken
+    // key) plays the nearest level that exists rather than none.
+    int64_t played = level;
+    if (!Levels.empty() && (level < 1 || level > int64_t(Levels.size()))) {
+        played = level < 1 ? 1 : int64_t(Levels.size());
+        log("there is no level " + std::to_string(level) + "; playing level " + std::to_string(played));
+    }
+    if (ObjectId group = entry(Levels, played))
+        setActive(group, true);
+    else
+        log("error: LevelManager has no level group for level " + std::to_string(played));
+
+    int64_t busNumber = store().getInt("CurrentBus");
+    if (busNumber < 1 || busNumber > int64_t(Buses.size())) {
+        log("there is no bus " + std::to_string(busNumber) + "; driving bus 1");
+        busNumber = 1;
+    }
+    if (ObjectId bus = entry(Buses, busNumber)) {
+        if (ObjectId start = entry(StartPoints, played)) {
+            setPosition(bus, position(start));
+            setRotation(bus, rotation(start));
+        } else {
+            log("error: LevelManager has no start point for level " + std::to_string(played));
+        }
+        setActive(bus, true);
+    } else {
+        log("error: LevelManager has no buses");
+    }
+
+    invoke("StartTimer", 0.5);
+    if (level == 1) invoke("StartHelp", 1.0);
+}
+
+void LevelManager::StartTimer() {
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%02d : %02d", timer / 60, timer % 60);
+    setText(TimeText, shown);
+    --timer;
+    invoke("StartTimer", 1.0);
+    if (timer < 0) {
+        cancelInvoke();
+        go(*this, routes::timeUp());
+    }
+}
+
+void LevelManager::Pause() {
+    setActive(PausePage, true);
+    setTimeScale(0);
+}
+
+void LevelManager::Resume() {
+    setTimeScale(1);
+    setActive(PausePage, false);
+}
+
+void LevelManager::Retry() {
+    setTimeScale(1);
+    setActive(PausePage, false);
+    go(*this, routes::pauseRetry(activeSceneName()));
+}
+
+void LevelManager::Home() {
+    setTimeScale(1);
+    setActive(PausePage, false);
+    go(*this, routes::pauseHome());
+}
+
+void LevelManager::StartHelp() {
+    setActive(HelpPage, true);
+}
+
+void LevelManager::HelpOK() {
+    setActive(HelpPage, false);
+}
+
+} // namespace sky

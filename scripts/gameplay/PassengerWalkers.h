@@ -1,0 +1,81 @@
+#pragma once
+#include "scripts/platform/Script.h"
+
+namespace sky {
+
+// One leg of a passenger's walk: face the look point, play "walk", move in a straight line to the
+// destination's world position as it stands now, then schedule the next step.
+struct WalkLeg {
+    const char* look;
+    const char* destination;
+    double duration;
+    const char* next; // nullptr: the walk ends here
+    double after;
+};
+
+// What every walker shares: walking one leg. A named point that is missing costs one log line and that
+// leg's turn or move; the walk goes on.
+class Walker : public Script {
+  protected:
+    void walk(const WalkLeg& leg);
+};
+
+// A passenger who boards at the pick-up stop: three legs into the bus, then gone. The two boarding
+// classes differ only in how long the last leg takes.
+class BoardingWalker : public Walker {
+  public:
+    float walktofirstpoint = 0; // seconds of the first leg, and its delay to the second
+
+    void StartWalkingtoBusPoint1();
+    void StartWalkingtoBusPoint2();
+    void StartWalkingtoBusPoint3();
+    void ChangeParent();
+
+  protected:
+    virtual double lastLegSeconds() const = 0;
+};
+
+class WalktoBus : public ScriptOf<WalktoBus, BoardingWalker> {
+  public:
+    static const ScriptType& scriptTypeInfo();
+    static ScriptHandle<WalktoBus> Instance; // the current level's passenger of this class
+    void awake() override;
+
+  protected:
+    double lastLegSeconds() const override { return 5; }
+};
+
+class WalktoBus2 : public ScriptOf<WalktoBus2, BoardingWalker> {
+  public:
+    static const ScriptType& scriptTypeInfo();
+    static ScriptHandle<WalktoBus2> Instance;
+    void awake() override;
+
+  protected:
+    double lastLegSeconds() const override { return 2; }
+};
+
+// A passenger who walks from the bus to the aircraft in seven legs; from the fourth leg on the park
+// camera keeps it in view.
+class WalktoFlight : public ScriptOf<WalktoFlight, Walker> {
+  public:
+    static const ScriptType& scriptTypeInfo();
+    static ScriptHandle<WalktoFlight> Instance;
+
+    int LookatPas = 0; // 1: `cam` turns toward the passenger every frame
+    ObjectId cam;
+
+    void awake() override;
+    void lateUpdate() override;
+
+    void StartWalkingtoFlightPoint1();
+    void StartWalkingtoFlightPoint2();
+    void StartWalkingtoFlightPoint3();
+    void StartWalkingtoFlightPoint4();
+    void StartWalkingtoFlightPoint5();
+    void StartWalkingtoFlightPoint6();
+    void StartWalkingtoFlightPoint7();
+    void LookatPassengers();
+};
+
+} // namespace sky

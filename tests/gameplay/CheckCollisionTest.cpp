@@ -1,0 +1,102 @@
+#include "scripts/gameplay/CheckCollision.h"
+#include "GameplayFixture.h"
+#include "engine/ui/UiComponents.h"
+
+namespace sky::test {
+namespace {
+
+using Kind = ContactEvent::Kind;
+
+// Bus 3 of the fixture scene carries CheckCollision; level 1 holds a traffic car, a pedestrian and a wall.
+struct CheckCollisionTest : GameplayFixture {
+    ObjectId bus;
+    void SetUp() override {
+        GameplayFixture::SetUp();
+        begin();
+    }
+    // A fresh attempt: the scene loaded again and the bus past its first frame.
+    void begin() {
+        store.setInt("CurrentLevel", 1);
+        store.setInt("CurrentBus", 3);
+        load("MainGameScene");
+        frames(61); // the bus is on and has had its first frame
+        bus = at("Buses/Bus3");
+        ASSERT_TRUE(active(bus));
+    }
+    CheckCollision& rules() { return script<CheckCollision>("Buses/Bus3"); }
+    float slider() { return world().at(at("UI/LifeBar")).get<UiSlider>()->value; }
+    void contact(Kind kind, const char* other) {
+        engine.reportContact({kind, bus, at(std::string("Levels/Level1/") + other)});
+    }
+};
+
+TEST_F(CheckCollisionTest, TheTenthTrafficCrashFailsTheAttempt) {
+    EXPECT_EQ(slider(), 100) << "the first frame fills the bar";
+    EXPECT_EQ(rules().lifeVal, 100);
+    for (int i = 1; i <= 9; ++i) {
+        contact(Kind::CollisionEnter, "Car");
+        frame();
+        EXPECT_EQ(rules().lifeVal, 100 - 10 * i);
+        EXPECT_EQ(slider(), float(100 - 10 * i));
+    }
+    EXPECT_FALSE(store.hasKey("FailedReason"));
+    EXPECT_EQ(sceneAfterNextFrame(), "MainGameScene") << "life 10 goes on";
+    contact(Kind::CollisionEnter, "Car");
+    frame();
+    EXPECT_EQ(rules().lifeVal, 0);
+    EXPECT_EQ(slider(), 0);
+    EXPECT_EQ(store.getString("FailedReason"), "You crashed vehicles too many times...");
+    EXPECT_EQ(sceneAfterNextFrame(), "LevelFail");
+}
+
+TEST_F(CheckCollisionTest, WhatCountsAndWhatDoesNot) {
+    struct Case {
+        Kind kind;
+        const char* other;
+        int life;
+        const char* reason; // "" when the attempt goes on
+    };
+    for (Case c : {Case{Kind::CollisionEnter, "Car", 90, ""}, Case{Kind::CollisionEnter, "Wall", 100, ""},
+                   Case{Kind::CollisionEnter, "Pedestrian", 100, ""},
+                   Case{Kind::TriggerEnter, "Car", 100, ""}, Case{Kind::TriggerEnter, "Wall", 100, ""},
+                   Case{Kind::TriggerEnter, "Pedestrian", 100, "You killed humans!! Drive Carefully..."}}) {
+        SCOPED_TRACE(c.other);
+        begin();
+        contact(c.kind, c.other);
+        frame();
+        EXPECT_EQ(rules().lifeVal, c.life);
+        EXPECT_EQ(store.getString("FailedReason"), c.reason);
+        EXPECT_EQ(sceneAfterNextFrame(), *c.reason ? "LevelFail" : "MainGameScene");
+        store.setString("FailedReason", "");
+    }
+}
+
+TEST_F(CheckCollisionTest, TwoCrashesInOneStepBothCost) {
+    contact(Kind::CollisionEnter, "Car");
+    contact(Kind::CollisionEnter, "Car");
+    frame();
+    EXPECT_EQ(rules().lifeVal, 80);
+}
+
+// Whatever arrives before the fail screen loads is handled in full: the reason stored last is shown.
+TEST_F(CheckCollisionTest, APedestrianAfterTheTenthCrashIsTheReasonShown) {
+    rules().lifeVal = 10;
+    contact(Kind::CollisionEnter, "Car");
+    contact(Kind::TriggerEnter, "Pedestrian");
+    frame();
+    EXPECT_EQ(store.getString("FailedReason"), "You killed humans!! Drive Carefully...");
+    EXPECT_EQ(sceneAfterNextFrame(), "LevelFail");
+}
+
+TEST_F(CheckCollisionTest, NoLifeIsLostWhilePaused) {
+    engine.clock().timeScale = 0;
+    contact(Kind::CollisionEnter, "Car");
+    frames(10);
+    EXPECT_EQ(rules().lifeVal, 100) << "no physics step runs";
+    engine.clock().timeScale = 1;
+    frame();
+    EXPECT_EQ(rules().lifeVal, 90);
+}
+
+} // namespace
+} // namespace sky::test

@@ -7,6 +7,7 @@
 #include "app/CommandLine.h"
 #include "engine/core/Engine.h"
 #include "engine/data/SceneFiles.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/store/ProgressStore.h"
 #include "engine/ui/DriveInput.h"
 #include "engine/ui/UiLayout.h"
@@ -42,6 +43,7 @@ class Game {
     void pointerUp(int pointer, Vec2 point);
 
     Engine& engine() { return engine_; }
+    PhysicsWorld& physics() { return *physics_; }
     ProgressStore& store() { return *store_; }
     OfflineAds& ads() { return ads_; }
     AddressOpener& opener() { return *opener_; }
@@ -63,6 +65,7 @@ class Game {
 
     GameOptions options_;
     Engine engine_;
+    std::unique_ptr<PhysicsWorld> physics_; // steps with the engine, provides BodyControl
     ComponentParsers parsers_;
     std::unique_ptr<SceneFiles> scenes_;
     static constexpr double kStoreRetrySeconds = 5;

@@ -2,9 +2,6 @@
 #include <LinearMath/btTransform.h>
 
 #include "engine/core/Math.h"
-#include "engine/core/ObjectId.h"
-
-class btCollisionObject;
 
 namespace sky {
 

@@ -30,9 +30,12 @@ void ContactTracker::touch(const ContactParty& a, const ContactParty& b, float d
 
 void ContactTracker::reportTrigger(Engine& engine, int kind, const Pair& p) {
     auto k = ContactEvent::Kind(kind);
+    const World& w = engine.world();
     // Each collider's object hears of the other collider's object, and so does the object that carries
     // its body when that is another one (the bus hears of what its colliders on children met).
     for (auto [self, other] : {std::pair{p.a, p.b}, std::pair{p.b, p.a}}) {
+        // Nobody hears of leaving something that was destroyed: there is no one left to ask about.
+        if (k == ContactEvent::Kind::TriggerExit && !w.valid(other.collider)) continue;
         engine.reportContact({k, self.collider, other.collider});
         if (self.body != self.collider) engine.reportContact({k, self.body, other.collider});
     }

@@ -169,6 +169,7 @@ void PhysicsWorld::removeBody(ObjectId key) {
         dynamics_->removeCollisionObject(t.object.get());
     for (ObjectId m : b.members)
         if (auto f = memberOf_.find(m); f != memberOf_.end() && f->second == key) memberOf_.erase(f);
+    withTriggers_.erase(key);
     bodies_.erase(it);
 }
 
@@ -198,6 +199,7 @@ void PhysicsWorld::rebuild(ObjectId key) {
 
     std::vector<ObjectId> found;
     gather(key, key, found);
+    withTriggers_.erase(key);
     Transform keyPlace = w.worldTransform(key);
     btTransform keyT = toBt(keyPlace);
     btTransform toBody = keyT.inverse();
@@ -226,6 +228,7 @@ void PhysicsWorld::rebuild(ObjectId key) {
                 int group = onBody ? kBodyTrigger : kStaticTrigger;
                 dynamics_->addCollisionObject(t.object.get(), group, maskOf(group));
                 b.triggers.push_back(std::move(t));
+                withTriggers_.insert(key);
             } else {
                 shapes.push_back(makeColliderShape(c, place.scale));
                 placesInBody.push_back(toBody * toBt(at));
@@ -374,8 +377,8 @@ void PhysicsWorld::moveBody(ObjectId key, Body& b, bool jump) {
 
 void PhysicsWorld::placeTriggers() {
     const World& w = engine_.world();
-    for (auto& [key, b] : bodies_)
-        for (auto& t : b->triggers)
+    for (ObjectId key : withTriggers_)
+        for (auto& t : bodies_.at(key)->triggers)
             t.object->setWorldTransform(toBt(colliderPlacement(w.worldTransform(t.collider), *t.desc)));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/Controls.h"
@@ -85,6 +86,7 @@ class PhysicsWorld : public FixedStepper, public ActivationObserver, public Body
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
     std::unordered_map<ObjectId, std::unique_ptr<Body>> bodies_; // by the object that carries the body
     std::unordered_map<ObjectId, ObjectId> memberOf_;            // collider object -> body key
+    std::unordered_set<ObjectId> withTriggers_;                  // bodies whose triggers follow their objects
     std::vector<ObjectId> dirty_;                                // activation changes since the last sync
     std::vector<FixedStepper*> preSteps_;
     ContactTracker contacts_;

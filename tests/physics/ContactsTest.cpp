@@ -142,6 +142,37 @@ TEST_F(Contacts, TriggerPassingThroughAnotherTrigger) {
     EXPECT_GT(count("Gate stay Probe"), 5);
 }
 
+TEST_F(Contacts, SwitchingATriggerOffEndsItsOverlaps) {
+    ObjectId stop = object("Stop", Vec3(0));
+    box(stop, Vec3(6, 4, 6), true);
+    log(stop);
+    commit(stop);
+    ObjectId bus = object("Bus", Vec3(0, 1, 0));
+    body(bus, BodyKind::Kinematic);
+    box(bus, Vec3(1));
+    log(bus);
+    commit(bus);
+    ObjectId walker = object("Walker", Vec3(0.8f, 1, 0));
+    box(walker, Vec3(1), true);
+    log(walker);
+    commit(walker);
+    run(0.2);
+    ASSERT_EQ(count("Bus enter Stop"), 1);
+    ASSERT_EQ(count("Bus enter Walker"), 1);
+    // The stop is switched off: the bus leaves it (the stop itself hears nothing while off).
+    world().setActive(stop, false);
+    run(0.2);
+    EXPECT_EQ(count("Bus exit Stop"), 1);
+    EXPECT_EQ(count("Stop exit Bus"), 0);
+    // A destroyed walker is left without a report naming what is gone.
+    world().destroy(walker);
+    world().flushDestroyed();
+    int before = int(journal.size());
+    run(0.2);
+    EXPECT_EQ(int(journal.size()), before);
+    EXPECT_EQ(count("Bus exit ?"), 0);
+}
+
 TEST_F(Contacts, ScriptsMayDestroyObjectsInsideAContactCall) {
     ObjectId g = ground();
     log(g).onEnter = [](ContactLog& s, ObjectId other) { s.destroy(other); }; // the ground eats crates

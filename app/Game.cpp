@@ -7,6 +7,7 @@
 
 #include "app/ConsoleText.h"
 #include "app/DesktopOpener.h"
+#include "engine/physics/PhysicsParsers.h"
 #include "engine/store/MemoryStore.h"
 #include "engine/store/RetryingStore.h"
 #include "engine/store/SqliteStore.h"
@@ -30,8 +31,10 @@ std::string findScenesDir(const std::string& given) {
     return std::string(SKYPORT_SOURCE_DIR) + "/scenes";
 }
 
-Game::Game(GameOptions options) : options_(std::move(options)) {
+Game::Game(GameOptions options)
+    : options_(std::move(options)), physics_(std::make_unique<PhysicsWorld>(engine_)) {
     addBuiltinParsers(parsers_);
+    addPhysicsParsers(parsers_);
     registerFlowScripts(engine_.scripts());
     registerGameplayScripts(engine_.scripts());
 }

@@ -8,6 +8,7 @@
 #include "app/CommandLine.h"
 #include "engine/core/Engine.h"
 #include "engine/data/SceneFiles.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/store/ProgressStore.h"
 #include "engine/ui/DriveInput.h"
 #include "engine/ui/UiLayout.h"
@@ -43,6 +44,7 @@ class Game {
     void pointerUp(int pointer, Vec2 point);
 
     Engine& engine() { return engine_; }
+    PhysicsWorld& physics() { return *physics_; }
     ProgressStore& store() { return *store_; }
     OfflineAds& ads() { return ads_; }
     AddressOpener& opener() { return *opener_; }
@@ -67,6 +69,7 @@ class Game {
 
     GameOptions options_;
     Engine engine_;
+    std::unique_ptr<PhysicsWorld> physics_; // steps with the engine, provides BodyControl
     ComponentParsers parsers_;
     std::unique_ptr<SceneFiles> scenes_;
     static constexpr double kStoreRetrySeconds = 5;

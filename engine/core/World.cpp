@@ -397,6 +397,19 @@ std::vector<World::Moved> World::takeMoved() {
     return out;
 }
 
+void World::placeSimulated(ObjectId id, Vec3 worldPosition, Quat worldRotation) {
+    GameObject& o = at(id);
+    if (o.pinned_) unpin(id, o);
+    if (!o.parent_) {
+        o.localPosition_ = worldPosition;
+        o.localRotation_ = worldRotation;
+        return;
+    }
+    Transform parent = worldTransform(o.parent_);
+    o.localPosition_ = worldToLocal(parent, worldPosition);
+    o.localRotation_ = glm::inverse(parent.rotation) * worldRotation;
+}
+
 void World::setLocalPosition(ObjectId id, Vec3 p, Move how) {
     GameObject& o = at(id);
     o.localPosition_ = p;

@@ -118,6 +118,9 @@ class World {
     // The objects whose placement was written since the last call (their children move with them),
     // each once, a jump winning over motion. Kept only once someone asks (the physics world does).
     std::vector<Moved> takeMoved();
+    // Placement the physics simulation computed for a body's object: written without a note for
+    // takeMoved, which would hand it back to physics as a move.
+    void placeSimulated(ObjectId id, Vec3 worldPosition, Quat worldRotation);
     Mat4 worldMatrix(ObjectId id) const;
     // The placement to draw: as worldTransform, but objects moved in fixed steps (StepPose) stand
     // between their last two steps by the blend set for this frame.

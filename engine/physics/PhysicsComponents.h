@@ -1,0 +1,58 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace sky {
+
+// How a body moves. Static never moves by itself (placement written by scripts still carries it);
+// kinematic follows its object's placement and pushes dynamic bodies out of its way; dynamic is moved
+// by the simulation. Freezing the bus switches Dynamic to Kinematic and back (BodyControl).
+enum class BodyKind { Static, Kinematic, Dynamic };
+
+// One simulated body for the object that carries it, made of the colliders on the object and on its
+// children that have no Rigidbody of their own. Read when the object becomes active.
+struct Rigidbody : ComponentOf<Rigidbody> {
+    BodyKind kind = BodyKind::Dynamic;
+    float mass = 1;               // kilograms; dynamic bodies only
+    float friction = 0.5f;        // 0 ice to 1 rubber
+    float restitution = 0;        // bounce: 0 none, 1 all speed kept
+    float linearDamping = 0;      // fraction of speed lost per second
+    float angularDamping = 0.05f; // fraction of spin lost per second
+    bool continuous = false;      // sweep fast movers so they do not pass through thin colliders
+
+    // Scene data "rigidbody": {...} (see engine/data/ComponentKeys.h).
+    template <class Keys> static void sceneKeys(Keys& k) {
+        k.add("kind", &Rigidbody::kind, {"static", "kinematic", "dynamic"})
+            .add("mass", &Rigidbody::mass)
+            .add("friction", &Rigidbody::friction)
+            .add("restitution", &Rigidbody::restitution)
+            .add("linearDamping", &Rigidbody::linearDamping)
+            .add("angularDamping", &Rigidbody::angularDamping)
+            .add("continuous", &Rigidbody::continuous);
+    }
+};
+
+enum class ColliderShape { Box, Sphere, Capsule, Cylinder };
+
+// A solid or trigger volume, in the object's space (the object's scale applies). Capsules and
+// cylinders stand along the object's Y axis; height is the full height, caps included.
+struct Collider : ComponentOf<Collider> {
+    ColliderShape shape = ColliderShape::Box;
+    Vec3 size{1, 1, 1};   // box: full extents in metres
+    float radius = 0.5f;  // sphere, capsule, cylinder
+    float height = 2;     // capsule, cylinder
+    Vec3 center{0.0f};    // offset from the object's origin
+    bool trigger = false; // reports overlaps, never pushes
+
+    // Scene data "collider": {...}.
+    template <class Keys> static void sceneKeys(Keys& k) {
+        k.add("shape", &Collider::shape, {"box", "sphere", "capsule", "cylinder"})
+            .add("size", &Collider::size, Keys::Scalar)
+            .add("radius", &Collider::radius)
+            .add("height", &Collider::height)
+            .add("center", &Collider::center)
+            .add("trigger", &Collider::trigger);
+    }
+};
+
+} // namespace sky

@@ -1,0 +1,105 @@
+// Bodies and colliders from scene data: the keys, their defaults and their errors.
+#include <fstream>
+
+#include "../TestFolder.h"
+#include "PhysicsFixture.h"
+#include "engine/data/SceneFiles.h"
+#include "engine/physics/PhysicsParsers.h"
+
+namespace sky::test {
+namespace {
+
+struct PhysicsScene : PhysicsFixture {
+    std::filesystem::path dir;
+    ComponentParsers parsers;
+    std::unique_ptr<SceneFiles> files;
+
+    void SetUp() override {
+        PhysicsFixture::SetUp();
+        dir = freshTestFolder("physics");
+        addBuiltinParsers(parsers);
+        addPhysicsParsers(parsers);
+        files = std::make_unique<SceneFiles>(dir.string(), parsers);
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(dir);
+        PhysicsFixture::TearDown();
+    }
+    std::string load(const std::string& text) {
+        std::ofstream(dir / "Fixture.json") << text;
+        return files->loadFile(engine, (dir / "Fixture.json").string());
+    }
+};
+
+TEST_F(PhysicsScene, KeysAndDefaults) {
+    ASSERT_EQ(load(R"({"objects": [
+        {"name": "Ground", "position": [0, -0.5, 0], "collider": {"size": [40, 1, 40]}},
+        {"name": "Ball", "position": [0, 4, 0],
+         "rigidbody": {"mass": 2.5, "friction": 0.9, "restitution": 0.3, "linearDamping": 0.1,
+                       "angularDamping": 0.2, "continuous": true},
+         "collider": {"shape": "sphere", "radius": 0.5, "center": [0, 0.5, 0]}},
+        {"name": "Post", "rigidbody": {"kind": "kinematic"},
+         "collider": {"shape": "capsule", "radius": 0.3, "height": 2, "trigger": true}},
+        {"name": "Drum", "position": [5, 3, 0], "rigidbody": {},
+         "collider": {"shape": "cylinder", "radius": 0.5, "height": 1}}
+    ]})"),
+              "");
+    const World& w = world();
+    const Rigidbody& ball = *w.at(w.find("Ball")).get<Rigidbody>();
+    EXPECT_EQ(ball.kind, BodyKind::Dynamic);
+    EXPECT_FLOAT_EQ(ball.mass, 2.5f);
+    EXPECT_FLOAT_EQ(ball.friction, 0.9f);
+    EXPECT_FLOAT_EQ(ball.restitution, 0.3f);
+    EXPECT_FLOAT_EQ(ball.linearDamping, 0.1f);
+    EXPECT_FLOAT_EQ(ball.angularDamping, 0.2f);
+    EXPECT_TRUE(ball.continuous);
+    const Collider& post = *w.at(w.find("Post")).get<Collider>();
+    EXPECT_EQ(post.shape, ColliderShape::Capsule);
+    EXPECT_TRUE(post.trigger);
+    EXPECT_EQ(w.at(w.find("Post")).get<Rigidbody>()->kind, BodyKind::Kinematic);
+    const Rigidbody& drum = *w.at(w.find("Drum")).get<Rigidbody>();
+    EXPECT_EQ(drum.kind, BodyKind::Dynamic); // the defaults
+    EXPECT_FLOAT_EQ(drum.mass, 1.0f);
+    EXPECT_FALSE(drum.continuous);
+    const Collider& ground = *w.at(w.find("Ground")).get<Collider>();
+    EXPECT_EQ(ground.shape, ColliderShape::Box);
+    EXPECT_FALSE(ground.trigger);
+
+    run(3);
+    // The ball's sphere sits above its origin: the origin comes to rest on the ground.
+    EXPECT_NEAR(at(w.find("Ball")).y, 0.0f, 0.05f);
+    EXPECT_NEAR(at(w.find("Drum")).y, 0.5f, 0.05f);
+    EXPECT_TRUE(physics->hasBody(w.find("Post")));
+    EXPECT_FALSE(physics->hasBody(w.find("Ground"))); // a collider, but no rigid body
+}
+
+TEST_F(PhysicsScene, BadValuesAreLoadErrorsOrHarmless) {
+    struct Case {
+        const char* object;
+        const char* error; // "" when it loads
+    } cases[] = {
+        {R"("rigidbody": {"kind": "floating"})", "floating"},
+        {R"("rigidbody": {"weight": 3})", "weight"},
+        {R"("collider": {"shape": "cone"})", "cone"},
+        {R"("collider": {"size": "big"})", "three numbers"},
+        // Sizes and masses of no use to the simulation are brought into range, not refused.
+        {R"("rigidbody": {"mass": -4}, "collider": {"size": [0, -1, 1e30]})", ""},
+        {R"("rigidbody": {"mass": 0}, "collider": {"shape": "capsule", "radius": 3, "height": 1})", ""},
+    };
+    for (const Case& c : cases) {
+        std::string err = load(std::string(R"({"objects": [{"name": "Thing", )") + c.object + "}]}");
+        if (*c.error) {
+            EXPECT_NE(err.find(c.error), std::string::npos) << c.object << " -> " << err;
+            EXPECT_NE(err.find("Thing"), std::string::npos) << err;
+        } else {
+            EXPECT_EQ(err, "") << c.object;
+            run(0.5);
+            Vec3 p = at(world().find("Thing"));
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << c.object;
+            world().destroyScene();
+        }
+    }
+}
+
+} // namespace
+} // namespace sky::test

@@ -7,7 +7,7 @@
 
 #include "app/ConsoleText.h"
 #include "app/DesktopOpener.h"
-#include "engine/physics/PhysicsParsers.h"
+#include "app/GameComponents.h"
 #include "engine/store/MemoryStore.h"
 #include "engine/store/RetryingStore.h"
 #include "engine/store/SqliteStore.h"
@@ -33,8 +33,7 @@ std::string findScenesDir(const std::string& given) {
 
 Game::Game(GameOptions options)
     : options_(std::move(options)), physics_(std::make_unique<PhysicsWorld>(engine_)) {
-    addBuiltinParsers(parsers_);
-    addPhysicsParsers(parsers_);
+    addGameComponents(parsers_);
     registerFlowScripts(engine_.scripts());
     registerGameplayScripts(engine_.scripts());
 }

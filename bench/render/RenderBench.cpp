@@ -4,6 +4,7 @@
 #include <chrono>
 #include <memory>
 
+#include "app/GameComponents.h"
 #include "engine/data/SceneFiles.h"
 #include "engine/render/DrawPlan.h"
 #include "engine/render/OffscreenContext.h"
@@ -47,7 +48,7 @@ struct LoadedScene {
     std::string error;
     LoadedScene(const std::string& folder, const std::string& name) {
         ComponentParsers parsers;
-        addBuiltinParsers(parsers);
+        addGameComponents(parsers);
         SceneFiles files(std::string(SKYPORT_SOURCE_DIR) + "/" + folder, parsers);
         error = files.load(engine, name);
     }

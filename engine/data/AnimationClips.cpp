@@ -75,7 +75,9 @@ bool readClip(ParseContext& ctx, const JsonNode& n, ObjectId o, AnimationClip& c
         ctx.fail(*tracks, o, "\"tracks\" must be an object {\"Child/Path\": {\"rotation\": [...]}, ...}");
         return false;
     }
-    for (auto& [path, value] : tracks->fields) {
+    for (const JsonField& field : tracks->fields) {
+        const std::string& path = field.key;
+        const JsonNode& value = field.value;
         AnimationTrack& track = clip.tracks.emplace_back();
         track.path = path;
         if (!readTrack(ctx, value, o, clip.length, track)) return false;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/GameComponents.h"
 #include "engine/data/SceneFiles.h"
 #include "scripts/flow/Navigation.h"
 
@@ -17,7 +18,7 @@ struct Setup {
     sky::SceneFiles files;
     std::string path;
     Setup()
-        : files(std::string(SKYPORT_SOURCE_DIR) + "/scenes", (sky::addBuiltinParsers(parsers), parsers)),
+        : files(std::string(SKYPORT_SOURCE_DIR) + "/scenes", (sky::addGameComponents(parsers), parsers)),
           path((std::filesystem::temp_directory_path() /
                 ("sky-fuzz-scene-" + std::to_string(getpid()) + ".json"))
                    .string()) {}

@@ -1,0 +1,118 @@
+#include "engine/vehicle/RouteFollower.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sky {
+
+namespace {
+
+Vec2 flat(Vec3 v) {
+    return Vec2(v.x, v.z);
+}
+
+float headingOf(Vec2 d) {
+    return std::atan2(d.x, -d.y);
+} // 0 along -Z, growing to the right (+X)
+
+float wrapAngle(float a) {
+    return std::remainder(a, 2 * float(M_PI));
+}
+
+} // namespace
+
+RouteFollower::RouteFollower(std::vector<Vec3> points) : RouteFollower(std::move(points), Tuning{}) {}
+
+RouteFollower::RouteFollower(std::vector<Vec3> points, const Tuning& tuning)
+    : points_(std::move(points)), tuning_(tuning) {
+    arrived_ = points_.size() < 2;
+}
+
+Vec3 RouteFollower::pointAhead(Vec3, float distance) const {
+    size_t s = segment_;
+    float at = along_ + distance;
+    while (s + 1 < points_.size()) {
+        float len = glm::distance(flat(points_[s]), flat(points_[s + 1]));
+        if (at <= len || s + 2 == points_.size()) {
+            float f = len > 0 ? std::min(at / len, 1.0f) : 1.0f;
+            return glm::mix(points_[s], points_[s + 1], f);
+        }
+        at -= len;
+        ++s;
+    }
+    return points_.back();
+}
+
+float RouteFollower::turnAhead(float within) const {
+    float turn = 0, travelled = -along_;
+    for (size_t s = segment_; s + 2 < points_.size() && travelled < within; ++s) {
+        Vec2 a = flat(points_[s + 1] - points_[s]), b = flat(points_[s + 2] - points_[s + 1]);
+        travelled += glm::length(a);
+        if (travelled >= 0 && travelled < within)
+            turn = std::max(turn, std::abs(wrapAngle(headingOf(b) - headingOf(a))));
+    }
+    return turn;
+}
+
+DriveInput RouteFollower::drive(const Pose& bus, float clearAhead) {
+    DriveInput in;
+    if (points_.size() < 2) return in;
+
+    // Where the bus is along the route: the nearest point on this stretch or the next ones ahead.
+    Vec2 p = flat(bus.position);
+    float best = std::numeric_limits<float>::infinity();
+    size_t bestSeg = segment_;
+    float bestAlong = along_;
+    for (size_t s = segment_; s + 1 < points_.size() && s < segment_ + 3; ++s) {
+        Vec2 a = flat(points_[s]), b = flat(points_[s + 1]);
+        float len = glm::distance(a, b);
+        float t = len > 0 ? std::clamp(glm::dot(p - a, b - a) / (len * len), 0.0f, 1.0f) : 0;
+        float d = glm::distance(p, a + (b - a) * t);
+        if (d < best - 0.01f) {
+            best = d;
+            bestSeg = s;
+            bestAlong = t * len;
+        }
+    }
+    segment_ = bestSeg;
+    along_ = bestAlong;
+    remaining_ = -along_;
+    for (size_t s = segment_; s + 1 < points_.size(); ++s)
+        remaining_ += glm::distance(flat(points_[s]), flat(points_[s + 1]));
+    remaining_ = std::max(remaining_, glm::distance(p, flat(points_.back())));
+
+    float speed = bus.speedKmh / 3.6f;
+    if (remaining_ < tuning_.stopRadius && std::abs(speed) < 0.5f) arrived_ = true;
+    if (arrived_) return in; // no pedal: the vehicle holds a standing bus where it is
+
+    // Steering: pure pursuit of a point ahead, farther at speed.
+    float lookAhead = std::clamp(5.0f + 0.9f * std::abs(speed), 6.0f, 18.0f);
+    Vec2 target = flat(pointAhead(bus.position, lookAhead));
+    float alpha = wrapAngle(headingOf(target - p) - headingOf(flat(bus.forward)));
+    float ld = std::max(glm::distance(target, p), 1.0f);
+    float wheel = std::atan(2 * tuning_.wheelbase * std::sin(alpha) / ld);
+    in.steer = std::clamp(wheel / glm::radians(tuning_.maxSteerDegrees), -1.0f, 1.0f);
+
+    // Speed: cruise, slower into a corner ahead, then whatever lets it stop in time at the end and
+    // short of anything in its way.
+    float turn = turnAhead(25);
+    float wanted = tuning_.cruiseKmh / 3.6f;
+    if (turn > 0.2f)
+        wanted = std::min(
+            wanted, glm::mix(tuning_.cruiseKmh, tuning_.cornerKmh, std::min(turn / 1.57f, 1.0f)) / 3.6f);
+    float toEnd = std::max(0.0f, remaining_ - 0.5f);
+    wanted = std::min(wanted, std::sqrt(2 * tuning_.comfortDecel * toEnd));
+    float room = std::max(0.0f, clearAhead - 9.0f); // a bus length and a margin short of it
+    wanted = std::min(wanted, std::sqrt(2 * tuning_.comfortDecel * room));
+    if (remaining_ < 6) wanted = std::min(wanted, std::max(0.6f, remaining_ * 0.6f));
+
+    float error = wanted - speed;
+    if (wanted < 0.3f && speed < 0.6f) return in; // stopping: stand and wait, no pedal
+    if (error > 0.3f)
+        in.throttle = std::clamp(error * 0.35f, 0.15f, 1.0f);
+    else if (error < -0.8f && speed > 0.4f)
+        in.brake = std::clamp(-error * 0.3f, 0.1f, 1.0f);
+    return in;
+}
+
+} // namespace sky

@@ -1,0 +1,53 @@
+#pragma once
+#include <limits>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/ui/DriveInput.h"
+
+namespace sky {
+
+// Drives a bus along a route of points on the ground, the way a careful driver would: it steers for a
+// point some way ahead on the route (farther at speed), slows for corners, for something in its way and
+// for the end of the route, and stops there. Pure logic: it turns where the bus is into pedals and
+// steering, and the vehicle does the rest.
+class RouteFollower {
+  public:
+    struct Tuning {
+        float cruiseKmh = 38;
+        float cornerKmh = 16;       // through a right-angle turn
+        float comfortDecel = 2.5f;  // m/s^2 planned for slowing down
+        float wheelbase = 6.2f;     // metres between the axles
+        float maxSteerDegrees = 34; // the vehicle's full lock at rest
+        float stopRadius = 1.5f;    // metres from the last point that count as there
+    };
+    struct Pose {
+        Vec3 position;
+        Vec3 forward; // unit, the bus's nose direction
+        float speedKmh = 0;
+    };
+
+    RouteFollower() = default;
+    explicit RouteFollower(std::vector<Vec3> points);
+    RouteFollower(std::vector<Vec3> points, const Tuning& tuning);
+
+    // The input for this step. `clearAhead`: metres of road free before the nearest car or pedestrian
+    // in the bus's way (infinity when the way is clear).
+    DriveInput drive(const Pose& bus, float clearAhead = std::numeric_limits<float>::infinity());
+    bool arrived() const { return arrived_; }
+    float remaining() const { return remaining_; } // metres along the route to its end
+    const std::vector<Vec3>& points() const { return points_; }
+
+  private:
+    Vec3 pointAhead(Vec3 from, float distance) const;
+    float turnAhead(float within) const; // radians of heading change in the next stretch
+
+    std::vector<Vec3> points_;
+    Tuning tuning_;
+    size_t segment_ = 0; // the route's stretch the bus is on: from points_[segment_] to the next
+    float along_ = 0;    // metres along that stretch
+    float remaining_ = 0;
+    bool arrived_ = false;
+};
+
+} // namespace sky

@@ -1,0 +1,74 @@
+#include "engine/vehicle/RouteFollower.h"
+#include "BusOnGround.h"
+
+namespace sky::test {
+namespace {
+
+struct Following : BusOnGround {
+    RouteFollower follower;
+    float worstOffRoute = 0;
+
+    RouteFollower::Pose pose() const {
+        RouteFollower::Pose p;
+        p.position = position();
+        const btVector3 f = chassis->getWorldTransform().getBasis().getColumn(2) * -1;
+        p.forward = Vec3(float(f.x()), float(f.y()), float(f.z()));
+        p.speedKmh = bus->forwardSpeedKmh();
+        return p;
+    }
+    // Distance from the bus to the route's polyline, in the ground plane.
+    float offRoute() const {
+        float best = 1e9f;
+        const auto& pts = follower.points();
+        Vec2 p(position().x, position().z);
+        for (size_t i = 0; i + 1 < pts.size(); ++i) {
+            Vec2 a(pts[i].x, pts[i].z), b(pts[i + 1].x, pts[i + 1].z);
+            float t = std::clamp(glm::dot(p - a, b - a) / glm::dot(b - a, b - a), 0.0f, 1.0f);
+            best = std::min(best, glm::distance(p, a + (b - a) * t));
+        }
+        return best;
+    }
+    // Follows until it stands at the end (or `limit` seconds pass); returns the seconds taken.
+    double follow(
+        double limit, const std::function<float()>& clearAhead = [] { return 1e9f; }) {
+        for (double t = 0; t < limit; t += 1.0 / 60) {
+            if (follower.arrived()) return t;
+            drive(1.0 / 60, follower.drive(pose(), clearAhead()));
+            worstOffRoute = std::max(worstOffRoute, offRoute());
+        }
+        return -1;
+    }
+};
+
+TEST_F(Following, DrivesAStreetCornerAndStopsAtTheEnd) {
+    build();
+    drive(1, {});
+    // Two blocks up the street, right at the junction, and on to a stop.
+    follower = RouteFollower({Vec3(0, 0, 0), Vec3(0, 0, -100), Vec3(60, 0, -100)});
+    double took = follow(60);
+    ASSERT_GT(took, 0) << "it got there";
+    EXPECT_LT(took, 30);
+    EXPECT_LT(glm::distance(position(), Vec3(60, 0, -100)), 2.0f) << "it stops where the route ends";
+    EXPECT_LT(worstOffRoute, 3.0f) << "within its lane through the corner";
+    drive(3, follower.drive(pose()));
+    EXPECT_LT(std::abs(bus->forwardSpeedKmh()), 0.5f) << "and stays stopped";
+}
+
+TEST_F(Following, StopsShortOfSomethingInItsWayAndGoesOnWhenItMoves) {
+    build();
+    drive(1, {});
+    follower = RouteFollower({Vec3(0, 0, 0), Vec3(0, 0, -150)});
+    bool blocked = true;
+    // A car stands across the street 80 m ahead until the bus has waited a little.
+    auto clearAhead = [&] { return blocked ? position().z + 80.0f : 1e9f; };
+    for (int i = 0; i < 20 * 60; ++i)
+        drive(1.0 / 60, follower.drive(pose(), clearAhead()));
+    EXPECT_LT(std::abs(bus->forwardSpeedKmh()), 0.5f) << "waiting";
+    EXPECT_GT(position().z, -80.0f + 5) << "short of the car";
+    EXPECT_LT(position().z, -80.0f + 20) << "but it drove up to it";
+    blocked = false;
+    EXPECT_GT(follow(60, clearAhead), 0) << "the way clear, it drives on to the end";
+}
+
+} // namespace
+} // namespace sky::test

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "app/Autopilot.h"
 #include "app/ConsoleText.h"
 #include "app/Game.h"
 #include "engine/core/Controls.h"
@@ -191,6 +192,12 @@ std::span<const Console::Command> Console::commands() {
              in.steer = float(s);
              in.brake = float(b);
              c.game_.setDriveOverride(in);
+             return "ok";
+         }},
+        {"autopilot", "autopilot on|off", 1, 1,
+         [](C& c, const Call& a) -> std::string {
+             if (a.arg(0) != "on" && a.arg(0) != "off") return usage(a.command);
+             c.game_.autopilot().setOn(a.arg(0) == "on");
              return "ok";
          }},
         {"speed", "speed NAME", 1, 1,

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/Autopilot.h"
 #include "app/ConsoleText.h"
 #include "app/DesktopOpener.h"
 #include "app/GameComponents.h"
@@ -32,7 +33,8 @@ std::string findScenesDir(const std::string& given) {
 }
 
 Game::Game(GameOptions options)
-    : options_(std::move(options)), physics_(std::make_unique<PhysicsWorld>(engine_)) {
+    : options_(std::move(options)), physics_(std::make_unique<PhysicsWorld>(engine_)),
+      autopilot_(std::make_unique<Autopilot>(*this)) {
     addGameComponents(parsers_);
     registerFlowScripts(engine_.scripts());
     registerGameplayScripts(engine_.scripts());
@@ -95,6 +97,7 @@ bool Game::boot(std::string& error) {
 }
 
 void Game::frame(double realSeconds) {
+    autopilot_->update();
     if (driveOverride_) drive_ = *driveOverride_;
     engine_.frame(realSeconds);
     // Progress the store refused gets another try every few seconds of real time.

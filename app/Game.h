@@ -16,6 +16,7 @@
 
 namespace sky {
 
+class Autopilot;
 class RetryingStore;
 
 // The game put together: engine, store, scene files, script types and platform services. The window
@@ -57,6 +58,7 @@ class Game {
     // The console's `drive`: held until changed and taking the place of the devices; nullopt gives the
     // bus back to them.
     void setDriveOverride(std::optional<DriveInput> input) { driveOverride_ = input; }
+    Autopilot& autopilot() { return *autopilot_; }
     const UiLayout& layout() const { return layout_; }
     Vec2 screen() const { return screen_; }
     const GameOptions& options() const { return options_; }
@@ -82,6 +84,7 @@ class Game {
     SoundPlayer* sound_ = &recordedSound_;
     DriveInput drive_;
     std::optional<DriveInput> driveOverride_;
+    std::unique_ptr<Autopilot> autopilot_; // drives through driveOverride_ while on
     UiLayout layout_;
     UiPointers pointers_;
     Vec2 screen_{1920, 1080};

@@ -94,6 +94,7 @@ void Engine::applySceneLoad() {
         return;
     }
     activeScene_ = name;
+    ++sceneLoads_;
     std::string err = loader_->load(*this, name);
     if (!err.empty()) fatal_ = err;
 }

@@ -86,6 +86,8 @@ class Engine : private WorldListener {
     // Loads at once (start-up, tests). Returns false and sets fatalError() when the scene cannot load.
     bool loadSceneNow(std::string_view name);
     const std::string& activeScene() const { return activeScene_; }
+    // Counts the scene loads so far: tells a new attempt at the same scene from the one before.
+    uint64_t sceneLoads() const { return sceneLoads_; }
     // A scene that failed to load: the game cannot go on. Empty while all is well.
     const std::string& fatalError() const { return fatal_; }
 
@@ -140,6 +142,7 @@ class Engine : private WorldListener {
     ScriptRegistry registry_;
     SceneLoader* loader_ = nullptr;
     std::string activeScene_;
+    uint64_t sceneLoads_ = 0;
     std::string pendingScene_;
     bool scenePending_ = false;
     std::string fatal_;

@@ -1,0 +1,42 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/core/ObjectId.h"
+#include "engine/ui/DriveInput.h"
+#include "engine/vehicle/RouteFollower.h"
+
+namespace sky {
+
+class Game;
+
+// Plays a level the way a careful player would, through the real controls: it drives the active bus
+// along the level's route to the stop ("RouteToStop", its children in order), presses the park button,
+// waits out the boarding, drives the route to the drop-off ("RouteToDrop") and presses the drop button,
+// braking for traffic cars and pedestrians in its way. The routes are scene data of each level group.
+class Autopilot {
+  public:
+    enum class Stage { Off, ToStop, Boarding, ToDrop, Departing, Lost };
+
+    explicit Autopilot(Game& game) : game_(game) {}
+    void setOn(bool on);
+    bool on() const { return stage_ != Stage::Off; }
+    Stage stage() const { return stage_; }
+    // Before each frame: works the controls for this frame.
+    void update();
+
+  private:
+    ObjectId activeBus() const;
+    bool startRoute(const char* name, Stage next);
+    float clearAhead(ObjectId bus, Vec3 position, Vec3 forward) const;
+    void lost(const std::string& why);
+
+    Game& game_;
+    Stage stage_ = Stage::Off;
+    RouteFollower follower_;
+    std::vector<ObjectId> movers_; // traffic cars and pedestrians of the scene, found once per scene
+    uint64_t sceneLoad_ = 0;       // the attempt the routes and movers belong to
+    double boardedAt_ = 0;
+};
+
+} // namespace sky

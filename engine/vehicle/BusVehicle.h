@@ -9,7 +9,6 @@
 class btDynamicsWorld;
 class btRigidBody;
 class btRaycastVehicle;
-class btDefaultVehicleRaycaster;
 
 namespace sky {
 
@@ -40,13 +39,14 @@ class BusVehicle {
     bool braking() const { return braking_; } // for the brake lights
 
   private:
+    class GroundRays;
     void hold(float mass);
     void standUpIfTipped();
 
     btDynamicsWorld& world_;
     btRigidBody& chassis_;
     VehicleTuning tuning_;
-    std::unique_ptr<btDefaultVehicleRaycaster> raycaster_;
+    std::unique_ptr<GroundRays> raycaster_;
     std::unique_ptr<btRaycastVehicle> vehicle_;
     float steer_ = 0; // radians, positive to the right
     bool braking_ = false;

@@ -169,18 +169,22 @@ void BusVehicle::standUpIfTipped() {
     chassis_.applyTorque(axis.normalized() * tuning_.rightingTorque);
 }
 
+// Bullet's wheel placement also marks the wheel off the ground until the next step's ray; the hold
+// on a slope asks whether the wheels touch, so that mark is put back.
+btTransform BusVehicle::wheelInChassis(int wheel) const {
+    btWheelInfo& w = vehicle_->getWheelInfo(wheel);
+    bool touching = w.m_raycastInfo.m_isInContact;
+    vehicle_->updateWheelTransform(wheel, false);
+    w.m_raycastInfo.m_isInContact = touching;
+    return chassis_.getWorldTransform().inverse() * w.m_worldTransform;
+}
+
 Vec3 BusVehicle::wheelPosition(int wheel) const {
-    vehicle_->updateWheelTransform(wheel, true);
-    btTransform local =
-        chassis_.getWorldTransform().inverse() * vehicle_->getWheelInfo(wheel).m_worldTransform;
-    return fromBt(local.getOrigin());
+    return fromBt(wheelInChassis(wheel).getOrigin());
 }
 
 Quat BusVehicle::wheelRotation(int wheel) const {
-    vehicle_->updateWheelTransform(wheel, true);
-    btTransform local =
-        chassis_.getWorldTransform().inverse() * vehicle_->getWheelInfo(wheel).m_worldTransform;
-    btQuaternion q = local.getRotation();
+    btQuaternion q = wheelInChassis(wheel).getRotation();
     return Quat(float(q.w()), float(q.x()), float(q.y()), float(q.z()));
 }
 

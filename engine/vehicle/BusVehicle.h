@@ -9,6 +9,7 @@
 class btDynamicsWorld;
 class btRigidBody;
 class btRaycastVehicle;
+class btTransform;
 
 namespace sky {
 
@@ -41,6 +42,7 @@ class BusVehicle {
   private:
     class GroundRays;
     void hold(float mass);
+    btTransform wheelInChassis(int wheel) const;
     void standUpIfTipped();
 
     btDynamicsWorld& world_;

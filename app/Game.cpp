@@ -34,6 +34,7 @@ std::string findScenesDir(const std::string& given) {
 
 Game::Game(GameOptions options)
     : options_(std::move(options)), physics_(std::make_unique<PhysicsWorld>(engine_)),
+      vehicles_(std::make_unique<VehicleSystem>(engine_, *physics_)),
       autopilot_(std::make_unique<Autopilot>(*this)) {
     addGameComponents(parsers_);
     registerFlowScripts(engine_.scripts());
@@ -100,6 +101,8 @@ void Game::frame(double realSeconds) {
     autopilot_->update();
     if (driveOverride_) drive_ = *driveOverride_;
     engine_.frame(realSeconds);
+    VehicleSystem::EngineSound note = vehicles_->engineSound();
+    sound_->setEngine(note.on, note.speed01, note.throttle01);
     // Progress the store refused gets another try every few seconds of real time.
     sinceRetry_ += realSeconds;
     if (retrying_ && retrying_->hasUnsaved() && sinceRetry_ >= kStoreRetrySeconds) {

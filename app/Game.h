@@ -12,6 +12,7 @@
 #include "engine/store/ProgressStore.h"
 #include "engine/ui/DriveInput.h"
 #include "engine/ui/UiLayout.h"
+#include "engine/vehicle/VehicleSystem.h"
 #include "scripts/platform/Services.h"
 
 namespace sky {
@@ -46,6 +47,7 @@ class Game {
 
     Engine& engine() { return engine_; }
     PhysicsWorld& physics() { return *physics_; }
+    VehicleSystem& vehicles() { return *vehicles_; }
     ProgressStore& store() { return *store_; }
     OfflineAds& ads() { return ads_; }
     AddressOpener& opener() { return *opener_; }
@@ -71,7 +73,8 @@ class Game {
 
     GameOptions options_;
     Engine engine_;
-    std::unique_ptr<PhysicsWorld> physics_; // steps with the engine, provides BodyControl
+    std::unique_ptr<PhysicsWorld> physics_;   // steps with the engine, provides BodyControl
+    std::unique_ptr<VehicleSystem> vehicles_; // after physics_: steps after it, goes before it
     ComponentParsers parsers_;
     std::unique_ptr<SceneFiles> scenes_;
     static constexpr double kStoreRetrySeconds = 5;

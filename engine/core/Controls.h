@@ -19,6 +19,23 @@ class BodyControl {
     virtual Vec3 velocity(ObjectId id) const = 0; // metres per second, world axes
 };
 
+// The first solid thing along a segment, for the camera and scripts that look before they move.
+struct RayHit {
+    bool hit = false;
+    float distance = 0; // metres from the segment's start
+    Vec3 point{0.0f}, normal{0.0f};
+    ObjectId object; // the object whose collider was hit
+    ObjectId body;   // the object that carries that collider's body (itself for a lone collider)
+};
+
+// Rays through the physics world. Triggers are never hit; `skip` (an object with a body, or a collider
+// of one) is looked through, so a camera can cast from inside its own bus.
+class PhysicsQuery {
+  public:
+    virtual ~PhysicsQuery() = default;
+    virtual RayHit raycast(Vec3 from, Vec3 to, ObjectId skip) const = 0;
+};
+
 // What scripts may ask of the animation player: clips by name on an object.
 class AnimationControl {
   public:

@@ -93,6 +93,7 @@ PhysicsWorld::PhysicsWorld(Engine& engine)
     engine_.addFixedStepper(this);
     engine_.world().addObserver(this);
     engine_.provide<BodyControl>(this);
+    engine_.provide<PhysicsQuery>(this);
     // Objects already active (a persistent tree, a world filled before physics joined) get bodies too.
     engine_.world().forEach([this](ObjectId id, GameObject& o) {
         if (o.activeInHierarchy()) objectActivated(id);
@@ -101,6 +102,7 @@ PhysicsWorld::PhysicsWorld(Engine& engine)
 
 PhysicsWorld::~PhysicsWorld() {
     engine_.provide<BodyControl>(nullptr);
+    engine_.provide<PhysicsQuery>(nullptr);
     engine_.world().removeObserver(this);
     engine_.removeFixedStepper(this);
     // Bullet's world still refers to every object it holds: take them out before it goes.
@@ -472,6 +474,46 @@ btRigidBody* PhysicsWorld::rigidBody(ObjectId id) {
     syncBodies();
     auto it = bodies_.find(id);
     return hasBody(id) && it != bodies_.end() ? it->second->rigid.get() : nullptr;
+}
+
+namespace {
+
+// The nearest hit on a solid that is not the skipped body. Bullet's collision groups would keep a ray
+// off static colliders (they meet only moving bodies), so the filter is all ours.
+struct NearestSolid : btCollisionWorld::ClosestRayResultCallback {
+    ObjectId skipped;
+    int child = -1;
+    NearestSolid(const btVector3& from, const btVector3& to, ObjectId skip)
+        : ClosestRayResultCallback(from, to), skipped(skip) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return o->hasContactResponse() && !(skipped && handleOf(*o) == skipped);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        // A compound's child shape comes back as its triangle index.
+        child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+    }
+};
+
+} // namespace
+
+RayHit PhysicsWorld::raycast(Vec3 from, Vec3 to, ObjectId skip) const {
+    RayHit out;
+    if (!std::isfinite(glm::dot(from, from) + glm::dot(to, to)) || from == to) return out;
+    if (auto it = memberOf_.find(skip); it != memberOf_.end()) skip = it->second;
+    NearestSolid ray(sky::toBt(from), sky::toBt(to), skip);
+    dynamics_->rayTest(ray.m_rayFromWorld, ray.m_rayToWorld, ray);
+    if (!ray.hasHit()) return out;
+    ContactParty party;
+    if (!this->party(*ray.m_collisionObject, ray.child, party)) return out;
+    out.hit = true;
+    out.distance = ray.m_closestHitFraction * glm::distance(from, to);
+    out.point = toVec3(ray.m_hitPointWorld);
+    out.normal = toVec3(ray.m_hitNormalWorld);
+    out.object = party.collider;
+    out.body = party.body;
+    return out;
 }
 
 } // namespace sky

@@ -30,9 +30,10 @@ struct Rigidbody;
 // not come back as a move), and the contacts of the step go to Engine::reportContact.
 //
 // Bullet objects carry the object's handle in their user indices (index, generation), never a pointer.
-class PhysicsWorld : public FixedStepper, public ActivationObserver, public BodyControl {
+class PhysicsWorld : public FixedStepper, public ActivationObserver, public BodyControl, public PhysicsQuery {
   public:
-    // Joins the engine: a fixed-step participant, an activation observer and the BodyControl service.
+    // Joins the engine: a fixed-step participant, an activation observer and the BodyControl and
+    // PhysicsQuery services.
     explicit PhysicsWorld(Engine& engine);
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;
@@ -49,6 +50,8 @@ class PhysicsWorld : public FixedStepper, public ActivationObserver, public Body
     void setKinematic(ObjectId id, bool kinematic) override;
     Vec3 velocity(ObjectId id) const override;
     void setVelocity(ObjectId id, Vec3 metresPerSecond);
+    // Sees the bodies as the last step left them.
+    RayHit raycast(Vec3 from, Vec3 to, ObjectId skip) const override;
     void setGravity(Vec3 g);
 
     // For other fixed-step participants (the vehicle): they run after the bodies are up to date and

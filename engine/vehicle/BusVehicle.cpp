@@ -24,6 +24,37 @@ constexpr float kForward = -1.0f;
 
 } // namespace
 
+// The wheels' rays: they stand on the first solid body below, never on a trigger and never on the bus
+// itself, whatever collision groups the world sorts its bodies into.
+class BusVehicle::GroundRays : public btVehicleRaycaster {
+  public:
+    GroundRays(btDynamicsWorld& world, const btRigidBody& chassis) : world_(world), chassis_(chassis) {}
+    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
+        Nearest ray(from, to, chassis_);
+        world_.rayTest(from, to, ray);
+        if (!ray.hasHit()) return nullptr;
+        auto* body = const_cast<btRigidBody*>(btRigidBody::upcast(ray.m_collisionObject));
+        if (!body) return nullptr;
+        result.m_hitPointInWorld = ray.m_hitPointWorld;
+        result.m_hitNormalInWorld = ray.m_hitNormalWorld.normalized();
+        result.m_distFraction = ray.m_closestHitFraction;
+        return body;
+    }
+
+  private:
+    struct Nearest : btCollisionWorld::ClosestRayResultCallback {
+        const btCollisionObject& chassis;
+        Nearest(const btVector3& from, const btVector3& to, const btCollisionObject& bus)
+            : ClosestRayResultCallback(from, to), chassis(bus) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            return o != &chassis && o->hasContactResponse();
+        }
+    };
+    btDynamicsWorld& world_;
+    const btRigidBody& chassis_;
+};
+
 BusVehicle::BusVehicle(btDynamicsWorld& world, btRigidBody& chassis, const VehicleTuning& tuning,
                        const std::array<Vec3, 4>& wheelCentres)
     : world_(world), chassis_(chassis), tuning_(tuning) {
@@ -34,7 +65,7 @@ BusVehicle::BusVehicle(btDynamicsWorld& world, btRigidBody& chassis, const Vehic
     t.m_frictionSlip = tuning.frictionSlip;
     t.m_maxSuspensionTravelCm = 100 * tuning.suspensionRest;
     t.m_maxSuspensionForce = 1e7f; // the springs carry the whole bus; never clip them
-    raycaster_ = std::make_unique<btDefaultVehicleRaycaster>(&world);
+    raycaster_ = std::make_unique<GroundRays>(world, chassis);
     vehicle_ = std::make_unique<btRaycastVehicle>(t, &chassis, raycaster_.get());
     vehicle_->setCoordinateSystem(0, 1, 2);
     chassis.setActivationState(DISABLE_DEACTIVATION); // a parked bus must still feel the controls
@@ -138,18 +169,22 @@ void BusVehicle::standUpIfTipped() {
     chassis_.applyTorque(axis.normalized() * tuning_.rightingTorque);
 }
 
+// Bullet's wheel placement also marks the wheel off the ground until the next step's ray; the hold
+// on a slope asks whether the wheels touch, so that mark is put back.
+btTransform BusVehicle::wheelInChassis(int wheel) const {
+    btWheelInfo& w = vehicle_->getWheelInfo(wheel);
+    bool touching = w.m_raycastInfo.m_isInContact;
+    vehicle_->updateWheelTransform(wheel, false);
+    w.m_raycastInfo.m_isInContact = touching;
+    return chassis_.getWorldTransform().inverse() * w.m_worldTransform;
+}
+
 Vec3 BusVehicle::wheelPosition(int wheel) const {
-    vehicle_->updateWheelTransform(wheel, true);
-    btTransform local =
-        chassis_.getWorldTransform().inverse() * vehicle_->getWheelInfo(wheel).m_worldTransform;
-    return fromBt(local.getOrigin());
+    return fromBt(wheelInChassis(wheel).getOrigin());
 }
 
 Quat BusVehicle::wheelRotation(int wheel) const {
-    vehicle_->updateWheelTransform(wheel, true);
-    btTransform local =
-        chassis_.getWorldTransform().inverse() * vehicle_->getWheelInfo(wheel).m_worldTransform;
-    btQuaternion q = local.getRotation();
+    btQuaternion q = wheelInChassis(wheel).getRotation();
     return Quat(float(q.w()), float(q.x()), float(q.y()), float(q.z()));
 }
 

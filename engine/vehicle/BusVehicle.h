@@ -9,7 +9,7 @@
 class btDynamicsWorld;
 class btRigidBody;
 class btRaycastVehicle;
-class btDefaultVehicleRaycaster;
+class btTransform;
 
 namespace sky {
 
@@ -40,13 +40,15 @@ class BusVehicle {
     bool braking() const { return braking_; } // for the brake lights
 
   private:
+    class GroundRays;
     void hold(float mass);
+    btTransform wheelInChassis(int wheel) const;
     void standUpIfTipped();
 
     btDynamicsWorld& world_;
     btRigidBody& chassis_;
     VehicleTuning tuning_;
-    std::unique_ptr<btDefaultVehicleRaycaster> raycaster_;
+    std::unique_ptr<GroundRays> raycaster_;
     std::unique_ptr<btRaycastVehicle> vehicle_;
     float steer_ = 0; // radians, positive to the right
     bool braking_ = false;

@@ -21,6 +21,7 @@ void CheckCollision::start() {
 // the fail screen shows.
 void CheckCollision::onCollisionEnter(ObjectId other) {
     if (tag(other) != "aicar") return;
+    sound().play(Sound::Crash);
     lifeVal -= kCrashCost;
     setSliderValue(lifeSlider, float(lifeVal));
     if (lifeVal <= 0) go(*this, routes::crashedOut());

@@ -2,6 +2,7 @@
 
 #include "scripts/gameplay/BusParkingCheck.h"
 #include "scripts/gameplay/CheckCollision.h"
+#include "scripts/gameplay/DriveCamera.h"
 #include "scripts/gameplay/LevelManager.h"
 #include "scripts/gameplay/ParkBtnAction.h"
 #include "scripts/gameplay/PassengerWalkers.h"
@@ -19,6 +20,7 @@ void registerGameplayScripts(ScriptRegistry& registry) {
     registry.add(WalktoFlight::scriptTypeInfo());
     registry.add(CarDriving::scriptTypeInfo());
     registry.add(WheelRotation::scriptTypeInfo());
+    registry.add(DriveCamera::scriptTypeInfo());
 }
 
 } // namespace sky

@@ -86,6 +86,7 @@ void ParkBtnAction::ParkBtn() {
     boarding_ = true;
     setActive(ParkCamera, true);
     if (const DoorTravel* d = doorOf(name(gameObject()))) {
+        sound().play(Sound::DoorOpen);
         moveDoor(AxisX, d->openX, 0.1, 0.2);
         moveDoor(AxisZ, d->openZ, 0.3, 0.6);
     }
@@ -111,6 +112,7 @@ void ParkBtnAction::StartAnimations() {
 
 void ParkBtnAction::DoorCloseAnim() {
     if (const DoorTravel* d = doorOf(name(gameObject()))) {
+        sound().play(Sound::DoorClose);
         moveDoor(AxisZ, d->closedZ, 0.1, 0.6);
         moveDoor(AxisX, d->closedX, 0.7, 0.2);
     }

@@ -175,6 +175,26 @@ Vec3 Script::velocity(ObjectId o) const {
     return physics ? physics->velocity(o) : Vec3(0);
 }
 
+Script::RaycastHit Script::raycast(Vec3 from, Vec3 to, ObjectId skip) const {
+    auto* physics = service<PhysicsQuery>("raycasts");
+    if (!physics) return {};
+    RayHit h = physics->raycast(from, to, skip);
+    return {h.hit, h.distance, h.point, h.object};
+}
+
+Vec3 Script::drawnPosition(ObjectId o) const {
+    if (!object(o, "drawnPosition")) return Vec3(0);
+    // The engine sets this same blend once the frame is over; scripts run before that.
+    engine_->world().setDrawBlend(float(engine_->fixedStepAlpha()));
+    return engine_->world().drawTransform(o).position;
+}
+
+Quat Script::drawnRotation(ObjectId o) const {
+    if (!object(o, "drawnRotation")) return Quat(1, 0, 0, 0);
+    engine_->world().setDrawBlend(float(engine_->fixedStepAlpha()));
+    return engine_->world().drawTransform(o).rotation;
+}
+
 void Script::playAnimation(ObjectId o, std::string_view clip) const {
     auto* player = object(o, "playAnimation") ? service<AnimationControl>("animation") : nullptr;
     if (player && !player->play(o, clip))

@@ -54,6 +54,19 @@ class Script : public Behaviour {
     bool isKinematic(ObjectId o) const;
     void setKinematic(ObjectId o, bool kinematic) const;
     Vec3 velocity(ObjectId o) const; // metres per second; zero without a body
+    // The first solid collider (triggers are looked through) on the segment from `from` to `to`,
+    // looking through the body of `skip`; hit false when nothing is in the way.
+    struct RaycastHit {
+        bool hit = false;
+        float distance = 0; // metres from `from`
+        Vec3 point{0.0f};
+        ObjectId object;
+    };
+    RaycastHit raycast(Vec3 from, Vec3 to, ObjectId skip = {}) const;
+    // Where the object is drawn this frame: bodies stand between their last two physics steps. A
+    // camera that follows a bus follows this, or it judders against the bus on screen.
+    Vec3 drawnPosition(ObjectId o) const;
+    Quat drawnRotation(ObjectId o) const;
 
     // Animation clips, played by name on the object that carries the player.
     void playAnimation(ObjectId o, std::string_view clip) const;

@@ -53,8 +53,8 @@ struct FakeClips : AnimationControl {
     }
 };
 
-// A headless engine on the fixture scenes of this folder, 60 frames a second, with an in-memory store
-// and fake physics and animation services.
+// A headless engine on the fixture scenes of this folder, 60 frames a second, with an in-memory store,
+// fake physics and animation services and recorded sounds.
 struct GameplayFixture : ::testing::Test {
     static constexpr double kFrame = 1.0 / 60;
 
@@ -62,6 +62,7 @@ struct GameplayFixture : ::testing::Test {
     MemoryStore store;
     FakeBodies bodies;
     FakeClips clips;
+    RecordingSound sound;
     ComponentParsers parsers;
     std::unique_ptr<SceneFiles> files;
     std::vector<std::string> logLines;
@@ -74,6 +75,7 @@ struct GameplayFixture : ::testing::Test {
         engine.setSceneLoader(files.get());
         engine.provide<ProgressStore>(&store);
         engine.provide<BodyControl>(&bodies);
+        engine.provide<SoundPlayer>(&sound);
         clips.engine = &engine;
         engine.provide<AnimationControl>(&clips);
         // The walkers' slots and the loading targets are static: each test starts from none.

@@ -1,0 +1,118 @@
+#include "scripts/gameplay/DriveCamera.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace sky {
+
+const ScriptType& DriveCamera::scriptTypeInfo() {
+    static const ScriptType type = ScriptTypeBuilder<DriveCamera>("DriveCamera")
+                                       .field("distance", &DriveCamera::distance)
+                                       .field("height", &DriveCamera::height)
+                                       .field("aimHeight", &DriveCamera::aimHeight)
+                                       .field("lookAhead", &DriveCamera::lookAhead)
+                                       .field("stiffness", &DriveCamera::stiffness)
+                                       .build();
+    return type;
+}
+
+namespace {
+
+constexpr int kBuses = 6;
+constexpr float kCrashDrop = 1.5f; // m/s lost within a frame...
+constexpr float kCrashDecel = 20;  // ...at a rate no brake reaches (full brake is about 7 m/s^2)
+constexpr float kPunchPerDrop = 0.04f;
+constexpr float kPunchMost = 0.3f;   // metres
+constexpr double kPunchPeak = 0.035; // seconds after the crash
+
+// The punch's shape: up fast, back down, and nothing left at kPunchSeconds.
+float punchAt(double t) {
+    if (t < 0 || t >= DriveCamera::kPunchSeconds) return 0;
+    double rise = t / kPunchPeak;
+    return float(rise * std::exp(1 - rise) * (1 - t / DriveCamera::kPunchSeconds));
+}
+
+} // namespace
+
+ObjectId DriveCamera::findBus() const {
+    ObjectId first;
+    for (int i = 1; i <= kBuses; ++i) {
+        ObjectId b = find("Bus" + std::to_string(i));
+        if (b && tag(b) == "Player") return b;
+        if (!first) first = b;
+    }
+    return first;
+}
+
+// How far the camera may stand from `from` toward `to`: short of the first wall on the way.
+float DriveCamera::reachable(Vec3 from, Vec3 to) const {
+    float full = glm::distance(from, to);
+    RaycastHit hit = raycast(from, to, target_);
+    return hit.hit ? std::max(0.0f, hit.distance - kWallMargin) : full;
+}
+
+// A crash is a sudden drop in speed; a frozen bus stops by the game's hand, not by a crash.
+void DriveCamera::notice(double dt) {
+    float speed = glm::length(velocity(target_));
+    float drop = lastSpeed_ - speed;
+    lastSpeed_ = speed;
+    if (dt <= 0 || drop < kCrashDrop || drop / float(dt) < kCrashDecel || isKinematic(target_)) return;
+    punchStart_ = time();
+    punchSize_ = std::min(kPunchMost, kPunchPerDrop * drop);
+}
+
+namespace {
+
+Vec3 aheadOf(float yaw) {
+    return {std::sin(yaw), 0, -std::cos(yaw)};
+}
+float wrapped(float radians) {
+    return std::remainder(radians, 2 * glm::pi<float>());
+}
+
+} // namespace
+
+void DriveCamera::lateUpdate() {
+    bool fresh = false;
+    if (!isValid(target_) || !activeInHierarchy(target_)) {
+        target_ = findBus();
+        if (!target_) return;
+        fresh = true;
+        lastSpeed_ = glm::length(velocity(target_));
+        punchStart_ = -1;
+    }
+    float dt = float(deltaTime());
+    Vec3 bus = drawnPosition(target_);
+    // The heading only: the camera stays level when the bus pitches or rolls.
+    Vec3 ahead = drawnRotation(target_) * Vec3(0, 0, -1);
+    float heading = std::abs(ahead.x) + std::abs(ahead.z) > 1e-4f ? std::atan2(ahead.x, -ahead.z) : yaw_;
+    float w = std::max(0.1f, stiffness);
+    float e = std::exp(-w * dt);
+    if (fresh) {
+        yaw_ = heading;
+        yawRate_ = 0;
+    } else {
+        // Critically damped, solved exactly over the frame: the same swing at any frame rate.
+        float off = wrapped(yaw_ - heading);
+        float j = yawRate_ + w * off;
+        yaw_ = wrapped(heading + (off + j * dt) * e);
+        yawRate_ = (yawRate_ - w * j * dt) * e;
+    }
+
+    // Behind and above along the smoothed heading, pulled in at once by a wall and let out gently.
+    Vec3 pivot = bus + Vec3(0, aimHeight, 0);
+    Vec3 wish = bus - aheadOf(yaw_) * distance + Vec3(0, height, 0);
+    float full = glm::distance(pivot, wish);
+    float allowed = reachable(pivot, wish);
+    reach_ = fresh || allowed < reach_ ? allowed : allowed + (reach_ - allowed) * e;
+    Vec3 at = full > 0 ? pivot + (wish - pivot) * (reach_ / full) : wish;
+
+    notice(dt);
+    punch_ = punchSize_ * punchAt(time() - punchStart_);
+    Vec3 along = aheadOf(yaw_);
+    setPosition(gameObject(), at + along * punch_);
+    lookAt(gameObject(), pivot + along * lookAhead);
+}
+
+} // namespace sky

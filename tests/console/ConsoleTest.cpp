@@ -42,7 +42,7 @@ struct OneMovingBody : BodyControl {
 
 TEST_F(ConsoleFixture, PlaceDriveAndSpeedWorkTheBus) {
     ASSERT_EQ(run("load MainGameScene"), "ok");
-    frames(1);
+    frames(61); // the level controller switches the bus on 1 s into the scene
     EXPECT_EQ(run("place Bus1 10 0 -20 90"), "ok");
     EXPECT_EQ(run("pos Bus1"), "10.000 0.000 -20.000");
     EXPECT_EQ(run("rot Bus1"), "90.000 0.000 0.000");

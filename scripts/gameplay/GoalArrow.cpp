@@ -37,8 +37,10 @@ void GoalArrow::update() {
     ObjectId bus = activeBus(*this, Buses);
     ObjectId goal = find("Complete-Parking_pickup");
     if (!goal) goal = find("Complete-Parking_drop");
-    show(bus && goal && isValid(Arrow));
-    if (!bus || !goal || !isValid(Arrow)) return;
+    // A frozen bus is boarding or departing: there is nowhere to drive to.
+    bool shown = bus && goal && isValid(Arrow) && !isKinematic(bus);
+    show(shown);
+    if (!shown) return;
 
     Vec3 from = position(bus), to = position(goal);
     float bearing = bearingDegrees(from, rotation(bus), to);

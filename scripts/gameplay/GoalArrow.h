@@ -9,6 +9,7 @@ float bearingDegrees(Vec3 from, Quat heading, Vec3 to);
 // A pointer along the top of the HUD to the current goal: the pick-up stop while its marker shows, then
 // the drop-off once its marker shows. The arrow slides toward the side the goal lies on and points at
 // it; a goal beside or behind the bus pins it to the screen's edge, so it never leaves the screen.
+// Hidden while the bus is frozen (boarding, departing).
 class GoalArrow : public ScriptOf<GoalArrow, Script> {
   public:
     static const ScriptType& scriptTypeInfo();

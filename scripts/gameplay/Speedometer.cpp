@@ -14,7 +14,8 @@ const ScriptType& Speedometer::scriptTypeInfo() {
 
 void Speedometer::update() {
     ObjectId bus = activeBus(*this, Buses);
-    int kmh = bus ? int(std::lround(glm::length(velocity(bus)) * 3.6f)) : 0;
+    Vec3 v = bus ? velocity(bus) : Vec3(0);
+    int kmh = int(std::lround(std::hypot(v.x, v.z) * 3.6f)); // along the road: a bump is no speed
     if (kmh == shown_) return;
     shown_ = kmh;
     setText(gameObject(), std::to_string(kmh));

@@ -72,6 +72,11 @@ TEST_F(HudTest, TheArrowPointsAtThePickUpThenTheDropOffAndKeepsToTheScreen) {
     EXPECT_GT(arrowX(), 0) << "the drop-off lies ahead and a little to the right";
     EXPECT_LT(arrowX(), pointer->HalfWidth);
     EXPECT_EQ(text("Distance"), "280 m");
+    ASSERT_EQ(run("place Bus1 8 0 -240 0"), "ok");
+    frames(10);
+    ASSERT_EQ(run("press DropButton"), "ok");
+    frames(2);
+    EXPECT_FALSE(world().activeInHierarchy(arrow())) << "nothing to point at while the aircraft leaves";
 }
 
 TEST_F(HudTest, ThePickUpMarkerTurnsGreenWhileTheBusStandsInTheBay) {

@@ -1,11 +1,15 @@
 #include "scripts/gameplay/GameplayScripts.h"
 
+#include "scripts/gameplay/BusButtons.h"
 #include "scripts/gameplay/BusParkingCheck.h"
 #include "scripts/gameplay/CheckCollision.h"
 #include "scripts/gameplay/DriveCamera.h"
+#include "scripts/gameplay/GoalArrow.h"
 #include "scripts/gameplay/LevelManager.h"
 #include "scripts/gameplay/ParkBtnAction.h"
 #include "scripts/gameplay/PassengerWalkers.h"
+#include "scripts/gameplay/Speedometer.h"
+#include "scripts/gameplay/StopMarkerColour.h"
 #include "scripts/gameplay/Traffic.h"
 
 namespace sky {
@@ -21,6 +25,10 @@ void registerGameplayScripts(ScriptRegistry& registry) {
     registry.add(CarDriving::scriptTypeInfo());
     registry.add(WheelRotation::scriptTypeInfo());
     registry.add(DriveCamera::scriptTypeInfo());
+    registry.add(BusButtons::scriptTypeInfo());
+    registry.add(Speedometer::scriptTypeInfo());
+    registry.add(GoalArrow::scriptTypeInfo());
+    registry.add(StopMarkerColour::scriptTypeInfo());
 }
 
 } // namespace sky

@@ -4,6 +4,7 @@
 
 #include "engine/core/Controls.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Visuals.h"
 #include "engine/ui/UiComponents.h"
 
 namespace sky {
@@ -309,6 +310,13 @@ void Script::setSliderValue(ObjectId o, float v) const {
     GameObject* g = object(o, "setSliderValue");
     UiSlider* s = g ? g->get<UiSlider>() : nullptr;
     if (s) s->value = std::clamp(v, s->minValue, s->maxValue);
+}
+
+void Script::setMeshColour(ObjectId o, Vec3 rgb) const {
+    GameObject* g = object(o, "setMeshColour");
+    MeshRenderer* m = g ? g->get<MeshRenderer>() : nullptr;
+    if (g && !m) log("error: " + engine_->world().path(o) + " has no mesh");
+    if (m) m->material.color = glm::clamp(rgb, Vec3(0), Vec3(1));
 }
 
 } // namespace sky

@@ -113,6 +113,9 @@ class Script : public Behaviour {
     float sliderValue(ObjectId o) const;
     void setSliderValue(ObjectId o, float value) const;
 
+    // Meshes: the colour of the object's own mesh (0 to 1 each, as the scene data's "color").
+    void setMeshColour(ObjectId o, Vec3 rgb) const;
+
   private:
     GameObject* object(ObjectId o, const char* what) const;
     Behaviour* scriptOn(ObjectId o, ComponentType type) const;

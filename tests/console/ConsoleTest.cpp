@@ -41,8 +41,8 @@ struct OneMovingBody : BodyControl {
 };
 
 TEST_F(ConsoleFixture, PlaceDriveAndSpeedWorkTheBus) {
-    ASSERT_EQ(run("load MainGameScene"), "ok");
-    frames(1);
+    boot("MainGameScene");
+    frames(61); // the level controller switches the bus on 1 s into the scene
     EXPECT_EQ(run("place Bus1 10 0 -20 90"), "ok");
     EXPECT_EQ(run("pos Bus1"), "10.000 0.000 -20.000");
     EXPECT_EQ(run("rot Bus1"), "90.000 0.000 0.000");
@@ -62,7 +62,7 @@ TEST_F(ConsoleFixture, PlaceDriveAndSpeedWorkTheBus) {
     frames(1);
     EXPECT_EQ(game->driveInput().throttle, 0.3f) << "the devices have the bus again";
 
-    EXPECT_EQ(run("speed Bus1"), "error: \"Bus1\" has no rigid body") << "no physics here";
+    EXPECT_EQ(run("speed DriveCamera"), "error: \"DriveCamera\" has no rigid body");
     OneMovingBody physics;
     physics.body = game->engine().world().find("Bus1");
     game->engine().provide<BodyControl>(&physics);

@@ -1,0 +1,215 @@
+#include "SceneFixture.h"
+#include "engine/core/Visuals.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "engine/ui/UiComponents.h"
+#include "engine/vehicle/VehicleTuning.h"
+#include "scripts/gameplay/BusParkingCheck.h"
+#include "scripts/gameplay/CheckCollision.h"
+#include "scripts/gameplay/LevelManager.h"
+#include "scripts/gameplay/ParkBtnAction.h"
+#include "scripts/gameplay/Traffic.h"
+
+namespace sky::test {
+namespace {
+
+struct MainGameSceneTest : SceneFixture {
+    void SetUp() override {
+        SceneFixture::SetUp();
+        boot("MainGameScene"); // the scene as it comes in, before the level controller's set-up
+    }
+    LevelManager& manager() { return *get<LevelManager>(at("LevelManager")); }
+    void expectLive(ObjectId id, const std::string& what) { EXPECT_TRUE(world().valid(id)) << what; }
+    int priorityOf(ObjectId id) { return get<Camera>(id) ? get<Camera>(id)->priority : -1000; }
+};
+
+TEST_F(MainGameSceneTest, TheLevelControllerHasEveryGroupBusAndStartInactive) {
+    LevelManager& m = manager();
+    ASSERT_EQ(m.Levels.size(), 3u);
+    ASSERT_EQ(m.Buses.size(), 6u);
+    ASSERT_EQ(m.StartPoints.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        expectLive(m.Levels[i], "level group");
+        EXPECT_FALSE(world().activeSelf(m.Levels[i])) << "level groups wait for the controller";
+        EXPECT_EQ(world().at(m.Levels[i]).name(), "Level" + std::to_string(i + 1));
+        expectLive(m.StartPoints[i], "start point");
+    }
+    for (size_t i = 0; i < 6; ++i) {
+        expectLive(m.Buses[i], "bus");
+        EXPECT_EQ(world().at(m.Buses[i]).name(), "Bus" + std::to_string(i + 1));
+        EXPECT_FALSE(world().activeSelf(m.Buses[i]));
+    }
+    EXPECT_NE(get<UiText>(m.TimeText), nullptr);
+    expectLive(m.PausePage, "pause page");
+    expectLive(m.HelpPage, "help page");
+    ObjectId drive = at("World/DriveCamera");
+    ASSERT_NE(get<Camera>(drive), nullptr);
+    EXPECT_EQ(priorityOf(drive), 0);
+}
+
+// Closed door positions, from the closing table of the boarding sequence.
+struct Door {
+    const char* bus;
+    float x, z;
+};
+constexpr Door kClosed[] = {{"Bus1", 1, 4.24f},     {"Bus2", 1.12f, 5.7f}, {"Bus3", 0.82f, 3.19f},
+                            {"Bus4", 0.79f, 2.79f}, {"Bus5", 0.97f, 3.9f}, {"Bus6", 0.85f, 3.8f}};
+
+TEST_F(MainGameSceneTest, EachBusIsADrivableBodyWithItsDoorCamerasAndRules) {
+    std::vector<std::pair<float, float>> wheelbaseAndLock;
+    for (const Door& d : kClosed) {
+        SCOPED_TRACE(d.bus);
+        ObjectId bus = at(std::string("World/Buses/") + d.bus);
+        ASSERT_TRUE(world().valid(bus));
+        EXPECT_EQ(world().at(bus).tag, "Player") << "the stop and the damage rules compare it";
+        auto* body = get<Rigidbody>(bus);
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(body->kind, BodyKind::Dynamic);
+        EXPECT_GE(body->mass, 7500);
+        EXPECT_LE(body->mass, 12500);
+        EXPECT_NE(get<Collider>(bus), nullptr);
+        auto* tuning = get<VehicleTuning>(bus);
+        ASSERT_NE(tuning, nullptr);
+        for (const char* part :
+             {"WheelFL", "WheelFR", "WheelRL", "WheelRR", "TailLightLeft", "TailLightRight"})
+            EXPECT_TRUE(world().childByName(bus, part)) << part;
+        float wheelbase = world().at(world().childByName(bus, "WheelRL")).localPosition().z -
+                          world().at(world().childByName(bus, "WheelFL")).localPosition().z;
+        wheelbaseAndLock.push_back({wheelbase, tuning->maxSteerDegrees});
+
+        auto* action = get<ParkBtnAction>(bus);
+        ASSERT_NE(action, nullptr);
+        for (ObjectId ref : {action->ParkCamera, action->door, action->FlightCam, action->Flight,
+                             action->flightRotation, action->FlightFinalPos})
+            EXPECT_TRUE(world().valid(ref));
+        EXPECT_EQ(world().at(action->door).parent(), bus) << "the door moves in the bus's own frame";
+        Vec3 door = world().at(action->door).localPosition();
+        EXPECT_NEAR(door.x, d.x, 1e-5f) << "the closing table's x";
+        EXPECT_NEAR(door.z, d.z, 1e-5f) << "the closing table's z";
+        EXPECT_EQ(world().at(action->ParkCamera).name(), "ParkCamera");
+        EXPECT_EQ(world().at(action->ParkCamera).parent(), bus);
+        EXPECT_GT(priorityOf(action->ParkCamera), 0) << "over the driving camera";
+        EXPECT_GT(priorityOf(action->FlightCam), 0);
+        EXPECT_FALSE(world().activeSelf(action->FlightCam)) << "no aircraft view before the departure";
+
+        auto* rules = get<CheckCollision>(bus);
+        ASSERT_NE(rules, nullptr);
+        auto* life = get<UiSlider>(rules->lifeSlider);
+        ASSERT_NE(life, nullptr);
+        EXPECT_EQ(life->minValue, 0);
+        EXPECT_EQ(life->maxValue, 100);
+    }
+    // A longer bus turns wider: its wheels stand further apart and its lock is no greater.
+    for (auto& a : wheelbaseAndLock)
+        for (auto& b : wheelbaseAndLock)
+            if (a.first > b.first + 0.5f) {
+                EXPECT_LE(a.second, b.second);
+            }
+}
+
+// What the stop, the walkers, the drop-off and the traffic of each level need.
+TEST_F(MainGameSceneTest, EachLevelCarriesItsStopPassengersDropOffAndTraffic) {
+    ObjectId parkButton = at("HUD/StopButtons/ParkButton"), dropButton = at("HUD/StopButtons/DropButton");
+    ASSERT_NE(get<UiButton>(parkButton), nullptr);
+    ASSERT_NE(get<UiButton>(dropButton), nullptr);
+    ASSERT_NE(get<UiButton>(parkButton)->op, nullptr);
+    EXPECT_EQ(get<UiButton>(parkButton)->op->name, "ParkBtn");
+    EXPECT_EQ(get<UiButton>(dropButton)->op->name, "DropBtn");
+    size_t carsBefore = 0, walkersBefore = 0;
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE("level " + std::to_string(n));
+        std::string g = "World/Levels/Level" + std::to_string(n) + "/";
+        ObjectId stop = at(g + "ParkCollider");
+        ASSERT_TRUE(get<Collider>(stop) && get<Collider>(stop)->trigger);
+        ASSERT_NE(get<BusParkingCheck>(stop), nullptr);
+        EXPECT_EQ(get<BusParkingCheck>(stop)->ParkButton, parkButton);
+        for (const char* name : {"Complete-Parking_pickup", "Complete-Parking_drop", "Climbingpoint1",
+                                 "Climbinglookpoint2", "Climbingpoint2", "Climbingpoint3"})
+            EXPECT_TRUE(at(g + name)) << name;
+        ObjectId drop = at(g + "Complete-Parking_drop/DropCollider");
+        ASSERT_TRUE(get<Collider>(drop) && get<Collider>(drop)->trigger);
+        ASSERT_NE(get<BusParkingCheck>(drop), nullptr);
+        EXPECT_EQ(get<BusParkingCheck>(drop)->ParkButton, dropButton);
+        EXPECT_LT(world().worldPosition(drop).z, -210) << "on the airport apron";
+
+        auto* first = get<WalktoBus>(at(g + "Passenger1"));
+        auto* second = get<WalktoBus2>(at(g + "Passenger2"));
+        ASSERT_TRUE(first && second);
+        EXPECT_GT(first->walktofirstpoint, 0);
+        EXPECT_GT(second->walktofirstpoint, 0);
+        auto* clips = get<AnimationPlayer>(at(g + "Passenger1"));
+        ASSERT_NE(clips, nullptr);
+        EXPECT_NE(clips->find("walk"), nullptr);
+        ObjectId traveller = at(g + "Traveller");
+        EXPECT_NE(get<WalktoFlight>(traveller), nullptr);
+        for (const char* name :
+             {"Climbingdownlookpoint2", "Climbingdownpointlook3", "Climbingdownpoint3",
+              "Climbingdownpointlook4", "Climbingdownpoint4", "Climbingdownpoint5", "Climbingdownpointlook6",
+              "Climbingdownpoint6", "Climbingdownpointlook7", "Climbingdownpoint7"})
+            EXPECT_TRUE(at(g + name)) << name;
+
+        size_t cars = 0, walkers = 0;
+        for (ObjectId c : world().at(at("World/Levels/Level" + std::to_string(n))).children()) {
+            auto* drive = get<CarDriving>(c);
+            if (!drive) continue;
+            const GameObject& o = world().at(c);
+            SCOPED_TRACE(o.name());
+            EXPECT_TRUE(world().valid(drive->mt_endPoint) && world().valid(drive->mv_startPoint));
+            EXPECT_GT(drive->mf_carSpeed, 0);
+            float y = world().worldPosition(c).y;
+            EXPECT_NEAR(world().worldPosition(drive->mt_endPoint).y, y, 0.5f) << "reachable at its height";
+            EXPECT_GT(glm::distance(world().worldPosition(drive->mt_endPoint),
+                                    world().worldPosition(drive->mv_startPoint)),
+                      2.0f);
+            ASSERT_NE(get<Collider>(c), nullptr);
+            if (o.tag == "aicar") {
+                ++cars;
+                ASSERT_NE(get<Rigidbody>(c), nullptr) << "the tag sits with the car's body";
+                EXPECT_EQ(get<Rigidbody>(c)->kind, BodyKind::Kinematic);
+            } else {
+                EXPECT_EQ(o.tag, "human");
+                EXPECT_TRUE(get<Collider>(c)->trigger) << "a pedestrian is touched, not hit";
+                ++walkers;
+            }
+        }
+        EXPECT_GT(cars, carsBefore) << "more traffic on later levels";
+        EXPECT_GE(walkers, std::max<size_t>(walkersBefore, 2));
+        carsBefore = cars;
+        walkersBefore = walkers;
+    }
+}
+
+// The names the scripts look up must each name one object once a level and its bus are on.
+TEST_F(MainGameSceneTest, NamesFoundAtRunTimeAreUniqueInEveryLevel) {
+    const char* looked[] = {"ParkButton",
+                            "ParkCollider",
+                            "DropButton",
+                            "DropCollider",
+                            "Complete-Parking_pickup",
+                            "Complete-Parking_drop",
+                            "ParkCamera",
+                            "Levels",
+                            "Climbingpoint1",
+                            "Climbinglookpoint2",
+                            "Climbingpoint2",
+                            "Climbingpoint3",
+                            "Climbingdownlookpoint2",
+                            "Climbingdownpoint3",
+                            "Climbingdownpoint7"};
+    for (int n = 1; n <= 3; ++n) {
+        ObjectId level = at("World/Levels/Level" + std::to_string(n));
+        ObjectId bus = at("World/Buses/Bus" + std::to_string(n + 1));
+        world().setActive(level, true);
+        world().setActive(bus, true);
+        world().setActive(at("HUD/StopButtons/ParkButton"), true);
+        world().setActive(at("HUD/StopButtons/DropButton"), true);
+        world().setActive(at("World/Buses/Bus" + std::to_string(n + 1) + "/ParkCamera"), true);
+        auto names = activeNames();
+        for (const char* name : looked)
+            EXPECT_EQ(names[name], 1) << name << " in level " << n;
+        world().setActive(level, false);
+        world().setActive(bus, false);
+    }
+}
+
+} // namespace
+} // namespace sky::test

@@ -1,0 +1,60 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <string>
+
+#include "../flow/GameFixture.h"
+#include "engine/core/Engine.h"
+#include "scripts/gameplay/PassengerWalkers.h"
+
+namespace sky::test {
+
+// The real game, headless, in the gameplay scene with a chosen level and bus.
+struct SceneFixture : GameFixture {
+    World& world() { return game->engine().world(); }
+    // An object by its path from a root ("World/Buses/Bus1"), active or not.
+    ObjectId at(const std::string& path) {
+        ObjectId id;
+        size_t from = 0;
+        while (from <= path.size()) {
+            size_t slash = path.find('/', from);
+            std::string part =
+                path.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
+            if (!id) {
+                for (ObjectId r : world().roots())
+                    if (world().valid(r) && world().at(r).name() == part) id = r;
+            } else {
+                id = world().childByName(id, part);
+            }
+            if (!id || slash == std::string::npos) break;
+            from = slash + 1;
+        }
+        return id;
+    }
+    template <class T> T* get(ObjectId id) { return world().valid(id) ? world().at(id).get<T>() : nullptr; }
+    // Level `level` with bus `bus`, 1.7 s after the scene came in: the level and the bus are on.
+    void play(int level, int bus) {
+        ASSERT_EQ(run("set CurrentLevel " + std::to_string(level)), "ok");
+        ASSERT_EQ(run("set CurrentBus " + std::to_string(bus)), "ok");
+        WalktoBus::Instance = {};
+        WalktoBus2::Instance = {};
+        WalktoFlight::Instance = {};
+        boot("MainGameScene");
+        frames(100);
+    }
+    // Every object under `id` (itself included) that is active in the hierarchy.
+    void eachActive(ObjectId id, const std::function<void(ObjectId)>& fn) {
+        if (!world().valid(id) || !world().activeInHierarchy(id)) return;
+        fn(id);
+        for (ObjectId c : world().at(id).children())
+            eachActive(c, fn);
+    }
+    std::map<std::string, int> activeNames() {
+        std::map<std::string, int> n;
+        for (ObjectId r : world().roots())
+            eachActive(r, [&](ObjectId id) { ++n[world().at(id).name()]; });
+        return n;
+    }
+};
+
+} // namespace sky::test

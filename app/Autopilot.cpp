@@ -4,6 +4,7 @@
 
 #include "app/Game.h"
 #include "engine/core/Controls.h"
+#include "scripts/gameplay/Traffic.h"
 
 namespace sky {
 
@@ -45,19 +46,58 @@ bool Autopilot::startRoute(const char* name, Stage next) {
     return true;
 }
 
-// Metres along the bus's way to the nearest traffic car or pedestrian standing in it.
-float Autopilot::clearAhead(ObjectId bus, Vec3 position, Vec3 forward) const {
+namespace {
+
+// Where a shuttling mover will stand `t` seconds from now: traffic and pedestrians go back and forth
+// between two points at a steady speed and never stop, so their way can be foreseen exactly.
+Vec3 shuttleAt(Vec3 from, Vec3 a, Vec3 b, bool towardA, float speed, float t) {
+    Vec3 target = towardA ? a : b, other = towardA ? b : a;
+    float left = speed * t;
+    for (int bounce = 0; bounce < 8 && left > 0; ++bounce) {
+        float d = glm::distance(from, target);
+        if (left <= d) return d > 0 ? from + (target - from) * (left / d) : from;
+        left -= d;
+        from = target;
+        std::swap(target, other);
+    }
+    return from;
+}
+
+} // namespace
+
+// Metres of route before the bus must stand to keep clear of every traffic car and pedestrian: one in
+// its way now, or one whose path will meet the bus's body in the next seconds if the bus goes on. Once the
+// bus cannot stop short of a meeting any more, it goes on through rather than stop on top of it.
+float Autopilot::clearAhead(ObjectId bus, float speedKmh) const {
     const World& w = game_.engine().world();
-    Vec2 p(position.x, position.z), f = glm::normalize(Vec2(forward.x, forward.z));
-    Vec2 right(-f.y, f.x);
+    constexpr float kNose = 6, kBusLength = 12, kHorizon = 8, kStep = 0.25f;
+    float v = std::max(0.0f, speedKmh / 3.6f);
+    float stopping = v * v / (2 * 5.0f);
     float nearest = INFINITY;
     for (ObjectId m : movers_) {
         if (m == bus || !w.activeInHierarchy(m)) continue;
-        Vec3 at3 = w.worldPosition(m);
-        Vec2 d = Vec2(at3.x, at3.z) - p;
-        float ahead = glm::dot(d, f), side = std::abs(glm::dot(d, right));
-        // Its own half-width (a car's, a walker's) counts too; the bus's nose is 5 m ahead of its middle.
-        if (ahead > 0 && ahead < 60 && side < kLaneHalfWidth + 1.2f) nearest = std::min(nearest, ahead - 5);
+        Vec3 at = w.worldPosition(m);
+        const CarDriving* drive = w.at(m).get<CarDriving>();
+        bool person = w.at(m).tag == "human";
+        float berth = kLaneHalfWidth + (person ? 1.2f : 1.8f);
+        if (float now = follower_.distanceInTheWay(at, berth, 60); now < INFINITY) {
+            nearest = std::min(nearest, now - kNose);
+            continue;
+        }
+        if (!drive || !drive->enabled() || !w.valid(drive->mt_endPoint) || !w.valid(drive->mv_startPoint))
+            continue;
+        Vec3 a = w.worldPosition(drive->mv_startPoint), b = w.worldPosition(drive->mt_endPoint);
+        for (float t = kStep; t <= kHorizon; t += kStep) {
+            float meet = follower_.distanceInTheWay(
+                shuttleAt(at, a, b, drive->mb_moveBack, drive->mf_carSpeed, t), berth, 45);
+            if (meet == INFINITY) continue;
+            // Where the bus's nose would be by then, going on and gathering speed gently.
+            float front = kNose + v * t + 0.5f * 1.5f * t * t;
+            bool overlaps = front >= meet - 1 && front - kBusLength <= meet + 1;
+            if (!overlaps) continue;
+            if (meet - kNose > stopping + 1) nearest = std::min(nearest, meet - kNose);
+            break;
+        }
     }
     return nearest;
 }
@@ -79,7 +119,8 @@ void Autopilot::update() {
         });
     }
     ObjectId bus = activeBus();
-    if (!bus) return; // the level is still being set up
+    if (!bus) return;                                  // the level is still being set up
+    if (w.find("HelpOKBtn")) game_.press("HelpOKBtn"); // a player reads the help and closes it
     BodyControl* physics = engine.service<BodyControl>();
     RouteFollower::Pose pose;
     pose.position = w.worldPosition(bus);
@@ -93,7 +134,7 @@ void Autopilot::update() {
         bool toStop = stage_ == Stage::ToStop;
         if (follower_.points().empty() && !startRoute(toStop ? "RouteToStop" : "RouteToDrop", stage_))
             return lost(std::string("this level has no ") + (toStop ? "RouteToStop" : "RouteToDrop"));
-        game_.setDriveOverride(follower_.drive(pose, clearAhead(bus, pose.position, pose.forward)));
+        game_.setDriveOverride(follower_.drive(pose, clearAhead(bus, pose.speedKmh)));
         if (!follower_.arrived()) return;
         const char* button = toStop ? "ParkButton" : "DropButton";
         if (!w.find(button)) return; // the trigger has not shown it yet

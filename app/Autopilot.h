@@ -28,7 +28,7 @@ class Autopilot {
   private:
     ObjectId activeBus() const;
     bool startRoute(const char* name, Stage next);
-    float clearAhead(ObjectId bus, Vec3 position, Vec3 forward) const;
+    float clearAhead(ObjectId bus, float speedKmh) const;
     void lost(const std::string& why);
 
     Game& game_;

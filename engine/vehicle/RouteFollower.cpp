@@ -54,6 +54,20 @@ float RouteFollower::turnAhead(float within) const {
     return turn;
 }
 
+float RouteFollower::distanceInTheWay(Vec3 point, float halfWidth, float within) const {
+    Vec2 q = flat(point);
+    float travelled = -along_;
+    for (size_t s = segment_; s + 1 < points_.size() && travelled < within; ++s) {
+        Vec2 a = flat(points_[s]), b = flat(points_[s + 1]);
+        float len = glm::distance(a, b);
+        float t = len > 0 ? std::clamp(glm::dot(q - a, b - a) / (len * len), 0.0f, 1.0f) : 0;
+        float at = travelled + t * len;
+        if (at > 0 && at < within && glm::distance(q, a + (b - a) * t) < halfWidth) return at;
+        travelled += len;
+    }
+    return std::numeric_limits<float>::infinity();
+}
+
 DriveInput RouteFollower::drive(const Pose& bus, float clearAhead) {
     DriveInput in;
     if (points_.size() < 2) return in;

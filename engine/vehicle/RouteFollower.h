@@ -15,7 +15,7 @@ class RouteFollower {
   public:
     struct Tuning {
         float cruiseKmh = 38;
-        float cornerKmh = 16;       // through a right-angle turn
+        float cornerKmh = 12;       // through a right-angle turn
         float comfortDecel = 2.5f;  // m/s^2 planned for slowing down
         float wheelbase = 6.2f;     // metres between the axles
         float maxSteerDegrees = 34; // the vehicle's full lock at rest
@@ -34,6 +34,9 @@ class RouteFollower {
     // The input for this step. `clearAhead`: metres of road free before the nearest car or pedestrian
     // in the bus's way (infinity when the way is clear).
     DriveInput drive(const Pose& bus, float clearAhead = std::numeric_limits<float>::infinity());
+    // How far along the route ahead of the bus `point` stands, when it is within `halfWidth` of the route
+    // (in the bus's way) in the next `within` metres; infinity otherwise.
+    float distanceInTheWay(Vec3 point, float halfWidth, float within) const;
     bool arrived() const { return arrived_; }
     float remaining() const { return remaining_; } // metres along the route to its end
     const std::vector<Vec3>& points() const { return points_; }

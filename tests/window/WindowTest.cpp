@@ -122,6 +122,60 @@ TEST(Window, StartupAndLoadingScenesDrawWhatTheyShould) {
     fs::remove_all(dir);
 }
 
+float difference(const Image& a, const Image& b) {
+    float sum = 0;
+    int n = 0;
+    for (int y = 0; y < std::min(a.h, b.h); y += 5)
+        for (int x = 0; x < std::min(a.w, b.w); x += 5, ++n)
+            sum += glm::length(a.at(x, y) - b.at(x, y));
+    return n ? sum / float(n) : 0;
+}
+
+// Level 1 in the window, the bus placed where the driving would take it: the driving camera behind the
+// bus, the park camera during boarding, the aircraft camera during the departure.
+TEST(Window, TheGameplaySceneDrawsThroughEachOfItsCameras) {
+    fs::path dir = fs::path(::testing::TempDir()) / ("skyport-window-play-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    auto shot = [&](const char* name) { return "shot " + (dir / name).string() + "\n"; };
+    std::string script = "set CurrentLevel 1\nset CurrentBus 1\nwait 1.2\nload MainGameScene\nwait 2.2\n"
+                         "press HelpOKBtn\ndrive 1 0 0\nwait 2\n" +
+                         shot("driving.png") +
+                         "drive 0 0 0\nplace Bus1 2.5 0 40 0\nframes 10\npress ParkButton\nwait 1.5\n"
+                         "active ParkCamera\n" +
+                         shot("boarding.png") +
+                         "wait 10\nplace Bus1 8 0 -240 0\nframes 10\npress DropButton\nwait 2\n"
+                         "active FlightCam\n" +
+                         shot("departure.png") + "wait 3\nscene\n";
+    std::ofstream(dir / "script.txt") << script;
+    // A small window without antialiasing: the software renderer draws every frame of it.
+    ProcessResult r = runGame({"--script", (dir / "script.txt").string(), "--window", "480x270", "--msaa",
+                               "0", "--data-dir", (dir / "data").string(), "--seed", "3"},
+                              "");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto lines = r.outLines();
+    ASSERT_EQ(lines.size(), 25u) << r.out << r.err;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i != 14 && i != 21 && i != 24) {
+            EXPECT_EQ(lines[i], "ok") << i << ": " << lines[i];
+        }
+    }
+    EXPECT_EQ(lines[14], "yes") << "the park camera is on during boarding";
+    EXPECT_EQ(lines[21], "yes") << "the aircraft camera is on during the departure";
+    EXPECT_EQ(lines[24], "LevelComplete");
+
+    Image driving = readPng(dir / "driving.png"), boarding = readPng(dir / "boarding.png"),
+          departure = readPng(dir / "departure.png");
+    for (const Image* img : {&driving, &boarding, &departure}) {
+        EXPECT_EQ(img->w, 480);
+        EXPECT_GT(spread(*img), 0.5f) << "not blank";
+    }
+    EXPECT_GT(share(driving, ScreenRect{{180, 110}, {300, 255}}, yellowish), 0.3f)
+        << "the yellow bus fills the middle of the driving view, seen from behind";
+    EXPECT_GT(difference(driving, boarding), 0.08f) << "the park camera shows another view";
+    EXPECT_GT(difference(boarding, departure), 0.08f) << "and so does the aircraft camera";
+    fs::remove_all(dir);
+}
+
 TEST(Window, WithoutADisplayItSaysSoInOneLine) {
     ProcessResult r = runGame({"--data-dir", (fs::path(::testing::TempDir()) / "skyport-nodisplay").string()},
                               "", {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11"});

@@ -1,0 +1,114 @@
+// The gameplay scene headless (scripts, physics, the vehicle): a whole level played by the autopilot,
+// and a frame of the scene with ten and a hundred times its traffic.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+#include "app/Autopilot.h"
+#include "app/Console.h"
+#include "app/Game.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "scripts/gameplay/Traffic.h"
+
+namespace sky {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Session {
+    fs::path data = fs::temp_directory_path() / ("skyport-gameplay-bench-" + std::to_string(::getpid()));
+    std::unique_ptr<Game> game;
+    std::unique_ptr<Console> console;
+
+    explicit Session(int level) {
+        fs::remove_all(data);
+        GameOptions o;
+        o.headless = true;
+        o.dataDir = data.string();
+        o.seed = 1;
+        o.startScene = "MainGameScene";
+        game = std::make_unique<Game>(o);
+        std::string err;
+        if (!game->boot(err)) throw std::runtime_error(err);
+        game->engine().log().setEcho(false);
+        console = std::make_unique<Console>(
+            *game, Console::Host{[this](double s) { game->frame(s); }, nullptr, nullptr});
+        console->execute("set CurrentLevel " + std::to_string(level));
+        console->execute("load MainGameScene");
+        console->execute("frames 100"); // the level and the bus are on
+    }
+    ~Session() {
+        console.reset();
+        game.reset();
+        fs::remove_all(data);
+    }
+};
+
+// Game seconds of a whole level under the autopilot, per wall second.
+void AutopilotLevel(benchmark::State& state) {
+    double gameSeconds = 0, wallSeconds = 0;
+    for (auto _ : state) {
+        Session s(int(state.range(0)));
+        s.console->execute("autopilot on");
+        auto t0 = std::chrono::steady_clock::now();
+        double start = s.game->engine().clock().time;
+        for (int i = 0; i < 240 * 60 && s.game->engine().activeScene() == "MainGameScene"; ++i)
+            s.game->frame(1.0 / 60);
+        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(wall);
+        wallSeconds += wall;
+        gameSeconds += s.game->engine().clock().time - start;
+        if (s.game->engine().activeScene() != "LevelComplete")
+            state.SkipWithError("the level was not completed");
+    }
+    state.counters["game_s_per_wall_s"] = wallSeconds > 0 ? gameSeconds / wallSeconds : 0;
+}
+BENCHMARK(AutopilotLevel)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
+
+// One frame of level 3 with its traffic multiplied: each car gets copies on its own route.
+void TrafficFrame(benchmark::State& state) {
+    Session s(3);
+    World& w = s.game->engine().world();
+    std::vector<ObjectId> cars;
+    w.forEach([&](ObjectId id, GameObject& o) {
+        if (o.tag == "aicar" && o.activeInHierarchy() && o.get<CarDriving>()) cars.push_back(id);
+    });
+    int copies = int(state.range(0)) - 1;
+    for (ObjectId car : cars) {
+        const CarDriving& route = *w.at(car).get<CarDriving>();
+        Vec3 a = w.worldPosition(route.mv_startPoint), b = w.worldPosition(route.mt_endPoint);
+        for (int k = 0; k < copies; ++k) {
+            ObjectId copy = w.create("TrafficCopy");
+            w.setWorldPosition(copy, glm::mix(a, b, float(k + 1) / float(copies + 1)));
+            w.setTag(copy, "aicar");
+            auto& body = s.game->engine().add<Rigidbody>(copy);
+            body.kind = BodyKind::Kinematic;
+            auto& shape = s.game->engine().add<Collider>(copy);
+            shape.size = Vec3(1.8f, 1.5f, 4.2f);
+            auto& drive = s.game->engine().add<CarDriving>(copy);
+            drive.mv_startPoint = route.mv_startPoint;
+            drive.mt_endPoint = route.mt_endPoint;
+            drive.mf_carSpeed = route.mf_carSpeed;
+            w.commit(copy);
+        }
+    }
+    // The bus idles on the apron, out of the traffic's way, so the level runs on for the whole measure.
+    s.console->execute("place Bus1 75 0 -275 0");
+    for (auto _ : state)
+        s.game->frame(1.0 / 60);
+    if (s.game->engine().activeScene() != "MainGameScene") state.SkipWithError("the level ended early");
+    state.counters["cars"] = double(cars.size() * size_t(copies + 1));
+}
+// A minute of game time each, well inside the countdown.
+BENCHMARK(TrafficFrame)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond)->Iterations(3600);
+
+} // namespace
+} // namespace sky

@@ -24,6 +24,7 @@ struct FieldDesc {
     std::string name;
     FieldKind kind;
     std::function<void(Behaviour&, const FieldValue&)> set; // the value has the variant of `kind`
+    bool required = false; // the scene data must give it (a reference the script uses without a test)
 };
 
 // A named operation: what buttons bind to and what scheduled steps run.
@@ -64,6 +65,11 @@ template <class T> class ScriptTypeBuilder {
     ScriptTypeBuilder& field(std::string name, Vec3 T::*m) { return add(name, FieldKind::Vector, m); }
     ScriptTypeBuilder& field(std::string name, std::vector<float> T::*m) {
         return add(name, FieldKind::FloatList, m);
+    }
+    // The field added last must be given by the scene data; leaving it out is a load error.
+    ScriptTypeBuilder& required() {
+        type_.fields.back().required = true;
+        return *this;
     }
     ScriptTypeBuilder& op(std::string name, void (T::*fn)()) {
         type_.ops.push_back({std::move(name), [fn](Behaviour& b) { (static_cast<T&>(b).*fn)(); }});

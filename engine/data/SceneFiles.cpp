@@ -359,6 +359,16 @@ void SceneFiles::buildScripts(ParseContext& ctx, const JsonNode& list, ObjectId 
             script.setEnabled(on);
         }
         const JsonNode* fields = s.find("fields");
+        for (const FieldDesc& f : type->fields) {
+            const JsonNode* given =
+                fields && fields->kind == JsonNode::Kind::Object ? fields->find(f.name) : nullptr;
+            if (f.required && (!given || given->kind == JsonNode::Kind::Null)) {
+                ctx.fail(fields ? *fields : s, id,
+                         "script " + typeName + " needs the field \"" + f.name + "\" (" +
+                             fieldKindName(f.kind) + ")");
+                return;
+            }
+        }
         if (!fields) continue;
         if (fields->kind != JsonNode::Kind::Object) {
             ctx.fail(*fields, id, "\"fields\" must be an object of field names and values");

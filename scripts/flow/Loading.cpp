@@ -10,8 +10,11 @@ std::string Loading1::Levelname;
 const ScriptType& Loading::scriptTypeInfo() {
     static const ScriptType type = ScriptTypeBuilder<Loading>("Loading")
                                        .field("Bus", &Loading::Bus)
+                                       .required()
                                        .field("endpoint", &Loading::endpoint)
+                                       .required()
                                        .field("LoadingText", &Loading::LoadingText)
+                                       .required()
                                        .op("LoadText", &Loading::LoadText)
                                        .op("LoadLevel", &Loading::LoadLevel)
                                        .build();

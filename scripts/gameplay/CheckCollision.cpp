@@ -7,6 +7,7 @@ namespace sky {
 const ScriptType& CheckCollision::scriptTypeInfo() {
     static const ScriptType type = ScriptTypeBuilder<CheckCollision>("CheckCollision")
                                        .field("lifeSlider", &CheckCollision::lifeSlider)
+                                       .required()
                                        .field("lifeVal", &CheckCollision::lifeVal)
                                        .build();
     return type;

@@ -45,6 +45,7 @@ namespace {
 template <class T> ScriptTypeBuilder<T> boardingType(const char* name) {
     return std::move(ScriptTypeBuilder<T>(name)
                          .field("walktofirstpoint", &T::walktofirstpoint)
+                         .required()
                          .op("StartWalkingtoBusPoint1", &T::StartWalkingtoBusPoint1)
                          .op("StartWalkingtoBusPoint2", &T::StartWalkingtoBusPoint2)
                          .op("StartWalkingtoBusPoint3", &T::StartWalkingtoBusPoint3)

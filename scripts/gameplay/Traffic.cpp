@@ -5,7 +5,9 @@ namespace sky {
 const ScriptType& CarDriving::scriptTypeInfo() {
     static const ScriptType type = ScriptTypeBuilder<CarDriving>("CarDriving")
                                        .field("mt_endPoint", &CarDriving::mt_endPoint)
+                                       .required()
                                        .field("mv_startPoint", &CarDriving::mv_startPoint)
+                                       .required()
                                        .field("mb_moveBack", &CarDriving::mb_moveBack)
                                        .field("mf_carSpeed", &CarDriving::mf_carSpeed)
                                        .field("_startDist", &CarDriving::_startDist)

@@ -1,5 +1,6 @@
 #include "GameFixture.h"
 #include "scripts/flow/Navigation.h"
+#include <fstream>
 
 namespace sky::test {
 namespace {
@@ -109,6 +110,28 @@ TEST(LoadingDrive, TheBusDrivesToTheEndPointsXAndZInItsParentsSpace) {
     EXPECT_NEAR(local.x, (-6 + 6) / 2.0f, 1e-4);
     EXPECT_NEAR(local.z, (2 + 1.5f) / 2.0f, 1e-4);
     EXPECT_EQ(local.y, 0.5f) << "the bus keeps its height";
+}
+
+// The loading scene's script uses its references without a test: leaving one out is a load error that
+// names the file, the line, the object and the field, not a crash when the scene runs.
+TEST(LoadingDrive, AReferenceTheScriptNeedsIsALoadErrorWhenLeftOut) {
+    Engine engine;
+    engine.log().setEcho(false);
+    registerFlowScripts(engine.scripts());
+    ComponentParsers parsers;
+    addBuiltinParsers(parsers);
+    std::filesystem::path dir = freshTestFolder("skyport-required");
+    std::ofstream(dir / "Broken.json") << "{\"objects\": [\n"
+                                          " {\"name\": \"Bus\"},\n"
+                                          " {\"name\": \"Loading\", \"scripts\": [{\"type\": \"Loading\",\n"
+                                          "   \"fields\": {\"Bus\": \"/Bus\", \"LoadingText\": null}}]}]}\n";
+    SceneFiles files(dir.string(), parsers);
+    std::string error = files.loadFile(engine, (dir / "Broken.json").string());
+    EXPECT_NE(error.find("Broken.json:4: /Loading: script Loading needs the field \"endpoint\""),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(engine.world().liveCount(), 0u) << "nothing of the scene stays";
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

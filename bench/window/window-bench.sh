@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The game in a 1280x720 window under the software renderer: frame times and draw calls of the
-# animated loading scene, time from process start to the first drawn frame, peak memory.
+# animated loading scene and of the gameplay scene driven by the autopilot, time from process start to
+# the first drawn frame, peak memory.
 # Usage: window-bench.sh SKYPORT_BINARY   (starts its own virtual display when DISPLAY is unset)
 set -euo pipefail
 exe=$(realpath "$1")
@@ -16,6 +17,13 @@ frames 2
 stats
 wait 3.5
 stats
+set CurrentLevel 1
+load MainGameScene
+wait 2.5
+stats
+autopilot on
+wait 5
+stats
 CMDS
 run() {
   "$exe" --script "$work/script.txt" --window 1280x720 --data-dir "$work/data" --msaa "$1" 2>/dev/null
@@ -28,4 +36,5 @@ for msaa in 4 0; do
   fi
   echo "msaa $msaa first frame:   $(echo "$out" | sed -n 2p | grep -o 'first_frame_ms=[0-9.]*')"
   echo "msaa $msaa loading scene: $(echo "$out" | sed -n 8p)"
+  echo "msaa $msaa gameplay:      $(echo "$out" | sed -n 15p)"
 done

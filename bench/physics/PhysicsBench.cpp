@@ -2,9 +2,10 @@
 // ploughing through them, stepped once through the engine (objects, placement writes, read-back,
 // contact reports) and once on bare Bullet, in the same run.
 #include <benchmark/benchmark.h>
+
+#include "TakingTurns.h"
 #include <btBulletDynamicsCommon.h>
 
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -124,14 +125,6 @@ struct BareScene {
     }
 };
 
-template <class Scene> double secondsFor(int steps) {
-    Scene s;
-    auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < steps; ++i)
-        s.frame();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 template <class Scene> void Step(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
@@ -158,16 +151,7 @@ BENCHMARK(BareBulletStep)->Unit(benchmark::kMillisecond);
 
 // Both, taking turns, the best of five each: the ratio the layer costs over Bullet.
 void EngineOverBare(benchmark::State& state) {
-    double ratio = 0;
-    for (auto _ : state) {
-        double engine = 1e9, bare = 1e9;
-        for (int round = 0; round < 5; ++round) {
-            engine = std::min(engine, secondsFor<EngineScene>(kSteps));
-            bare = std::min(bare, secondsFor<BareScene>(kSteps));
-        }
-        ratio = engine / bare;
-    }
-    state.counters["ratio"] = ratio;
+    ratioTakingTurns<EngineScene, BareScene>(state, kSteps);
 }
 BENCHMARK(EngineOverBare)->Iterations(1)->Unit(benchmark::kMillisecond);
 

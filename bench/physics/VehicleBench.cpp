@@ -2,9 +2,10 @@
 // with the chase camera on it; and the same bus and cars stepped through the engine's physics layer
 // and vehicle system, and on bare Bullet with the same raycast vehicle, in the same run.
 #include <benchmark/benchmark.h>
+
+#include "TakingTurns.h"
 #include <btBulletDynamicsCommon.h>
 
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -186,14 +187,6 @@ struct BareScene {
     }
 };
 
-template <class Scene> double secondsFor(int steps) {
-    Scene s;
-    auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < steps; ++i)
-        s.frame();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 template <class Scene> void Run(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
@@ -226,16 +219,7 @@ BENCHMARK(BareBulletBusStep)->Unit(benchmark::kMillisecond);
 // Both, taking turns, the best of five each: what the physics layer and the vehicle system cost over
 // Bullet with the same vehicle.
 void EngineOverBare(benchmark::State& state) {
-    double ratio = 0;
-    for (auto _ : state) {
-        double engine = 1e9, bare = 1e9;
-        for (int round = 0; round < 5; ++round) {
-            engine = std::min(engine, secondsFor<EngineStep>(kSteps));
-            bare = std::min(bare, secondsFor<BareScene>(kSteps));
-        }
-        ratio = engine / bare;
-    }
-    state.counters["ratio"] = ratio;
+    ratioTakingTurns<EngineStep, BareScene>(state, kSteps);
 }
 BENCHMARK(EngineOverBare)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -1,0 +1,33 @@
+#pragma once
+#include <algorithm>
+#include <chrono>
+
+#include <benchmark/benchmark.h>
+
+namespace sky {
+
+// Wall seconds for `steps` frames of a freshly built Scene (it has frame()).
+template <class Scene> double secondsFor(int steps) {
+    Scene s;
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < steps; ++i)
+        s.frame();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// What Ours costs over Bare on the same work: both run in turn, the best of five each, so a busy
+// machine slows both alike. Reported as the counter "ratio".
+template <class Ours, class Bare> void ratioTakingTurns(benchmark::State& state, int steps) {
+    double ratio = 0;
+    for (auto _ : state) {
+        double ours = 1e9, bare = 1e9;
+        for (int round = 0; round < 5; ++round) {
+            ours = std::min(ours, secondsFor<Ours>(steps));
+            bare = std::min(bare, secondsFor<Bare>(steps));
+        }
+        ratio = ours / bare;
+    }
+    state.counters["ratio"] = ratio;
+}
+
+} // namespace sky

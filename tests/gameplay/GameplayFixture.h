@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "../ObjectPath.h"
 #include "engine/core/Controls.h"
 #include "engine/core/Engine.h"
 #include "engine/data/SceneFiles.h"
@@ -114,24 +115,7 @@ struct GameplayFixture : ::testing::Test {
     }
 
     // An object by its path from a root ("Levels/Level1/Car"), active or not.
-    ObjectId at(const std::string& path) {
-        ObjectId id;
-        size_t from = 0;
-        while (from <= path.size()) {
-            size_t slash = path.find('/', from);
-            std::string part =
-                path.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
-            if (!id) {
-                for (ObjectId r : world().roots())
-                    if (world().valid(r) && world().at(r).name() == part) id = r;
-            } else {
-                id = world().childByName(id, part);
-            }
-            if (!id || slash == std::string::npos) break;
-            from = slash + 1;
-        }
-        return id;
-    }
+    ObjectId at(const std::string& path) { return objectAtPath(world(), path); }
     template <class T> T& script(const std::string& path) {
         ObjectId id = at(path);
         EXPECT_TRUE(world().valid(id)) << path;

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "../ObjectPath.h"
 #include "../flow/GameFixture.h"
 #include "engine/core/Engine.h"
 #include "scripts/gameplay/PassengerWalkers.h"
@@ -13,24 +14,7 @@ namespace sky::test {
 struct SceneFixture : GameFixture {
     World& world() { return game->engine().world(); }
     // An object by its path from a root ("World/Buses/Bus1"), active or not.
-    ObjectId at(const std::string& path) {
-        ObjectId id;
-        size_t from = 0;
-        while (from <= path.size()) {
-            size_t slash = path.find('/', from);
-            std::string part =
-                path.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
-            if (!id) {
-                for (ObjectId r : world().roots())
-                    if (world().valid(r) && world().at(r).name() == part) id = r;
-            } else {
-                id = world().childByName(id, part);
-            }
-            if (!id || slash == std::string::npos) break;
-            from = slash + 1;
-        }
-        return id;
-    }
+    ObjectId at(const std::string& path) { return objectAtPath(world(), path); }
     template <class T> T* get(ObjectId id) { return world().valid(id) ? world().at(id).get<T>() : nullptr; }
     // Level `level` with bus `bus`, 1.7 s after the scene came in: the level and the bus are on.
     void play(int level, int bus) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "TestBus.h"
 #include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
@@ -54,10 +55,7 @@ struct BusOnGround : ::testing::Test {
         motion = std::make_unique<btDefaultMotionState>(start);
         chassis = std::make_unique<btRigidBody>(mass, motion.get(), &chassisShape, inertia);
         world.addRigidBody(chassis.get());
-        bus = std::make_unique<BusVehicle>(
-            world, *chassis, tuning,
-            std::array<Vec3, 4>{Vec3(-1.2f, 0.55f, -3.2f), Vec3(1.2f, 0.55f, -3.2f), Vec3(-1.2f, 0.55f, 3.0f),
-                                Vec3(1.2f, 0.55f, 3.0f)});
+        bus = std::make_unique<BusVehicle>(world, *chassis, tuning, kBusWheelCentres);
     }
     void drive(double seconds, DriveInput in, bool frozen = false) {
         for (int i = 0; i < int(std::lround(seconds * 60)); ++i) {
@@ -79,13 +77,6 @@ struct BusOnGround : ::testing::Test {
         return Vec3(float(p.x()), float(p.y()), float(p.z()));
     }
     float upright() const { return float(chassis->getWorldTransform().getBasis().getColumn(1).y()); }
-    static DriveInput pedals(float throttle, float brake, float steer = 0) {
-        DriveInput in;
-        in.throttle = throttle;
-        in.brake = brake;
-        in.steer = steer;
-        return in;
-    }
 };
 
 } // namespace sky::test

@@ -1,4 +1,5 @@
 #pragma once
+#include "TestBus.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -73,10 +74,8 @@ struct BusScene : ::testing::Test {
         box(bus, Vec3(2.5f, 2.6f, 10), Vec3(0, 1.75f, 0));
         world().attach(bus, std::make_unique<VehicleTuning>());
         const char* names[] = {"WheelFL", "WheelFR", "WheelRL", "WheelRR"};
-        Vec3 places[] = {
-            {-1.2f, 0.55f, -3.2f}, {1.2f, 0.55f, -3.2f}, {-1.2f, 0.55f, 3.0f}, {1.2f, 0.55f, 3.0f}};
         for (int i = 0; i < 4; ++i) {
-            ObjectId w = object(names[i], places[i], bus);
+            ObjectId w = object(names[i], kBusWheelCentres[size_t(i)], bus);
             world().setLocalRotation(w, kWheelOnSide);
             auto& m = static_cast<MeshRenderer&>(world().attach(w, std::make_unique<MeshRenderer>()));
             m.shape = Shape::Wheel;
@@ -94,13 +93,6 @@ struct BusScene : ::testing::Test {
         input = in;
         for (int i = 0, n = int(std::lround(seconds / frameSeconds)); i < n; ++i)
             engine.frame(frameSeconds);
-    }
-    static DriveInput pedals(float throttle, float brake, float steer = 0) {
-        DriveInput in;
-        in.throttle = throttle;
-        in.brake = brake;
-        in.steer = steer;
-        return in;
     }
     ObjectId child(const char* name) { return world().childByName(bus, name); }
     Vec3 position() { return world().worldPosition(bus); }

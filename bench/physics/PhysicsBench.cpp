@@ -3,7 +3,7 @@
 // contact reports) and once on bare Bullet, in the same run.
 #include <benchmark/benchmark.h>
 
-#include "TakingTurns.h"
+#include "StepTiming.h"
 #include <btBulletDynamicsCommon.h>
 
 #include <cmath>
@@ -126,19 +126,8 @@ struct BareScene {
 };
 
 template <class Scene> void Step(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto s = std::make_unique<Scene>();
-        state.ResumeTiming();
-        for (int i = 0; i < kSteps; ++i)
-            s->frame();
-        state.PauseTiming();
-        s.reset();
-        state.ResumeTiming();
-    }
-    // Seconds per fixed step, shown with its unit prefix (u, m).
-    state.counters["per_step"] = benchmark::Counter(
-        double(kSteps), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    timeFrames<Scene>(
+        state, kSteps, "per_step", [](Scene&) { return true; }, "");
 }
 void EngineStep(benchmark::State& state) {
     Step<EngineScene>(state);

@@ -3,7 +3,7 @@
 // and vehicle system, and on bare Bullet with the same raycast vehicle, in the same run.
 #include <benchmark/benchmark.h>
 
-#include "TakingTurns.h"
+#include "StepTiming.h"
 #include <btBulletDynamicsCommon.h>
 
 #include <cmath>
@@ -187,21 +187,10 @@ struct BareScene {
     }
 };
 
+// One fixed step a frame.
 template <class Scene> void Run(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto s = std::make_unique<Scene>();
-        state.ResumeTiming();
-        for (int i = 0; i < kSteps; ++i)
-            s->frame();
-        state.PauseTiming();
-        if (!s->drove()) state.SkipWithError("the bus did not drive");
-        s.reset();
-        state.ResumeTiming();
-    }
-    // Seconds per frame (one fixed step each), shown with its unit prefix (u, m).
-    state.counters["per_frame"] = benchmark::Counter(
-        double(kSteps), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    timeFrames<Scene>(
+        state, kSteps, "per_frame", [](Scene& s) { return s.drove(); }, "the bus did not drive");
 }
 void HeadlessFrameBusAndTraffic(benchmark::State& state) {
     Run<EngineFrame>(state);

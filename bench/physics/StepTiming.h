@@ -1,6 +1,7 @@
 #pragma once
 #include <algorithm>
 #include <chrono>
+#include <memory>
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,26 @@ template <class Scene> double secondsFor(int steps) {
     for (int i = 0; i < steps; ++i)
         s.frame();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Times `steps` frames of a Scene built fresh (untimed) each iteration, and reports the time per frame
+// under `counter`. `ok` looks at the Scene after its frames; false makes the measure an error saying `why`.
+template <class Scene, class Check>
+void timeFrames(benchmark::State& state, int steps, const char* counter, Check ok, const char* why) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto s = std::make_unique<Scene>();
+        state.ResumeTiming();
+        for (int i = 0; i < steps; ++i)
+            s->frame();
+        state.PauseTiming();
+        if (!ok(*s)) state.SkipWithError(why);
+        s.reset();
+        state.ResumeTiming();
+    }
+    // Seconds per frame, shown with its unit prefix (u, m).
+    state.counters[counter] = benchmark::Counter(
+        double(steps), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // What Ours costs over Bare on the same work: both run in turn, the best of five each, so a busy

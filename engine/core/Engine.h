@@ -108,10 +108,6 @@ class Engine : private WorldListener {
         return it == services_.end() ? nullptr : static_cast<T*>(it->second);
     }
 
-    // Calls f for each enabled, started script of an active object, in creation order (contact reports).
-    // Safe when a call destroys the object or creates objects.
-    void forEachScript(ObjectId id, const std::function<void(Behaviour&)>& f);
-
     // Physics reports contacts here during a fixed step (never calling a script from inside the solver);
     // the engine hands them to the scripts right after the step, in the order reported.
     void reportContact(const ContactEvent& event);
@@ -131,6 +127,9 @@ class Engine : private WorldListener {
     bool runnable(const ScriptRef& r) const;
     void recordStepPoses();
     void deliverContacts();
+    // Calls f for each enabled script of an active object, in creation order (a script not started yet
+    // hears of contacts too). Safe when a call destroys the object or creates objects.
+    void forEachScript(ObjectId id, const std::function<void(Behaviour&)>& f);
 
     World world_;
     Clock clock_;

@@ -20,7 +20,6 @@ void GameConfigs::awake() {
     // only startup object, and the copy goes before it can start anything.
     if (GameConfigs* first = resolve(Instance); first && first != this) {
         log("the startup object already exists; the copy in the reloaded startup scene is removed");
-        duplicate_ = true;
         destroy(gameObject());
         return;
     }
@@ -40,7 +39,7 @@ void GameConfigs::start() {
 }
 
 void GameConfigs::onDestroy() {
-    if (!duplicate_ && Instance.object == gameObject()) Instance = {};
+    if (Instance.object == gameObject()) Instance = {}; // a removed copy never held the slot
 }
 
 void GameConfigs::LoadMenu() {

@@ -23,9 +23,6 @@ class GameConfigs : public ScriptOf<GameConfigs, Script> {
     void ShowAd(const std::string& placement) noexcept;
     // Opens the publisher's page; a failure is one log line.
     void MoreGames();
-
-  private:
-    bool duplicate_ = false; // a second copy, removed at once
 };
 
 } // namespace sky

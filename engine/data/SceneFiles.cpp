@@ -10,6 +10,19 @@ namespace sky {
 
 namespace {
 
+// A prefab's name is its path under prefabs/ without ".json": plain names parted by "/", so that no name
+// reaches outside that folder.
+bool isPrefabName(const std::string& name) {
+    size_t start = 0;
+    while (true) {
+        size_t end = name.find('/', start);
+        std::string_view part(name.data() + start, (end == std::string::npos ? name.size() : end) - start);
+        if (part.empty() || part.starts_with(".") || part.find('\\') != std::string_view::npos) return false;
+        if (end == std::string::npos) return true;
+        start = end + 1;
+    }
+}
+
 void tagFile(JsonNode& n, uint16_t file) {
     n.file = file;
     for (auto& i : n.items)
@@ -145,8 +158,10 @@ bool SceneFiles::collect(Load& load, const JsonNode& node, Keys& out, const std:
             return false;
         }
         const std::string& name = prefab->text;
-        if (name.empty() || name.find_first_of("/\\") != std::string::npos || name.starts_with(".")) {
-            ctx.fail(*prefab, where, "a prefab is named by a plain name, found \"" + name + "\"");
+        if (!isPrefabName(name)) {
+            ctx.fail(*prefab, where,
+                     "a prefab is named by plain names parted by \"/\" (\"levels/Level1\"), found \"" + name +
+                         "\"");
             return false;
         }
         if (chain >= kMaxPrefabChain) {

@@ -98,6 +98,12 @@ void ParkBtnAction::ParkBtn() {
     }
     setKinematic(gameObject(), true);
     invoke("StartAnimations", 0.9);
+    // A passenger rides in with the bus and gets off here while the two board; it leaves the bus first,
+    // so that it stays on the pavement when the bus drives on.
+    if (WalktoFlight* passenger = resolve(WalktoFlight::Instance)) {
+        setParent(passenger->gameObject(), ObjectId{});
+        passenger->StartWalkingtoFlightPoint1();
+    }
 }
 
 void ParkBtnAction::StartAnimations() {
@@ -137,8 +143,6 @@ void ParkBtnAction::DropBtn() {
     departing_ = true;
     setKinematic(gameObject(), true);
     invoke("StartDropAnimations", 0.9);
-    // The aircraft's passenger walks from the bus toward the aircraft while it prepares to leave.
-    if (WalktoFlight* passenger = resolve(WalktoFlight::Instance)) passenger->StartWalkingtoFlightPoint1();
 }
 
 void ParkBtnAction::StartDropAnimations() {

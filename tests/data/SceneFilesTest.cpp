@@ -47,9 +47,12 @@ struct SceneFixture : ::testing::Test {
 TEST_F(SceneFixture, BuildsObjectsComponentsAndResolvesReferences) {
     write("prefabs/Crate.json", R"({"name": "Crate", "mesh": {"shape": "box", "color": "#ff0000"},
         "children": [{"name": "Lid", "position": [0, 1, 0]}]})");
+    fs::create_directories(dir / "prefabs/kit");
+    write("prefabs/kit/Lamp.json", R"({"name": "Lamp", "children": [{"name": "Bulb"}]})");
     std::string err = load(R"({"objects": [
       {"name": "Root", "tag": "Player", "position": [1, 2, 3], "rotation": [90, 0, 0], "children": [
         {"name": "Box", "prefab": "Crate", "position": [5, 0, 0], "children": [{"name": "Extra"}]},
+        {"name": "Lamp", "prefab": "kit/Lamp"},
         {"name": "Hidden", "active": false}
       ]},
       {"name": "Brain", "scripts": [{"type": "Probe", "fields": {"label": "brain"}}]},
@@ -70,6 +73,7 @@ TEST_F(SceneFixture, BuildsObjectsComponentsAndResolvesReferences) {
     EXPECT_EQ(w.at(box).get<MeshRenderer>()->material.color, Vec3(1, 0, 0));
     EXPECT_TRUE(w.find("Lid")) << "prefab children";
     EXPECT_TRUE(w.find("Extra")) << "instance children are added after the prefab's";
+    EXPECT_TRUE(w.find("Bulb")) << "a prefab from a folder of prefabs";
     EXPECT_FALSE(w.find("Hidden"));
     EXPECT_EQ(journal, (std::vector<std::string>{"brain:awake"}));
     auto* button = w.at(w.find("Btn")).get<UiButton>();
@@ -140,7 +144,13 @@ TEST_F(SceneFixture, ErrorsNameFileLinePathAndReason) {
         {"{\"objects\": [\n {\"tag\": \"x\"}]}", "2: an object needs a \"name\""},
         {"{\"objects\": [\n {\"name\": \"A\", \"prefab\": \"Ghost\"}]}", "2: /A: prefab \"Ghost\": "},
         {"{\"objects\": [\n {\"name\": \"A\", \"prefab\": \"../Test\"}]}",
-         "2: /A: a prefab is named by a plain name"},
+         "2: /A: a prefab is named by plain names"},
+        {"{\"objects\": [\n {\"name\": \"A\", \"prefab\": \"levels//Test\"}]}",
+         "2: /A: a prefab is named by plain names"},
+        {"{\"objects\": [\n {\"name\": \"A\", \"prefab\": \"levels/.hidden\"}]}",
+         "2: /A: a prefab is named by plain names"},
+        {"{\"objects\": [\n {\"name\": \"A\", \"prefab\": \"levels/Ghost\"}]}",
+         "2: /A: prefab \"levels/Ghost\": "},
         {"{\"objecs\": []}", "1: unknown key \"objecs\""},
         {"{\"objects\": [\n {\"name\": \"A\", \"text\": {\"color\": \"red\"}}]}", "2: /A: expected a colour"},
         {"{\"objects\": [\n {\"name\": \"A\",\n  \"position\": [0, 1e39, 0]}]}",

@@ -57,10 +57,13 @@ TEST_F(BoardingTest, BoardingRunsOnItsTimetable) {
     standInStop();
     ObjectId p1 = level("Passenger1"), p2 = level("Passenger2");
     ObjectId cp1 = level("Climbingpoint1"), cp2 = level("Climbingpoint2"), cp3 = level("Climbingpoint3");
+    ObjectId traveller = at("Buses/Bus3/Traveller");
     Vec3 door0 = doorAt();
     action().ParkBtn();
     EXPECT_TRUE(active(at("ParkCamera")));
     EXPECT_TRUE(frozen());
+    EXPECT_EQ(clips.count(traveller), 1u) << "the riding passenger gets off at the press";
+    EXPECT_FALSE(world().at(traveller).parent()) << "it leaves the bus";
 
     expectTimeline({{7, "door starts to open along x (from 0.1 s)", [&] { return doorAt().x != door0.x; }},
                     {18, "door at the open x (0.3 s)", [&] { return std::abs(doorAt().x - 0.95f) < 1e-5f; }},
@@ -99,7 +102,13 @@ TEST_F(BoardingTest, BoardingRunsOnItsTimetable) {
          {594, "drop-off marker on", [&] { return active(level("Complete-Parking_drop")); }}},
         650);
     EXPECT_FALSE(active(parkButton())) << "nothing shows the park button again";
-    EXPECT_EQ(clips.plays.size(), 6u);
+    EXPECT_EQ(clips.plays.size() - clips.count(traveller), 6u);
+
+    // The bus drives on without the passenger who got off.
+    Vec3 stands = pos(traveller);
+    world().setLocalPosition(bus, world().at(bus).localPosition() + Vec3(0, 0, -20), World::Move::Continuous);
+    frame();
+    EXPECT_TRUE(near(pos(traveller), stands, 0.05f)) << "it walks on from where it stood";
 }
 
 // The first passenger's last leg takes 5 s but it is gone after 3: three fifths of the way.

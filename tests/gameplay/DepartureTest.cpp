@@ -15,19 +15,17 @@ struct DepartureTest : BusFixture {
 
 // From the press of the drop button, to one frame at 60 frames a second.
 TEST_F(DepartureTest, TheAircraftLeavesAndTheLevelCompletesOnTime) {
-    ObjectId flight = at("Flight"), traveller = level("Traveller");
+    ObjectId flight = at("Flight");
     Vec3 start = pos(flight), end = pos(at("FlightFinalPos"));
     ASSERT_FALSE(turned());
     action().DropBtn();
     EXPECT_TRUE(frozen());
-    EXPECT_EQ(clips.count(traveller), 1u) << "the aircraft's passenger sets off at the press";
     expectTimeline(
         {{54, "drop button off (0.9 s)", [&] { return !active(at("UI/DropButton")); }},
          {54, "drop-off trigger off", [&] { return !active(level("DropCollider")); }},
          {66, "aircraft turned at once (1.1 s)", [&] { return turned(); }},
          {66, "aircraft camera on", [&] { return active(at("FlightCam")); }},
          {67, "aircraft moving", [&] { return pos(flight) != start; }},
-         {180, "passenger's second leg (3 s)", [&] { return clips.count(traveller) == 2; }},
          {246, "halfway when the level completes (4.1 s)",
           [&] { return near(pos(flight), (start + end) * 0.5f, 1e-3f); }},
          {246, "Level Complete logged", [&] { return logged("Level Complete") == 1; }},
@@ -51,15 +49,15 @@ TEST_F(DepartureTest, TheAircraftsPositionChangesLinearly) {
 
 // A second press before the button goes must not restart the aircraft or the steps.
 TEST_F(DepartureTest, ASecondPressOfTheDropButtonChangesNothing) {
-    ObjectId traveller = level("Traveller");
     action().DropBtn();
     frames(30);
     action().DropBtn();
     EXPECT_EQ(engine.scheduler().pending(&action(), "StartDropAnimations"), 1u);
+    EXPECT_EQ(engine.scheduler().pending(&action(), "LevelCompleteAnim"), 0u);
     expectTimeline({{216, "Level Complete logged 4.1 s after the first press",
                      [&] { return logged("Level Complete") == 1; }}},
                    217);
-    EXPECT_EQ(clips.count(traveller), 2u) << "its walk started once: leg 2 at 3 s, not again";
+    EXPECT_EQ(logged("Level Complete"), 1u);
 }
 
 // Dropping off while the bus still boards: the boarding's freeing step must not let the departing bus go.

@@ -7,6 +7,7 @@
 #include "scripts/gameplay/CheckCollision.h"
 #include "scripts/gameplay/LevelManager.h"
 #include "scripts/gameplay/ParkBtnAction.h"
+#include "scripts/gameplay/PassengerWalkers.h"
 #include "scripts/gameplay/Traffic.h"
 
 namespace sky::test {
@@ -106,6 +107,35 @@ TEST_F(MainGameSceneTest, EachBusIsADrivableBodyWithItsDoorCamerasAndRules) {
             }
 }
 
+// The walkers find their points by name among the active objects: with any level and any bus on, each
+// name is there exactly once (the door points ride with the bus, the walk away from it is the stop's).
+TEST_F(MainGameSceneTest, EveryWalkersPointIsFoundOnceWithAnyLevelAndBus) {
+    LevelManager& m = manager();
+    const char* names[] = {"Climbingpoint1",         "Climbinglookpoint2",     "Climbingpoint2",
+                           "Climbingpoint3",         "Climbingdownlookpoint2", "Climbingdownpointlook3",
+                           "Climbingdownpoint3",     "Climbingdownpointlook4", "Climbingdownpoint4",
+                           "Climbingdownpoint5",     "Climbingdownpointlook6", "Climbingdownpoint6",
+                           "Climbingdownpointlook7", "Climbingdownpoint7"};
+    for (ObjectId level : m.Levels)
+        for (ObjectId bus : m.Buses) {
+            SCOPED_TRACE(world().at(level).name() + " with " + world().at(bus).name());
+            world().setActive(level, true);
+            world().setActive(bus, true);
+            for (const char* name : names) {
+                size_t found = 0;
+                world().forEach([&](ObjectId id, GameObject& o) {
+                    found += o.name() == name && world().activeInHierarchy(id);
+                });
+                EXPECT_EQ(found, 1u) << name;
+            }
+            ObjectId traveller = world().childByName(bus, "Traveller");
+            ASSERT_NE(get<WalktoFlight>(traveller), nullptr) << "a passenger rides in to get off at the stop";
+            EXPECT_NE(world().at(traveller).tag, "human") << "riding inside the bus, it is no pedestrian";
+            world().setActive(level, false);
+            world().setActive(bus, false);
+        }
+}
+
 // What the stop, the walkers, the drop-off and the traffic of each level need.
 TEST_F(MainGameSceneTest, EachLevelCarriesItsStopPassengersDropOffAndTraffic) {
     ObjectId parkButton = at("HUD/StopButtons/ParkButton"), dropButton = at("HUD/StopButtons/DropButton");
@@ -122,8 +152,7 @@ TEST_F(MainGameSceneTest, EachLevelCarriesItsStopPassengersDropOffAndTraffic) {
         ASSERT_TRUE(get<Collider>(stop) && get<Collider>(stop)->trigger);
         ASSERT_NE(get<BusParkingCheck>(stop), nullptr);
         EXPECT_EQ(get<BusParkingCheck>(stop)->ParkButton, parkButton);
-        for (const char* name : {"Complete-Parking_pickup", "Complete-Parking_drop", "Climbingpoint1",
-                                 "Climbinglookpoint2", "Climbingpoint2", "Climbingpoint3"})
+        for (const char* name : {"Start", "Complete-Parking_pickup", "Complete-Parking_drop"})
             EXPECT_TRUE(at(g + name)) << name;
         ObjectId drop = at(g + "Complete-Parking_drop/DropCollider");
         ASSERT_TRUE(get<Collider>(drop) && get<Collider>(drop)->trigger);
@@ -139,13 +168,6 @@ TEST_F(MainGameSceneTest, EachLevelCarriesItsStopPassengersDropOffAndTraffic) {
         auto* clips = get<AnimationPlayer>(at(g + "Passenger1"));
         ASSERT_NE(clips, nullptr);
         EXPECT_NE(clips->find("walk"), nullptr);
-        ObjectId traveller = at(g + "Traveller");
-        EXPECT_NE(get<WalktoFlight>(traveller), nullptr);
-        for (const char* name :
-             {"Climbingdownlookpoint2", "Climbingdownpointlook3", "Climbingdownpoint3",
-              "Climbingdownpointlook4", "Climbingdownpoint4", "Climbingdownpoint5", "Climbingdownpointlook6",
-              "Climbingdownpoint6", "Climbingdownpointlook7", "Climbingdownpoint7"})
-            EXPECT_TRUE(at(g + name)) << name;
 
         size_t cars = 0, walkers = 0;
         for (ObjectId c : world().at(at("World/Levels/Level" + std::to_string(n))).children()) {

@@ -4,6 +4,7 @@
 
 #include "app/Game.h"
 #include "engine/core/Controls.h"
+#include "engine/physics/PhysicsComponents.h"
 #include "scripts/gameplay/Traffic.h"
 
 namespace sky {
@@ -48,19 +49,44 @@ bool Autopilot::startRoute(const char* name, Stage next) {
 
 namespace {
 
+struct Foreseen {
+    Vec3 at;
+    Vec3 heading; // unit, level
+};
+
 // Where a shuttling mover will stand `t` seconds from now: traffic and pedestrians go back and forth
 // between two points at a steady speed and never stop, so their way can be foreseen exactly.
-Vec3 shuttleAt(Vec3 from, Vec3 a, Vec3 b, bool towardA, float speed, float t) {
+Foreseen shuttleAt(Vec3 from, Vec3 a, Vec3 b, bool towardA, float speed, float t) {
     Vec3 target = towardA ? a : b, other = towardA ? b : a;
     float left = speed * t;
+    auto heading = [](Vec3 p, Vec3 to) {
+        Vec3 d(to.x - p.x, 0, to.z - p.z);
+        float n = glm::length(d);
+        return n > 1e-4f ? d / n : Vec3(0, 0, -1);
+    };
     for (int bounce = 0; bounce < 8 && left > 0; ++bounce) {
         float d = glm::distance(from, target);
-        if (left <= d) return d > 0 ? from + (target - from) * (left / d) : from;
+        if (left <= d) return {d > 0 ? from + (target - from) * (left / d) : from, heading(from, target)};
         left -= d;
         from = target;
         std::swap(target, other);
     }
-    return from;
+    return {from, heading(from, target)};
+}
+
+// A traffic car shuttles on the street's centre line with its body beside it, in the lane on its right
+// whichever way it goes: the body's place in the mover's own frame (zero for a mover that is its body).
+Vec3 bodyOffset(const World& w, ObjectId mover) {
+    const GameObject& o = w.at(mover);
+    if (o.get<Collider>()) return Vec3(0);
+    for (ObjectId c : o.children())
+        if (w.at(c).get<Collider>()) return w.at(c).localPosition();
+    return Vec3(0);
+}
+
+Vec3 bodyAt(const Foreseen& f, Vec3 offset) {
+    Vec3 right(-f.heading.z, 0, f.heading.x); // forward is -z, right +x
+    return f.at + right * offset.x - f.heading * offset.z;
 }
 
 } // namespace
@@ -76,11 +102,12 @@ float Autopilot::clearAhead(ObjectId bus, float speedKmh) const {
     float nearest = INFINITY;
     for (ObjectId m : movers_) {
         if (m == bus || !w.activeInHierarchy(m)) continue;
-        Vec3 at = w.worldPosition(m);
+        Vec3 at = w.worldPosition(m), offset = bodyOffset(w, m);
         const CarDriving* drive = w.at(m).get<CarDriving>();
         bool person = w.at(m).tag == "human";
         float berth = kLaneHalfWidth + (person ? 1.2f : 1.8f);
-        if (float now = follower_.distanceInTheWay(at, berth, 60); now < INFINITY) {
+        Vec3 body = w.worldTransform(m).rotation * offset + at;
+        if (float now = follower_.distanceInTheWay(body, berth, 60); now < INFINITY) {
             nearest = std::min(nearest, now - kNose);
             continue;
         }
@@ -89,7 +116,7 @@ float Autopilot::clearAhead(ObjectId bus, float speedKmh) const {
         Vec3 a = w.worldPosition(drive->mv_startPoint), b = w.worldPosition(drive->mt_endPoint);
         for (float t = kStep; t <= kHorizon; t += kStep) {
             float meet = follower_.distanceInTheWay(
-                shuttleAt(at, a, b, drive->mb_moveBack, drive->mf_carSpeed, t), berth, 45);
+                bodyAt(shuttleAt(at, a, b, drive->mb_moveBack, drive->mf_carSpeed, t), offset), berth, 45);
             if (meet == INFINITY) continue;
             // Where the bus's nose would be by then, going on and gathering speed gently.
             float front = kNose + v * t + 0.5f * 1.5f * t * t;

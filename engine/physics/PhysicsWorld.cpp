@@ -79,6 +79,9 @@ struct PhysicsWorld::Body {
     std::unique_ptr<btRigidBody> rigid;
     std::vector<Trigger> triggers;
     BodyKind kind = BodyKind::Static; // as it is in Bullet now
+    // A dynamic body switched to kinematic: it keeps meeting what a moving body meets, so that traffic
+    // driving into a frozen bus is still a collision (kinematic bodies pass through each other).
+    bool frozen = false;
 };
 
 PhysicsWorld::PhysicsWorld(Engine& engine)
@@ -176,7 +179,7 @@ void PhysicsWorld::removeBody(ObjectId key) {
 }
 
 void PhysicsWorld::addToWorld(Body& b) {
-    int group = groupOf(b.kind);
+    int group = b.frozen ? kDynamic : groupOf(b.kind);
     dynamics_->addRigidBody(b.rigid.get(), group, maskOf(group));
 }
 
@@ -312,6 +315,7 @@ void PhysicsWorld::switchKind(ObjectId key, Body& b, bool kinematic) {
         r.setMassProps(0, btVector3(0, 0, 0));
         r.forceActivationState(DISABLE_DEACTIVATION);
         b.kind = BodyKind::Kinematic;
+        b.frozen = true;
     } else {
         float mass = positive(rb ? rb->mass : 1, 1);
         btVector3 inertia(0, 0, 0);
@@ -321,6 +325,7 @@ void PhysicsWorld::switchKind(ObjectId key, Body& b, bool kinematic) {
         r.forceActivationState(ACTIVE_TAG);
         r.setDeactivationTime(0);
         b.kind = BodyKind::Dynamic;
+        b.frozen = false;
         if (!engine_.world().at(key).get<StepPose>()) engine_.add<StepPose>(key);
     }
     r.updateInertiaTensor();

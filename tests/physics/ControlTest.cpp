@@ -28,6 +28,17 @@ TEST_F(Control, AFrozenBodyStandsExactlyStillWhateverPushesIt) {
     EXPECT_EQ(control.velocity(bus), Vec3(0));
     EXPECT_EQ(count("Bus collide Thrown"), 1); // it was hit, and did not give way
     EXPECT_LT(at(thrown).x, frozenAt.x);
+    // A kinematic mover (traffic) passes through, and the meeting is still a collision.
+    ObjectId plough = object("Plough", frozenAt + Vec3(0, 0, -4));
+    body(plough, BodyKind::Kinematic);
+    box(plough, Vec3(0.5f, 1, 1));
+    commit(plough);
+    for (int i = 0; i < 60; ++i) {
+        world().setWorldPosition(plough, at(plough) + Vec3(0, 0, 0.1f));
+        run(kStep);
+    }
+    EXPECT_EQ(at(bus), frozenAt);
+    EXPECT_EQ(count("Bus collide Plough"), 1);
 
     control.setKinematic(bus, false); // moves on from rest
     EXPECT_FALSE(control.isKinematic(bus));

@@ -182,12 +182,16 @@ TEST_F(MainGameSceneTest, EachLevelCarriesItsStopPassengersDropOffAndTraffic) {
             EXPECT_GT(glm::distance(world().worldPosition(drive->mt_endPoint),
                                     world().worldPosition(drive->mv_startPoint)),
                       2.0f);
-            ASSERT_NE(get<Collider>(c), nullptr);
             if (o.tag == "aicar") {
                 ++cars;
                 ASSERT_NE(get<Rigidbody>(c), nullptr) << "the tag sits with the car's body";
                 EXPECT_EQ(get<Rigidbody>(c)->kind, BodyKind::Kinematic);
+                // It shuttles on the centre line; its body keeps to the lane on its right either way.
+                ObjectId body = world().childByName(c, "Car");
+                ASSERT_NE(get<Collider>(body), nullptr);
+                EXPECT_EQ(world().at(body).localPosition(), Vec3(2.5f, 0, 0));
             } else {
+                ASSERT_NE(get<Collider>(c), nullptr);
                 EXPECT_EQ(o.tag, "human");
                 EXPECT_TRUE(get<Collider>(c)->trigger) << "a pedestrian is touched, not hit";
                 ++walkers;

@@ -39,6 +39,7 @@ Game::Game(GameOptions options)
     addGameComponents(parsers_);
     registerFlowScripts(engine_.scripts());
     registerGameplayScripts(engine_.scripts());
+    layout_.watchMaps(engine_.world());
 }
 
 Game::~Game() {

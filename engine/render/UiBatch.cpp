@@ -11,6 +11,30 @@ constexpr float kNoClip = 1e9f;   // a rectangle's right clip when it has none
 constexpr float kShadowDrop = 5;  // reference pixels
 constexpr float kShadowBlur = 12; // reference pixels
 constexpr float kShadowAlpha = 0.3f;
+constexpr float kMapIconRadius = 17; // reference pixels
+constexpr float kMapBorder = 4;      // reference pixels
+const Vec4 kMapIconEdge{0.11f, 0.17f, 0.3f, 1};
+const Vec4 kMapBus{1.0f, 0.36f, 0.2f, 1};
+const Vec4 kMapGoal{1.0f, 0.82f, 0.1f, 1};
+
+struct Corner {
+    Vec2 at, local;
+};
+
+// Keeps the part of a convex polygon where side * (p[axis] - limit) <= 0; returns the corners kept.
+int clipPolygon(const Corner* in, int n, Corner* out, int axis, float limit, float side) {
+    int kept = 0;
+    for (int i = 0; i < n; ++i) {
+        const Corner &a = in[i], &b = in[(i + 1) % n];
+        float da = side * (a.at[axis] - limit), db = side * (b.at[axis] - limit);
+        if (da <= 0) out[kept++] = a;
+        if ((da <= 0) != (db <= 0)) {
+            float t = da / (da - db);
+            out[kept++] = {a.at + (b.at - a.at) * t, a.local + (b.local - a.local) * t};
+        }
+    }
+    return kept;
+}
 
 Vec4 shaded(Vec4 c, float shade) {
     return Vec4(Vec3(c) * shade, c.a);
@@ -55,6 +79,49 @@ void UiBatch::quad(const Look& look, Vec2 center, Vec2 half, Vec4 color, Vec4 co
     for (Vec2 c : corners)
         vertices_.push_back({look.place.apply(center + c * half), c * half, shaded(color, look.shade),
                              shaded(color2, look.shade), params, k});
+}
+
+void UiBatch::turnedQuad(const Look& look, Vec2 center, Vec2 across, Vec2 along, Vec2 half, Vec4 color,
+                         Vec4 params, UiKind kind, int icon) {
+    static const Vec2 corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    float k = float(int(kind) + icon);
+    Vec4 c = shaded(color, look.shade);
+    for (Vec2 q : corners)
+        vertices_.push_back({look.place.apply(center + across * (q.x * half.x) + along * (q.y * half.y)),
+                             q * half, c, c, params, k});
+}
+
+void UiBatch::clippedQuad(const Look& look, const ScreenRect& clip, Vec2 center, Vec2 across, Vec2 along,
+                          Vec2 half, Vec4 color, Vec4 params, UiKind kind) {
+    static const Vec2 corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    // A convex quad cut by four lines has at most eight corners.
+    Corner a[8], b[8];
+    bool inside = true;
+    for (int i = 0; i < 4; ++i) {
+        Vec2 q = corners[i];
+        a[i] = {center + across * (q.x * half.x) + along * (q.y * half.y), q * half};
+        inside = inside && clip.contains(a[i].at);
+    }
+    int n = 4;
+    if (!inside) {
+        n = clipPolygon(a, n, b, 0, clip.min.x, -1);
+        n = clipPolygon(b, n, a, 0, clip.max.x, 1);
+        n = clipPolygon(a, n, b, 1, clip.min.y, -1);
+        n = clipPolygon(b, n, a, 1, clip.max.y, 1);
+        if (n < 3) return;
+    }
+    Vec4 c = shaded(color, look.shade);
+    auto put = [&](const Corner& p) {
+        vertices_.push_back({look.place.apply(p.at), p.local, c, c, params, float(kind)});
+    };
+    // A fan of quads, each drawn as the triangles (0 1 2) and (0 2 3); an odd one out repeats its last
+    // corner.
+    for (int i = 1; i + 1 < n; i += 2) {
+        put(a[0]);
+        put(a[i]);
+        put(a[i + 1]);
+        put(a[std::min(i + 2, n - 1)]);
+    }
 }
 
 void UiBatch::image(const Look& look, const UiLayout::Element& e, const UiImage& im) {
@@ -116,6 +183,38 @@ void UiBatch::text(const Look& look, const UiLayout::Element& e, const UiText& t
     }
 }
 
+void UiBatch::miniMap(const World& world, const Look& look, const UiLayout::Element& e, const UiMiniMap& m,
+                      const MapIndex& index) {
+    float icon = kMapIconRadius * e.scale, rim = std::max(2 * e.scale, 1.0f);
+    collectMapSprites(world, index, m, e.rect, icon + rim, sprites_);
+    for (const MapSprite& s : sprites_) {
+        if (s.kind == MapSprite::Shape) {
+            float radius = s.round ? std::min(s.half.x, s.half.y) : 0;
+            clippedQuad(look, e.rect, s.center, s.across, s.along, s.half + kEdge, Vec4(s.color, 1),
+                        Vec4(s.half, radius, kNoClip), UiKind::Rect);
+        } else if (s.kind == MapSprite::Goal) {
+            // A yellow spot ringed in dark blue, the colours of the goal pointer.
+            for (auto [r, color] : {std::pair{icon + rim, kMapIconEdge}, std::pair{icon, kMapGoal}})
+                quad(look, s.center, Vec2(r + kEdge), color, color, Vec4(r, r, r, kNoClip), UiKind::Rect);
+        } else {
+            // The arrow's point is the icon's +x; a dark copy behind it draws its outline.
+            for (auto [r, color] : {std::pair{icon + rim * 1.5f, kMapIconEdge}, std::pair{icon, kMapBus}})
+                turnedQuad(look, s.center, s.across, s.along, Vec2(r + kEdge), color, Vec4(r, 0, 0, 0),
+                           UiKind::FirstIcon, int(Icon::Right));
+        }
+    }
+    if (m.border.a <= 0) return;
+    // The frame goes on top, over the cut ends of the streets.
+    float w = kMapBorder * e.scale;
+    Vec2 half = e.rect.size() * 0.5f, c = e.rect.center();
+    Vec2 bar[4][2] = {{{c.x, e.rect.min.y + w * 0.5f}, {half.x, w * 0.5f}},
+                      {{c.x, e.rect.max.y - w * 0.5f}, {half.x, w * 0.5f}},
+                      {{e.rect.min.x + w * 0.5f, c.y}, {w * 0.5f, half.y - w}},
+                      {{e.rect.max.x - w * 0.5f, c.y}, {w * 0.5f, half.y - w}}};
+    for (auto& [at, reach] : bar)
+        quad(look, at, reach + kEdge, m.border, m.border, Vec4(reach, 0, kNoClip), UiKind::Rect);
+}
+
 void UiBatch::build(const World& world, const UiLayout& layout, const FontAtlas& atlas) {
     vertices_.clear();
     looks_.clear();
@@ -126,6 +225,7 @@ void UiBatch::build(const World& world, const UiLayout& layout, const FontAtlas&
         if (o->get<Canvas>()) continue;
         if (const UiImage* im = o->get<UiImage>()) image(look, e, *im);
         if (const UiSlider* s = o->get<UiSlider>()) slider(look, e, *s);
+        if (const UiMiniMap* m = o->get<UiMiniMap>()) miniMap(world, look, e, *m, layout.maps());
         if (const UiText* t = o->get<UiText>()) text(look, e, *t, atlas);
     }
 }

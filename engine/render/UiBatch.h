@@ -5,6 +5,7 @@
 #include "engine/render/Affine2.h"
 #include "engine/render/FontAtlas.h"
 #include "engine/render/TextLayout.h"
+#include "engine/ui/MiniMap.h"
 #include "engine/ui/UiLayout.h"
 
 namespace sky {
@@ -42,13 +43,23 @@ class UiBatch {
     void image(const Look& look, const UiLayout::Element& e, const UiImage& im);
     void slider(const Look& look, const UiLayout::Element& e, const UiSlider& s);
     void text(const Look& look, const UiLayout::Element& e, const UiText& t, const FontAtlas& atlas);
+    void miniMap(const World& world, const Look& look, const UiLayout::Element& e, const UiMiniMap& m,
+                 const MapIndex& index);
     // A quad around `center` reaching `half` pixels each way.
     void quad(const Look& look, Vec2 center, Vec2 half, Vec4 color, Vec4 color2, Vec4 params, UiKind kind,
               int icon = 0);
+    // The same turned: `half` reaches along the unit directions `across` and `along`.
+    void turnedQuad(const Look& look, Vec2 center, Vec2 across, Vec2 along, Vec2 half, Vec4 color,
+                    Vec4 params, UiKind kind, int icon = 0);
+    // A turned quad with the part outside `clip` cut away. The cut corners keep their shape coordinates,
+    // so the shape inside stays where it was: it ends sharply at the clip.
+    void clippedQuad(const Look& look, const ScreenRect& clip, Vec2 center, Vec2 across, Vec2 along,
+                     Vec2 half, Vec4 color, Vec4 params, UiKind kind);
 
     std::vector<UiVertex> vertices_;
     std::unordered_map<ObjectId, Look> looks_;
     TextBlock block_;
+    std::vector<MapSprite> sprites_;
 };
 
 } // namespace sky

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/core/World.h"
+#include "engine/ui/MapIndex.h"
 #include "engine/ui/UiComponents.h"
 
 namespace sky {
@@ -35,11 +36,16 @@ class UiLayout {
     // the nearest button among it and its parents. Inactive or non-interactable buttons take no taps.
     ObjectId hitTest(const World& world, Vec2 point) const;
 
+    // The map marks the mini-maps draw, heard from `world` from now on (see MapIndex).
+    void watchMaps(World& world) { maps_.watch(world); }
+    const MapIndex& maps() const { return maps_; }
+
   private:
     void layout(const World& world, ObjectId id, const ScreenRect& parentRef, float scale, float rotation,
                 int canvas);
     std::vector<Element> elements_;
     Vec2 screen_{0.0f};
+    MapIndex maps_;
 };
 
 // Press and release of buttons by pointers (mouse, each touch finger): the bound operation runs when a

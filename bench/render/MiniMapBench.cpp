@@ -1,0 +1,73 @@
+#include <benchmark/benchmark.h>
+
+#include "engine/core/Engine.h"
+#include "engine/render/UiBatch.h"
+
+namespace {
+
+using namespace sky;
+
+// A HUD with only a mini-map over 400 street pieces in a 20 x 20 grid `spacing` metres apart, the bus
+// in the middle: the CPU cost the map adds to each frame's UI batch.
+struct MapScene {
+    Engine engine;
+    World& w = engine.world();
+    UiLayout layout;
+    FontAtlas atlas; // no text on this canvas: left unbuilt
+
+    explicit MapScene(float spacing) {
+        ObjectId town = w.create("Town");
+        for (int i = 0; i < 400; ++i) {
+            ObjectId piece = w.create("Piece" + std::to_string(i), town);
+            w.setLocalPosition(piece, Vec3(float(i % 20 - 10) * spacing, 0, float(i / 20 - 10) * spacing));
+            w.setLocalRotation(piece, glm::angleAxis(glm::radians(float(i % 2) * 90), Vec3(0, 1, 0)));
+            ObjectId asphalt = w.create("Asphalt", piece);
+            engine.add<MapMark>(asphalt).size = {10, spacing * 0.8f};
+        }
+        ObjectId bus = w.create("Bus", town);
+        w.setLocalRotation(bus, glm::angleAxis(glm::radians(30.0f), Vec3(0, 1, 0)));
+        engine.add<MapMark>(bus).icon = MapIcon::Bus;
+        ObjectId goal = w.create("Goal", town);
+        w.setLocalPosition(goal, Vec3(400, 0, -300));
+        engine.add<MapMark>(goal).icon = MapIcon::Goal;
+        w.commit(town);
+
+        ObjectId hud = w.create("HUD");
+        engine.add<Canvas>(hud);
+        ObjectId map = w.create("MiniMap", hud);
+        auto& r = engine.add<RectTransform>(map);
+        r.anchorMin = r.anchorMax = r.pivot = Vec2(0, 1);
+        r.size = Vec2(300);
+        engine.add<UiImage>(map).color = Vec4(0.1f, 0.2f, 0.3f, 0.7f);
+        engine.add<UiMiniMap>(map).range = 130;
+        w.commit(hud);
+        layout.watchMaps(w);
+        layout.compute(w, Vec2(1920, 1080));
+    }
+};
+
+void frames(benchmark::State& state, float spacing) {
+    MapScene scene(spacing);
+    UiBatch batch;
+    for (auto _ : state) {
+        batch.build(scene.w, scene.layout, scene.atlas);
+        benchmark::DoNotOptimize(batch.vertices().data());
+    }
+    state.counters["features"] = double(scene.layout.maps().features().size());
+    state.counters["ui_quads"] = batch.quadCount();
+}
+
+// A town's street grid, 100 m blocks: most pieces lie beyond the map's reach and are culled.
+void MiniMapTownGrid(benchmark::State& state) {
+    frames(state, 100);
+}
+
+// Every piece within reach, most of them cut at the edge: the worst case.
+void MiniMapAllInView(benchmark::State& state) {
+    frames(state, 14);
+}
+
+} // namespace
+
+BENCHMARK(MiniMapTownGrid)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MiniMapAllInView)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,34 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/World.h"
+
+namespace sky {
+
+// The objects with a map mark that are active in the hierarchy right now, kept up to date by hearing
+// activations, so the mini-map never walks the world. Ground features and markers are kept apart, each in
+// the order they became active. A mark attached to an object that is already active is not heard of.
+class MapIndex final : public ActivationObserver {
+  public:
+    MapIndex() = default;
+    MapIndex(const MapIndex&) = delete;
+    MapIndex& operator=(const MapIndex&) = delete;
+    ~MapIndex() override;
+
+    // Starts hearing `world` (which must outlive this or be forgotten first) and takes in what is
+    // active in it now.
+    void watch(World& world);
+    void forget();
+
+    const std::vector<ObjectId>& features() const { return features_; }
+    const std::vector<ObjectId>& markers() const { return markers_; }
+
+    void objectActivated(ObjectId id) override;
+    void objectDeactivated(ObjectId id) override;
+
+  private:
+    World* world_ = nullptr;
+    std::vector<ObjectId> features_, markers_;
+};
+
+} // namespace sky

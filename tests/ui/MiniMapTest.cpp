@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "../TestFolder.h"
+#include "engine/core/Engine.h"
+#include "engine/data/ComponentKeys.h"
+#include "engine/data/SceneFiles.h"
+#include "engine/ui/MiniMap.h"
+
+namespace sky::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const ScreenRect kRect{{100, 100}, {300, 300}}; // centre (200, 200), 100 pixels to each edge
+
+void expectNear(Vec2 got, Vec2 want, const std::string& what) {
+    EXPECT_NEAR(got.x, want.x, 1e-3f) << what;
+    EXPECT_NEAR(got.y, want.y, 1e-3f) << what;
+}
+
+TEST(MiniMap, ProjectsTheGroundAroundTheBusHeadingUpOrNorthUp) {
+    const Vec2 bus{10, 20}, north{0, -1}, east{1, 0}, south{0, 1};
+    struct Case {
+        const char* what;
+        float range;
+        bool rotate;
+        Vec2 forward, point, screen;
+    } cases[] = {
+        {"north-up: 20 m north is 20 px up", 100, false, east, {10, 0}, {200, 180}},
+        {"north-up: 30 m east is to the right", 100, false, east, {40, 20}, {230, 200}},
+        {"north-up: the bus itself is the centre", 100, false, south, bus, {200, 200}},
+        {"a shorter range draws larger", 50, false, north, {10, 0}, {200, 160}},
+        {"heading north: as north-up", 100, true, north, {10, 0}, {200, 180}},
+        {"heading east: east is up", 100, true, east, {40, 20}, {200, 170}},
+        {"heading east: north is to the left", 100, true, east, {10, 10}, {190, 200}},
+        {"heading south: north is down", 100, true, south, {10, 0}, {200, 220}},
+        {"heading south: east is to the left", 100, true, south, {40, 20}, {170, 200}},
+        {"a forward of any length", 100, true, east * 7.0f, {40, 20}, {200, 170}},
+        {"no forward at all: north-up", 100, true, Vec2(0), {10, 0}, {200, 180}},
+    };
+    for (auto& c : cases) {
+        UiMiniMap map;
+        map.range = c.range;
+        map.rotate = c.rotate;
+        MapView view = MapView::of(kRect, map, bus, c.forward);
+        expectNear(view.toScreen(c.point), c.screen, c.what);
+    }
+}
+
+TEST(MiniMap, PointsBeyondTheEdgeArePulledInTowardTheCentre) {
+    struct Case {
+        Vec2 point, held;
+    } cases[] = {
+        {{260, 230}, {260, 230}},    // inside: stays
+        {{500, 200}, {290, 200}},    // right, 10 px inside the edge
+        {{200, -100}, {200, 110}},   // above
+        {{500, 500}, {290, 290}},    // diagonal: into the corner
+        {{400, 250}, {290, 222.5f}}, // keeps its direction from the centre
+        {{-1e6f, 200}, {110, 200}},
+    };
+    for (auto& c : cases)
+        expectNear(clampToEdge(kRect, c.point, 10), c.held,
+                   "from " + std::to_string(c.point.x) + ", " + std::to_string(c.point.y));
+}
+
+// A world with map marks, the index hearing it.
+struct MapWorld : ::testing::Test {
+    Engine engine;
+    World& w = engine.world();
+    MapIndex index;
+    std::vector<MapSprite> sprites;
+
+    ObjectId mark(const char* name, ObjectId parent, Vec3 at, MapMark m, float yaw = 0) {
+        ObjectId id = w.create(name, parent);
+        w.setLocalPosition(id, at);
+        w.setLocalRotation(id, glm::angleAxis(glm::radians(yaw), Vec3(0, 1, 0)));
+        engine.add<MapMark>(id) = m;
+        return id;
+    }
+    static MapMark icon(MapIcon i) {
+        MapMark m;
+        m.icon = i;
+        return m;
+    }
+    void collect(bool rotate = true) {
+        UiMiniMap map;
+        map.range = 100;
+        map.rotate = rotate;
+        collectMapSprites(w, index, map, kRect, 10, sprites);
+    }
+    const MapSprite* first(MapSprite::Kind kind) const {
+        for (auto& s : sprites)
+            if (s.kind == kind) return &s;
+        return nullptr;
+    }
+};
+
+TEST_F(MapWorld, TheIndexFollowsWhatIsActiveInTheHierarchy) {
+    ObjectId town = w.create("Town");
+    ObjectId street = mark("Street", town, Vec3(0), MapMark{});
+    ObjectId plain = w.create("Tree", town);
+    w.commit(town);
+    index.watch(w); // takes in what is already active
+    EXPECT_EQ(index.features(), std::vector<ObjectId>{street});
+
+    ObjectId level = w.create("Level");
+    ObjectId goal = mark("Goal", level, Vec3(0), icon(MapIcon::Goal));
+    w.commit(level);
+    EXPECT_EQ(index.markers(), std::vector<ObjectId>{goal});
+
+    w.setActive(level, false);
+    w.setActive(town, false);
+    EXPECT_TRUE(index.features().empty());
+    EXPECT_TRUE(index.markers().empty());
+    w.setActive(town, true);
+    w.setActive(level, true);
+    EXPECT_EQ(index.features(), std::vector<ObjectId>{street});
+    EXPECT_EQ(index.markers(), std::vector<ObjectId>{goal});
+
+    w.destroy(goal);
+    w.flushDestroyed();
+    EXPECT_TRUE(index.markers().empty());
+    (void)plain;
+}
+
+TEST_F(MapWorld, TheBusArrowSitsInTheMiddlePointingUpAndTheMapTurnsWithIt) {
+    ObjectId root = w.create("World");
+    // Turned a quarter to the left: the bus's nose (its -z) points west.
+    mark("Bus", root, Vec3(0, 0, 0), icon(MapIcon::Bus), 90);
+    ObjectId goal = mark("Goal", root, Vec3(-50, 0, 0), icon(MapIcon::Goal));
+    MapMark street;
+    street.size = {10, 80};
+    street.offset = {0, 10};
+    // A street turned like the bus runs east-west; its offset along its own z (the bus's back) goes east.
+    mark("Street", root, Vec3(0, 0, -30), street, 90);
+    w.commit(root);
+    index.watch(w);
+
+    collect();
+    const MapSprite *bus = first(MapSprite::Bus), *g = first(MapSprite::Goal), *s = first(MapSprite::Shape);
+    ASSERT_TRUE(bus && g && s);
+    EXPECT_EQ(sprites.back().kind, MapSprite::Bus) << "the bus draws on top";
+    expectNear(bus->center, {200, 200}, "bus in the middle");
+    expectNear(bus->across, {0, -1}, "the arrow's point is up");
+    expectNear(g->center, {200, 150}, "the goal 50 m ahead, west, is up");
+    // Its middle is 30 m north of the bus and 10 m east: heading west, north is to the right and east down.
+    expectNear(s->center, {230, 210}, "street centre");
+    EXPECT_NEAR(std::abs(s->along.y), 1, 1e-4f) << "the street's length runs up the screen";
+    expectNear(s->half, {5, 40}, "its half width and half length in pixels");
+
+    collect(false);
+    expectNear(first(MapSprite::Bus)->across, {-1, 0}, "north-up the arrow points west");
+    expectNear(first(MapSprite::Goal)->center, {150, 200}, "and the goal is to the left");
+
+    w.setLocalPosition(goal, Vec3(-5000, 0, 0));
+    collect();
+    expectNear(first(MapSprite::Goal)->center, {200, 110}, "a far goal waits on the edge, in its direction");
+}
+
+TEST_F(MapWorld, FeaturesOutOfReachAndEverythingWithoutABusAreLeftOut) {
+    ObjectId root = w.create("World");
+    mark("Near", root, Vec3(20, 0, 0), MapMark{});
+    MapMark wide;
+    wide.size = {400, 10};
+    mark("WideFarCentre", root, Vec3(300, 0, 0), wide); // its west end reaches the map
+    mark("Far", root, Vec3(300, 0, 300), MapMark{});
+    w.commit(root);
+    index.watch(w);
+    collect();
+    EXPECT_TRUE(sprites.empty()) << "no bus, no map";
+
+    ObjectId bus = mark("Bus", root, Vec3(0), icon(MapIcon::Bus));
+    w.commit(bus);
+    collect();
+    int shapes = 0;
+    for (auto& s : sprites)
+        shapes += s.kind == MapSprite::Shape;
+    EXPECT_EQ(shapes, 2) << "the near feature and the one that reaches in";
+}
+
+// The "map" and "minimap" keys as the scene files hold them.
+struct MapKeys : ::testing::Test {
+    fs::path dir = freshTestFolder("map-keys");
+    Engine engine;
+    ComponentParsers parsers;
+    std::unique_ptr<SceneFiles> files;
+    void SetUp() override {
+        addBuiltinParsers(parsers);
+        files = std::make_unique<SceneFiles>(dir.string(), parsers);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string load(const std::string& text) {
+        std::ofstream(dir / "Test.json") << text;
+        return files->load(engine, "Test");
+    }
+};
+
+TEST_F(MapKeys, ReadWhatTheyHold) {
+    ASSERT_EQ(load(R"({"objects": [
+        {"name": "Road", "map": {"shape": "disc", "size": [12, 3], "offset": [1, -2], "color": "#ff0000"}},
+        {"name": "Bus", "map": {"icon": "bus"}},
+        {"name": "Map", "minimap": {"range": 90, "rotate": false, "border": "#00000000"}}]})"),
+              "");
+    World& w = engine.world();
+    const MapMark* road = w.at(w.find("Road")).get<MapMark>();
+    ASSERT_TRUE(road);
+    EXPECT_EQ(road->shape, MapShape::Disc);
+    EXPECT_EQ(road->size, Vec2(12, 3));
+    EXPECT_EQ(road->offset, Vec2(1, -2));
+    EXPECT_EQ(road->color, Vec3(1, 0, 0));
+    EXPECT_EQ(road->icon, MapIcon::None);
+    EXPECT_EQ(w.at(w.find("Bus")).get<MapMark>()->icon, MapIcon::Bus);
+    const UiMiniMap* map = w.at(w.find("Map")).get<UiMiniMap>();
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->range, 90);
+    EXPECT_FALSE(map->rotate);
+    EXPECT_EQ(map->border.a, 0);
+}
+
+TEST_F(MapKeys, BadValuesNameFileLineAndObject) {
+    struct Case {
+        const char* value;
+        const char* expect;
+    } cases[] = {
+        {R"("map": {"shape": "square"})", "unknown value \"square\""},
+        {R"("map": {"icon": "car"})", "unknown value \"car\""},
+        {R"("map": {"size": [0, 10]})", "expected a size above zero"},
+        {R"("map": {"size": [10, -1]})", "expected a size above zero"},
+        {R"("map": {"size": 10})", "expected two numbers"},
+        {R"("map": {"color": "grey"})", "expected a colour"},
+        {R"("map": {"radius": 3})", "unknown key \"radius\" in \"map\""},
+        {R"("minimap": {"range": 0})", "expected a size above zero"},
+        {R"("minimap": {"range": -40})", "expected a size above zero"},
+        {R"("minimap": {"rotate": "yes"})", "expected"},
+    };
+    for (auto& c : cases) {
+        std::string err =
+            load(std::string("{\"objects\": [\n {\"name\": \"Top\", \"children\": [\n  {\"name\": "
+                             "\"Thing\",\n   ") +
+                 c.value + "}]}]}");
+        std::string file = (dir / "Test.json").string();
+        EXPECT_EQ(err.rfind(file + ":4: /Top/Thing: ", 0), 0u) << err;
+        EXPECT_NE(err.find(c.expect), std::string::npos) << "got: " << err << "\nwanted: " << c.expect;
+    }
+}
+
+} // namespace
+} // namespace sky::test

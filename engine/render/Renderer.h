@@ -15,6 +15,7 @@ struct RenderStats {
     int meshesDrawn = 0;  // instances in the colour passes, after culling
     int shadowMeshes = 0; // instances drawn into the shadow maps (a mesh can touch both)
     int uiQuads = 0;
+    int pointLights = 0; // point lights that lit the frame
 };
 
 // Draws a world: the active camera's view of every active mesh with the scene's environment (sun with

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/render/Frustum.h"
+
 namespace sky {
 
 namespace {
@@ -41,6 +43,7 @@ const ShadowSetup* GlRenderer::prepareScene(const World& world, Vec2 viewport) {
     // Lights are judged from a little ahead of the camera, where the picture is, not behind it.
     const CameraView& cam = snapshot_.camera;
     lightPicker_.pick(snapshot_.lights, cam.position + cam.forward * kLightFocusAhead, lights_);
+    lights_.keepVisible(Frustum(cam.viewProjection));
     scene_.upload(plan_);
     return shadows ? &shadowSetup_ : nullptr;
 }

@@ -39,4 +39,17 @@ void LightPicker::pick(const std::vector<LightSource>& lights, Vec3 focus, Picke
     }
 }
 
+void PickedLights::keepVisible(const Frustum& view) {
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        size_t k = size_t(i);
+        if (!view.intersectsSphere(lights[k].position, lights[k].range)) continue;
+        lights[size_t(kept)] = lights[k];
+        fade[size_t(kept)] = fade[k];
+        source[size_t(kept)] = source[k];
+        ++kept;
+    }
+    count = kept;
+}
+
 } // namespace sky

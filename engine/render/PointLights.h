@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/Frustum.h"
 
 namespace sky {
 
@@ -23,6 +24,10 @@ struct PickedLights {
     std::array<LightSource, kMaxPointLights> lights{};
     std::array<float, kMaxPointLights> fade{}; // 0..1, already in the colour
     std::array<int, kMaxPointLights> source{}; // index in the list picked from
+
+    // Drops the lights whose reach is wholly outside the view: they light nothing that shows, so the
+    // picture is the same and every pixel loops over fewer lights.
+    void keepVisible(const Frustum& view);
 };
 
 // Chooses the lights whose reach comes nearest to `focus`, in one pass over the lights. A light fades out

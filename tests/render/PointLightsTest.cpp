@@ -3,6 +3,8 @@
 #include <map>
 #include <random>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/render/PointLights.h"
 
 namespace sky::test {
@@ -66,6 +68,20 @@ TEST(LightPicker, FewLightsShineFullyAndDarkOnesAreSkipped) {
     EXPECT_EQ(p.count, 0);
     picker.pick({}, Vec3(0), p);
     EXPECT_EQ(p.count, 0);
+}
+
+TEST(LightPicker, LightsThatReachNothingInViewAreDropped) {
+    // Looking down -z from the origin, 90 degrees wide, out to 100 m.
+    Mat4 viewProjection = glm::perspective(glm::radians(90.0f), 1.0f, 0.5f, 100.0f);
+    std::vector<LightSource> lights = {light(Vec3(0, 0, -20)), light(Vec3(0, 0, 8), 6),
+                                       light(Vec3(0, 0, 5), 6), light(Vec3(40, 0, -10), 6)};
+    LightPicker picker;
+    PickedLights p;
+    picker.pick(lights, Vec3(0), p);
+    ASSERT_EQ(p.count, 4);
+    p.keepVisible(Frustum(viewProjection));
+    std::map<int, float> f = fades(p);
+    EXPECT_EQ(f, (std::map<int, float>{{0, 1.0f}, {2, 1.0f}})) << "ahead, and behind but reaching in front";
 }
 
 // Driving through a town of 200 lamps: from one small step to the next no light jumps in strength,

@@ -3,11 +3,13 @@
 
 #include <chrono>
 #include <memory>
+#include <random>
 
 #include "app/GameComponents.h"
 #include "engine/data/SceneFiles.h"
 #include "engine/render/DrawPlan.h"
 #include "engine/render/OffscreenContext.h"
+#include "engine/render/PointLights.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SceneSnapshot.h"
 
@@ -55,8 +57,8 @@ struct LoadedScene {
     const World& world() const { return engine.world(); }
 };
 
-// The streets, houses, trees and lamps of 5 x 5 town blocks with the game's bus in the middle, seen from
-// behind it, with a driving HUD over it.
+// The streets, houses, trees and 125 street lamps of 5 x 5 town blocks with the game's bus in the middle,
+// seen from behind it, with a driving HUD over it. Its environment is a day without lamps.
 LoadedScene& town() {
     static LoadedScene* scene = new LoadedScene("bench/render/scenes", "Town"); // kept for the whole run
     return *scene;
@@ -94,6 +96,24 @@ void TownFrame(benchmark::State& state) {
     frames(state, town());
 }
 
+// The same town at night: every lamp lit, the eight that matter lighting the frame.
+void TownFrameNight(benchmark::State& state) {
+    LoadedScene& t = town();
+    Environment* env = nullptr;
+    t.engine.world().forEach([&](ObjectId, GameObject& o) { env = env ? env : o.get<Environment>(); });
+    if (!env) {
+        state.SkipWithError("the town has no environment");
+        return;
+    }
+    Environment day = *env;
+    env->lamps = 1;
+    env->sunIntensity = 0.12f;
+    env->ambient = Vec3(0.06f, 0.075f, 0.14f);
+    frames(state, t);
+    state.counters["point_lights"] = gpu().full->stats().pointLights;
+    *env = day;
+}
+
 // What a weak GPU would be given: no multisampling, 1024-texel shadow maps.
 void TownFrameLean(benchmark::State& state) {
     frames(state, town(), true);
@@ -124,9 +144,28 @@ void TownCollectAndPlan(benchmark::State& state) {
     state.counters["instances"] = double(plan.instances.size());
 }
 
+// Choosing the lights of a frame among 200 lamps spread over a town, the focus driving through it.
+void PickLightsAmong200(benchmark::State& state) {
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> across(-150, 150);
+    std::vector<LightSource> lights;
+    for (int i = 0; i < 200; ++i)
+        lights.push_back({Vec3(across(random), 5.5f, across(random)), Vec3(2.2f, 1.76f, 1.14f), 12});
+    LightPicker picker;
+    PickedLights picked;
+    float x = -150;
+    for (auto _ : state) {
+        picker.pick(lights, Vec3(x, 1.5f, 0), picked);
+        benchmark::DoNotOptimize(picked.count);
+        x = x > 150 ? -150 : x + 0.3f;
+    }
+}
+
 } // namespace
 
+BENCHMARK(PickLightsAmong200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TownFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(TownFrameNight)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(TownFrameLean)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(GameSceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(TownCollectAndPlan)->Unit(benchmark::kMillisecond);

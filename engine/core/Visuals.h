@@ -23,6 +23,7 @@ struct MeshRenderer : ComponentOf<MeshRenderer> {
     Vec3 offset{0.0f};   // centre relative to the object
     Material material;
     bool castShadow = true;
+    bool lamp = false; // the emissive glow follows the environment's "lamps": a lamp head lit only at night
 
     // Scene data "mesh": {...} (see engine/data/ComponentKeys.h).
     template <class Keys> static void sceneKeys(Keys& k) {
@@ -35,7 +36,8 @@ struct MeshRenderer : ComponentOf<MeshRenderer> {
             .add("shininess", &MeshRenderer::material, &Material::shininess)
             .add("emissive", &MeshRenderer::material, &Material::emissive, Keys::Color)
             .add("opacity", &MeshRenderer::material, &Material::opacity)
-            .add("castShadow", &MeshRenderer::castShadow);
+            .add("castShadow", &MeshRenderer::castShadow)
+            .add("lamp", &MeshRenderer::lamp);
     }
 };
 
@@ -55,7 +57,9 @@ struct Camera : ComponentOf<Camera> {
     }
 };
 
-// The scene's sun, sky and fog. One per scene; the first found is used.
+// The scene's sun, sky and fog. Chosen like the cameras: among active environments the highest priority
+// wins, and among equals the one activated last, so a level's own time of day (priority 1, switched on
+// with the level) shows over the scene's base one (priority 0), which comes back when the level goes off.
 struct Environment : ComponentOf<Environment> {
     Vec3 sunDirection{-0.4f, -1.0f, -0.3f}; // direction the light travels
     Vec3 sunColor{1.0f, 0.96f, 0.88f};
@@ -67,6 +71,8 @@ struct Environment : ComponentOf<Environment> {
     float fogStart = 80;
     float fogEnd = 400;
     bool shadows = true;
+    float lamps = 0; // 0 by day to 1 at night: scales lamp lights and the glow of lamp meshes
+    int priority = 0;
 
     template <class Keys> static void sceneKeys(Keys& k) {
         k.add("sunDirection", &Environment::sunDirection)
@@ -78,7 +84,26 @@ struct Environment : ComponentOf<Environment> {
             .add("fogColor", &Environment::fogColor, Keys::Color)
             .add("fogStart", &Environment::fogStart)
             .add("fogEnd", &Environment::fogEnd)
-            .add("shadows", &Environment::shadows);
+            .add("shadows", &Environment::shadows)
+            .add("lamps", &Environment::lamps)
+            .add("priority", &Environment::priority);
+    }
+};
+
+// A point light at the object's position. Each frame the renderer lights with the few lights that matter
+// most near the camera (see PointLights.h), so a town of lamps costs no more per pixel than a few.
+struct PointLight : ComponentOf<PointLight> {
+    Vec3 color{1.0f, 0.85f, 0.6f}; // an amount of light, used as given (not a screen colour)
+    float intensity = 1;           // at the light itself as strong as a sun of intensity 1
+    float range = 10;              // metres: the light fades smoothly to nothing there
+    bool lamp = false; // scaled by the environment's "lamps", so a street lamp shines only at night
+
+    // Scene data "light": {...}.
+    template <class Keys> static void sceneKeys(Keys& k) {
+        k.add("color", &PointLight::color, Keys::Color)
+            .add("intensity", &PointLight::intensity)
+            .add("range", &PointLight::range)
+            .add("lamp", &PointLight::lamp);
     }
 };
 

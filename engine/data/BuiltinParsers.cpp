@@ -100,6 +100,7 @@ void addBuiltinParsers(ComponentParsers& parsers) {
     parsers.add<MeshRenderer>("mesh");
     parsers.add<Camera>("camera");
     parsers.add<Environment>("environment");
+    parsers.add<PointLight>("light");
     parsers.add<Canvas>("canvas");
     // The preset goes first so explicit anchors and pivot can refine it.
     parsers.add<RectTransform>("rect").hook("anchor", readAnchor, true);

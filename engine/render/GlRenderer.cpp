@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/render/Frustum.h"
+
 namespace sky {
 
 namespace {
+
+constexpr float kLightFocusAhead = 10; // metres
 
 bool contextIsEnough(std::string& error) {
     int version = epoxy_gl_version();
@@ -36,6 +40,10 @@ const ShadowSetup* GlRenderer::prepareScene(const World& world, Vec2 viewport) {
     bool shadows = snapshot_.hasCamera && env.shadows && env.sunIntensity > 0;
     if (shadows) shadowSetup_ = fitShadowCascades(snapshot_.camera, env.sunDirection, scene_.shadowMapSize());
     planner_.plan(snapshot_, shadows ? &shadowSetup_ : nullptr, plan_);
+    // Lights are judged from a little ahead of the camera, where the picture is, not behind it.
+    const CameraView& cam = snapshot_.camera;
+    lightPicker_.pick(snapshot_.lights, cam.position + cam.forward * kLightFocusAhead, lights_);
+    lights_.keepVisible(Frustum(cam.viewProjection));
     scene_.upload(plan_);
     return shadows ? &shadowSetup_ : nullptr;
 }
@@ -44,6 +52,7 @@ bool GlRenderer::drawScene(const World& world, Vec2 viewport) {
     const ShadowSetup* shadows = prepareScene(world, viewport);
     if (shadows) stats_.drawCalls += scene_.drawShadows(plan_, *shadows);
     stats_.shadowMeshes = plan_.shadowInstances;
+    stats_.pointLights = lights_.count;
     std::string error;
     if (!target_.beginScene(int(viewport.x), int(viewport.y), error)) {
         if (error != lastError_)
@@ -56,7 +65,7 @@ bool GlRenderer::drawScene(const World& world, Vec2 viewport) {
     glClearColor(clear.r, clear.g, clear.b, 1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (snapshot_.hasCamera) stats_.drawCalls += scene_.drawOpaque(snapshot_, plan_, shadows);
+    if (snapshot_.hasCamera) stats_.drawCalls += scene_.drawOpaque(snapshot_, plan_, shadows, lights_);
     stats_.drawCalls += scene_.drawSky(snapshot_); // behind what is drawn, so hidden pixels cost nothing
     if (snapshot_.hasCamera) stats_.drawCalls += scene_.drawBlended(plan_);
     for (int s = 0; s < kShapeCount; ++s)

@@ -31,6 +31,8 @@ class GlRenderer final : public Renderer {
     SceneSnapshot snapshot_;
     DrawPlanner planner_;
     DrawPlan plan_;
+    LightPicker lightPicker_;
+    PickedLights lights_;
     ShadowSetup shadowSetup_;
     UiBatch batch_;
     RenderStats stats_;

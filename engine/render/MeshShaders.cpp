@@ -1,5 +1,7 @@
 #include "engine/render/Shaders.h"
 
+#include "engine/render/PointLights.h"
+
 namespace sky::shaders {
 
 namespace {
@@ -69,8 +71,8 @@ void main() {
 }
 
 std::string meshFragment() {
-    return std::string("precision highp float;\n") + kEncode + R"(
-
+    return std::string("precision highp float;\n") + kEncode +
+           "const int kMaxLights = " + std::to_string(kMaxPointLights) + ";\n" + R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec3 vAlbedo;
@@ -94,6 +96,10 @@ uniform vec2 uCascadeEnd;    // view depth where each map ends
 uniform vec2 uCascadeTexel;  // metres per texel of each map
 uniform float uShadowTexelUv;
 
+uniform int uLightCount;                   // point lights picked for this frame
+uniform vec4 uLightPosition[kMaxLights]; // world position, 1 / range
+uniform vec3 uLightColor[kMaxLights];    // linear, times intensity and fade
+
 float sunShadow(vec3 n, float nDotL, float depth) {
     if (uShadows < 0.5 || depth > uCascadeEnd.y) return 1.0;
     int c = depth > uCascadeEnd.x ? 1 : 0;
@@ -111,6 +117,22 @@ float sunShadow(vec3 n, float nDotL, float depth) {
     return mix(lit, 1.0, smoothstep(uCascadeEnd.y * 0.8, uCascadeEnd.y, depth));
 }
 
+// Each light falls off smoothly to nothing at its range, strongest at the light, with no sharp rim. The
+// light wraps a little round a surface so the far side of a pole or the bus is not pitch black.
+vec3 pointLights(vec3 n) {
+    vec3 sum = vec3(0.0);
+    for (int i = 0; i < kMaxLights; ++i) {
+        if (i >= uLightCount) break;
+        vec3 d = uLightPosition[i].xyz - vWorld;
+        float dist2 = max(dot(d, d), 1e-4);
+        float x = clamp(dist2 * uLightPosition[i].w * uLightPosition[i].w, 0.0, 1.0);
+        float falloff = (1.0 - x) * (1.0 - x);
+        float facing = clamp((dot(n, d) * inversesqrt(dist2) + 0.25) / 1.25, 0.0, 1.0);
+        sum += uLightColor[i] * (falloff * facing);
+    }
+    return sum;
+}
+
 void main() {
     vec3 n = normalize(vNormal);
     vec3 toEye = uCameraPosition - vWorld;
@@ -120,7 +142,7 @@ void main() {
     float shadow = nDotL > 0.0 ? sunShadow(n, nDotL, dot(vWorld - uCameraPosition, uCameraForward)) : 0.0;
 
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-    vec3 light = ambient + uSunColor * max(nDotL, 0.0) * shadow;
+    vec3 light = ambient + uSunColor * max(nDotL, 0.0) * shadow + pointLights(n);
     vec3 color = vAlbedo * light;
     float shine = vEmissive.w;
     if (shine > 0.0 && nDotL > 0.0) {

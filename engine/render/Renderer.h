@@ -15,13 +15,14 @@ struct RenderStats {
     int meshesDrawn = 0;  // instances in the colour passes, after culling
     int shadowMeshes = 0; // instances drawn into the shadow maps (a mesh can touch both)
     int uiQuads = 0;
+    int pointLights = 0; // point lights that lit the frame
 };
 
-// Draws a world: the active camera's view of every active mesh with the scene's environment (sun with
-// shadows, ambient, sky gradient, fog), then the UI over it. Reads the world, never changes it.
-// Needs a current OpenGL 3.3 core context; all calls on the thread that owns it. The frame is drawn
-// offscreen (antialiased by the renderer itself) and copied to the default framebuffer, which therefore
-// should be single-sampled.
+// Draws a world: the active camera's view of every active mesh with the chosen environment (sun with
+// shadows, ambient, sky gradient, fog) and the point lights nearest the view, then the UI over it. Reads the
+// world, never changes it. Needs a current OpenGL 3.3 core context; all calls on the thread that owns it. The
+// frame is drawn offscreen (antialiased by the renderer itself) and copied to the default framebuffer, which
+// therefore should be single-sampled.
 class Renderer {
   public:
     struct Desc {

@@ -43,7 +43,8 @@ void ScenePass::lookUpUniforms() {
            m.uniform("uSkyAmbient"),     m.uniform("uGroundAmbient"), m.uniform("uFogColor"),
            m.uniform("uFogRange"),       m.uniform("uShadows"),       m.uniform("uShadowMap"),
            m.uniform("uShadowMatrix"),   m.uniform("uCascadeEnd"),    m.uniform("uCascadeTexel"),
-           m.uniform("uShadowTexelUv")};
+           m.uniform("uShadowTexelUv"),  m.uniform("uLightCount"),    m.uniform("uLightPosition"),
+           m.uniform("uLightColor")};
     su_ = {sky_.uniform("uForward"), sky_.uniform("uRight"), sky_.uniform("uUp"),
            sky_.uniform("uHorizon"), sky_.uniform("uTop"),   sky_.uniform("uToSun"),
            sky_.uniform("uSunColor")};
@@ -91,7 +92,8 @@ int ScenePass::drawShadows(const DrawPlan& plan, const ShadowSetup& shadows) {
     return calls;
 }
 
-int ScenePass::drawOpaque(const SceneSnapshot& scene, const DrawPlan& plan, const ShadowSetup* shadows) {
+int ScenePass::drawOpaque(const SceneSnapshot& scene, const DrawPlan& plan, const ShadowSetup* shadows,
+                          const PickedLights& lights) {
     const Environment& env = scene.environment;
     const CameraView& cam = scene.camera;
     mesh_.use();
@@ -107,6 +109,18 @@ int ScenePass::drawOpaque(const SceneSnapshot& scene, const DrawPlan& plan, cons
     mesh_.set(mu_.groundAmbient, ambient * kGroundBounce);
     mesh_.set(mu_.fogColor, toLinear(env.fogColor));
     mesh_.set(mu_.fogRange, Vec2(env.fogStart, env.fogEnd));
+    mesh_.set(mu_.lightCount, lights.count);
+    if (lights.count > 0) {
+        Vec4 at[kMaxPointLights];
+        Vec3 color[kMaxPointLights];
+        for (int i = 0; i < lights.count; ++i) {
+            const LightSource& l = lights.lights[size_t(i)];
+            at[i] = Vec4(l.position, 1.0f / std::max(l.range, 1e-3f));
+            color[i] = l.color;
+        }
+        glUniform4fv(mu_.lightPositions, lights.count, &at[0][0]);
+        glUniform3fv(mu_.lightColors, lights.count, &color[0][0]);
+    }
     mesh_.set(mu_.shadows, shadows ? 1.0f : 0.0f);
     mesh_.set(mu_.shadowMap, 1);
     glActiveTexture(GL_TEXTURE1);

@@ -3,6 +3,7 @@
 
 #include "engine/render/DrawPlan.h"
 #include "engine/render/MeshLibrary.h"
+#include "engine/render/PointLights.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/ShadowMap.h"
 
@@ -21,8 +22,9 @@ class ScenePass {
     int shadowMapSize() const { return shadowMap_.size(); }
     void upload(const DrawPlan& plan);
     int drawShadows(const DrawPlan& plan, const ShadowSetup& shadows);
-    // `shadows` null: this frame has no sun shadow.
-    int drawOpaque(const SceneSnapshot& scene, const DrawPlan& plan, const ShadowSetup* shadows);
+    // `shadows` null: this frame has no sun shadow. The lights also light the blended meshes after it.
+    int drawOpaque(const SceneSnapshot& scene, const DrawPlan& plan, const ShadowSetup* shadows,
+                   const PickedLights& lights);
     int drawSky(const SceneSnapshot& scene);
     int drawBlended(const DrawPlan& plan);
 
@@ -30,7 +32,7 @@ class ScenePass {
     struct MeshUniforms {
         GLint viewProjection, keepNormals, cameraPosition, cameraForward, toSun, sunColor, skyAmbient,
             groundAmbient, fogColor, fogRange, shadows, shadowMap, shadowMatrix, cascadeEnd, cascadeTexel,
-            shadowTexelUv;
+            shadowTexelUv, lightCount, lightPositions, lightColors;
     };
     struct SkyUniforms {
         GLint forward, right, up, horizon, top, toSun, sunColor;

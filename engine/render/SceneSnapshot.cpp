@@ -24,7 +24,7 @@ template <class F> void eachActive(const World& world, F f) {
         eachActive(world, r, f);
 }
 
-SceneItem makeItem(const World& world, ObjectId id, const MeshRenderer& mesh) {
+SceneItem makeItem(const World& world, ObjectId id, const MeshRenderer& mesh, float lamps) {
     SceneItem item;
     Mat4 model = world.drawMatrix(id);
     model = glm::translate(model, mesh.offset);
@@ -32,7 +32,8 @@ SceneItem makeItem(const World& world, ObjectId id, const MeshRenderer& mesh) {
     item.instance.model = model;
     item.instance.sizeRadius = Vec4(mesh.size, shapeRadius(mesh.shape, mesh.size, mesh.radius));
     item.instance.color = Vec4(toLinear(mat.color), std::clamp(mat.opacity, 0.0f, 1.0f));
-    item.instance.emissive = Vec4(toLinear(mat.emissive), std::clamp(mat.shininess, 0.0f, 1.0f));
+    Vec3 glow = toLinear(mat.emissive) * (mesh.lamp ? lamps : 1.0f);
+    item.instance.emissive = Vec4(glow, std::clamp(mat.shininess, 0.0f, 1.0f));
     float stretch =
         std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
     item.center = Vec3(model[3]);
@@ -44,23 +45,41 @@ SceneItem makeItem(const World& world, ObjectId id, const MeshRenderer& mesh) {
     return item;
 }
 
-} // namespace
+LightSource makeLight(const World& world, ObjectId id, const PointLight& light, float lamps) {
+    LightSource l;
+    l.position = Vec3(world.drawMatrix(id)[3]);
+    l.color =
+        glm::max(light.color, Vec3(0.0f)) * std::max(light.intensity, 0.0f) * (light.lamp ? lamps : 1.0f);
+    l.range = std::max(light.range, 0.0f);
+    return l;
+}
 
-ObjectId pickCamera(const World& world) {
+// Among active objects with a T, the highest priority, and among equals the one activated last.
+template <class T> ObjectId pickHighest(const World& world) {
     ObjectId best;
-    const Camera* bestCam = nullptr;
+    const T* bestC = nullptr;
     uint64_t bestAt = 0;
     eachActive(world, [&](ObjectId id, const GameObject& o) {
-        const Camera* c = o.get<Camera>();
+        const T* c = o.get<T>();
         if (!c) return;
-        if (!bestCam || c->priority > bestCam->priority ||
-            (c->priority == bestCam->priority && o.activatedAt() > bestAt)) {
+        if (!bestC || c->priority > bestC->priority ||
+            (c->priority == bestC->priority && o.activatedAt() > bestAt)) {
             best = id;
-            bestCam = c;
+            bestC = c;
             bestAt = o.activatedAt();
         }
     });
     return best;
+}
+
+} // namespace
+
+ObjectId pickCamera(const World& world) {
+    return pickHighest<Camera>(world);
+}
+
+ObjectId pickEnvironment(const World& world) {
+    return pickHighest<Environment>(world);
 }
 
 CameraView cameraView(const World& world, ObjectId camera, float aspect) {
@@ -83,13 +102,16 @@ CameraView cameraView(const World& world, ObjectId camera, float aspect) {
 
 void collectScene(const World& world, float aspect, SceneSnapshot& out) {
     out.items.clear();
-    out.environment = Environment{};
-    bool haveEnvironment = false;
+    out.lights.clear();
+    ObjectId env = pickEnvironment(world);
+    out.environment = env ? *world.get(env)->get<Environment>() : Environment{};
+    float lamps = std::clamp(out.environment.lamps, 0.0f, 1.0f);
     eachActive(world, [&](ObjectId id, const GameObject& o) {
-        if (const MeshRenderer* m = o.get<MeshRenderer>()) out.items.push_back(makeItem(world, id, *m));
-        if (const Environment* e = o.get<Environment>(); e && !haveEnvironment) {
-            out.environment = *e;
-            haveEnvironment = true;
+        if (const MeshRenderer* m = o.get<MeshRenderer>())
+            out.items.push_back(makeItem(world, id, *m, lamps));
+        if (const PointLight* l = o.get<PointLight>()) {
+            LightSource s = makeLight(world, id, *l, lamps);
+            if (s.range > 0 && glm::any(glm::greaterThan(s.color, Vec3(0.0f)))) out.lights.push_back(s);
         }
     });
     ObjectId cam = pickCamera(world);

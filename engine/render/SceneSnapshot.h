@@ -3,6 +3,7 @@
 
 #include "engine/core/Visuals.h"
 #include "engine/core/World.h"
+#include "engine/render/PointLights.h"
 
 namespace sky {
 
@@ -35,14 +36,17 @@ struct SceneSnapshot {
     CameraView camera; // the sky-only view when there is no camera
     Environment environment;
     std::vector<SceneItem> items;
+    std::vector<LightSource> lights; // every active point light that shines now
 };
 
 // The camera that shows the scene: among active objects with a Camera the highest priority wins, and among
 // equals the one activated last. None when no camera is active.
 ObjectId pickCamera(const World& world);
+// The environment that lights the scene, chosen the same way. None when no environment is active.
+ObjectId pickEnvironment(const World& world);
 CameraView cameraView(const World& world, ObjectId camera, float aspect);
-// Fills `out` (reusing its storage) with the camera, the first active Environment (defaults when none) and
-// every active mesh.
+// Fills `out` (reusing its storage) with the camera, the chosen Environment (defaults when none), every
+// active mesh and every active point light, lamps and lamp glow scaled by the environment's "lamps".
 void collectScene(const World& world, float aspect, SceneSnapshot& out);
 
 } // namespace sky

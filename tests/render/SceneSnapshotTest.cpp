@@ -65,30 +65,97 @@ TEST(CameraChoice, InactiveCamerasAndSubtreesDoNotCount) {
     EXPECT_TRUE(pickCamera(w));
 }
 
-TEST(SceneSnapshot, TakesTheFirstActiveEnvironmentOrDefaults) {
+// A scene's base time of day under a level group that carries its own, as the game's levels do.
+class EnvironmentChoice : public ::testing::Test {
+  protected:
     World w;
     ObjectId root = w.create("Root");
-    auto addEnv = [&](float fogStart, bool active) {
-        ObjectId id = w.create("Env", root);
-        auto e = std::make_unique<Environment>();
-        e->fogStart = fogStart;
-        w.attach(id, std::move(e));
+    ObjectId addEnv(ObjectId parent, float fogStart, int priority, bool active = true) {
+        ObjectId id = w.create("Env", parent);
+        Environment e;
+        e.fogStart = fogStart;
+        e.priority = priority;
+        attach(w, id, e);
         w.setActive(id, active);
         return id;
-    };
-    ObjectId off = addEnv(11, false);
-    addEnv(22, true);
-    addEnv(33, true);
+    }
+    float shownFog() {
+        SceneSnapshot s;
+        collectScene(w, 1, s);
+        return s.environment.fogStart;
+    }
+};
+
+TEST_F(EnvironmentChoice, ALevelsEnvironmentShowsWhileItsLevelIsOnThenTheBaseReturns) {
+    addEnv(root, 10, 0);
+    ObjectId level1 = w.create("Level1", root);
+    ObjectId level2 = w.create("Level2", root);
+    addEnv(level1, 11, 1);
+    addEnv(level2, 12, 1);
+    w.setActive(level1, false);
+    w.setActive(level2, false);
     w.commit(root);
-    SceneSnapshot s;
-    collectScene(w, 1, s);
-    EXPECT_EQ(s.environment.fogStart, 22);
-    w.setActive(off, true);
-    collectScene(w, 1, s);
-    EXPECT_EQ(s.environment.fogStart, 11);
+    EXPECT_EQ(shownFog(), 10) << "no level on: the base";
+    w.setActive(level2, true);
+    EXPECT_EQ(shownFog(), 12);
+    w.setActive(level1, true);
+    EXPECT_EQ(shownFog(), 11) << "equal priority: the one switched on last";
+    w.setActive(level1, false);
+    EXPECT_EQ(shownFog(), 12);
+    w.setActive(level2, false);
+    EXPECT_EQ(shownFog(), 10) << "the base is back";
+    w.commit(addEnv(root, 13, 0));
+    EXPECT_EQ(shownFog(), 13) << "a base activated later takes over from the earlier base";
+    w.setActive(level1, true);
+    EXPECT_EQ(shownFog(), 11) << "a level's beats a later base";
     w.setActive(root, false);
-    collectScene(w, 1, s);
-    EXPECT_EQ(s.environment.fogStart, Environment{}.fogStart);
+    EXPECT_EQ(shownFog(), Environment{}.fogStart) << "none active: defaults";
+    EXPECT_FALSE(pickEnvironment(w));
+}
+
+TEST(SceneSnapshot, LampsScaleLampLightsAndLampGlowOnly) {
+    World w;
+    ObjectId root = w.create("Root");
+    Environment env;
+    ObjectId envId = w.create("Env", root);
+    Environment& e = attach(w, envId, env);
+    ObjectId pole = addObject(w, root, "Pole", {4, 0, 2});
+    ObjectId bulb = addObject(w, pole, "Bulb", {0, 5, 0});
+    PointLight lamp;
+    lamp.color = Vec3(1, 0.5f, 0.25f);
+    lamp.intensity = 2;
+    lamp.range = 9;
+    lamp.lamp = true;
+    attach(w, bulb, lamp);
+    PointLight always = lamp;
+    always.lamp = false;
+    attach(w, addObject(w, root, "Shop", {0, 3, 0}), always);
+    MeshRenderer head = mesh(Shape::Box, Vec3(1), Vec3(1));
+    head.material.emissive = Vec3(1);
+    head.lamp = true;
+    addMesh(w, root, "Head", {0, 0, 0}, head);
+    MeshRenderer screen = head;
+    screen.lamp = false;
+    addMesh(w, root, "Screen", {0, 0, 0}, screen);
+    w.commit(root);
+
+    SceneSnapshot s;
+    for (float lamps : {0.0f, 0.5f, 1.0f, 3.0f}) {
+        e.lamps = lamps;
+        collectScene(w, 1, s);
+        float shown = std::min(lamps, 1.0f);
+        ASSERT_EQ(s.items.size(), 2u);
+        EXPECT_FLOAT_EQ(s.items[0].instance.emissive.r, shown) << "lamp head at lamps " << lamps;
+        EXPECT_FLOAT_EQ(s.items[1].instance.emissive.r, 1) << "a screen glows by day too";
+        ASSERT_EQ(s.lights.size(), lamps > 0 ? 2u : 1u) << "an unlit lamp is left out";
+        const LightSource& l = s.lights.back();
+        EXPECT_EQ(l.color, Vec3(2, 1, 0.5f)) << "the plain light at full strength";
+        if (lamps > 0) {
+            EXPECT_EQ(s.lights[0].position, Vec3(4, 5, 2)) << "at the object, under its parent";
+            EXPECT_FLOAT_EQ(s.lights[0].color.r, 2 * shown);
+            EXPECT_EQ(s.lights[0].range, 9);
+        }
+    }
 }
 
 TEST(SceneSnapshot, PlacesChildMeshesWithTheirParentsAndOffset) {

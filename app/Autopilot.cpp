@@ -44,6 +44,24 @@ bool Autopilot::startRoute(const char* name, Stage next) {
         points.push_back(w.worldPosition(p));
     follower_ = RouteFollower(points);
     stage_ = next;
+    // Where the traffic's shuttle lines cross this route, so that the bus never waits across them.
+    crossTraffic_.clear();
+    for (ObjectId m : movers_) {
+        if (!w.valid(m)) continue; // a boarding passenger, gone aboard
+        const CarDriving* drive = w.at(m).get<CarDriving>();
+        if (w.at(m).tag != "aicar" || !drive || !w.valid(drive->mt_endPoint) ||
+            !w.valid(drive->mv_startPoint))
+            continue;
+        Vec3 a = w.worldPosition(drive->mv_startPoint), b = w.worldPosition(drive->mt_endPoint);
+        for (size_t i = 0; i + 1 < points.size(); ++i) {
+            Vec3 p = points[i], q = points[i + 1];
+            float den = (b.x - a.x) * (q.z - p.z) - (b.z - a.z) * (q.x - p.x);
+            if (std::abs(den) < 1e-6f) continue;
+            float u = ((p.x - a.x) * (q.z - p.z) - (p.z - a.z) * (q.x - p.x)) / den;
+            float t = ((p.x - a.x) * (b.z - a.z) - (p.z - a.z) * (b.x - a.x)) / den;
+            if (u >= 0 && u <= 1 && t >= 0 && t <= 1) crossTraffic_.push_back(a + (b - a) * u);
+        }
+    }
     return true;
 }
 
@@ -116,17 +134,41 @@ float Autopilot::clearAhead(ObjectId bus, float speedKmh) const {
         Vec3 a = w.worldPosition(drive->mv_startPoint), b = w.worldPosition(drive->mt_endPoint);
         for (float t = kStep; t <= kHorizon; t += kStep) {
             float meet = follower_.distanceInTheWay(
-                bodyAt(shuttleAt(at, a, b, drive->mb_moveBack, drive->mf_carSpeed, t), offset), berth, 45);
+                bodyAt(shuttleAt(at, a, b, drive->mb_moveBack, drive->mf_carSpeed, t), offset), berth, 70);
             if (meet == INFINITY) continue;
-            // Where the bus's nose would be by then, going on and gathering speed gently.
-            float front = kNose + v * t + 0.5f * 1.5f * t * t;
-            bool overlaps = front >= meet - 1 && front - kBusLength <= meet + 1;
+            // Where the bus's nose would be by then, going on and gathering speed gently: at the soonest
+            // (for its nose) and at the latest (for its tail, a heavy bus may gather speed slowly).
+            float soonest = kNose + v * t + 0.5f * 1.5f * t * t;
+            float latest = kNose + v * t + 0.5f * 1.0f * t * t;
+            float margin = person ? 1.0f : 2.0f;
+            bool overlaps = soonest >= meet - margin && latest - kBusLength <= meet + margin;
             if (!overlaps) continue;
             if (meet - kNose > stopping + 1) nearest = std::min(nearest, meet - kNose);
             break;
         }
     }
+    // A careful driver never waits across a street that traffic crosses: where the bus would stand with
+    // its body in a crossing it has not yet entered, it stands short of it instead.
+    constexpr float kCrossingHalfWidth = 4.5f; // both lanes and a car's half width
+    if (nearest < INFINITY)
+        for (Vec3 c : crossTraffic_) {
+            float s = follower_.distanceInTheWay(c, 1.0f, 80);
+            if (s == INFINITY || kNose >= s - kCrossingHalfWidth) continue;
+            float nose = kNose + nearest;
+            if (nose >= s - kCrossingHalfWidth && nose - kBusLength <= s + kCrossingHalfWidth)
+                nearest = std::min(nearest, s - kCrossingHalfWidth - kNose - 1);
+        }
     return nearest;
+}
+
+// A careful driver comes up to a street that traffic crosses slowly enough to look and stop.
+float Autopilot::crossingCap() const {
+    constexpr float kNose = 6, kSlowWithin = 45, kCrossingKmh = 26;
+    for (Vec3 c : crossTraffic_) {
+        float s = follower_.distanceInTheWay(c, 1.0f, kSlowWithin);
+        if (s != INFINITY && s > kNose) return kCrossingKmh;
+    }
+    return INFINITY;
 }
 
 void Autopilot::update() {
@@ -161,7 +203,7 @@ void Autopilot::update() {
         bool toStop = stage_ == Stage::ToStop;
         if (follower_.points().empty() && !startRoute(toStop ? "RouteToStop" : "RouteToDrop", stage_))
             return lost(std::string("this level has no ") + (toStop ? "RouteToStop" : "RouteToDrop"));
-        game_.setDriveOverride(follower_.drive(pose, clearAhead(bus, pose.speedKmh)));
+        game_.setDriveOverride(follower_.drive(pose, clearAhead(bus, pose.speedKmh), crossingCap()));
         if (!follower_.arrived()) return;
         const char* button = toStop ? "ParkButton" : "DropButton";
         if (!w.find(button)) return; // the trigger has not shown it yet

@@ -29,13 +29,15 @@ class Autopilot {
     ObjectId activeBus() const;
     bool startRoute(const char* name, Stage next);
     float clearAhead(ObjectId bus, float speedKmh) const;
+    float crossingCap() const;
     void lost(const std::string& why);
 
     Game& game_;
     Stage stage_ = Stage::Off;
     RouteFollower follower_;
-    std::vector<ObjectId> movers_; // traffic cars and pedestrians of the scene, found once per scene
-    uint64_t sceneLoad_ = 0;       // the attempt the routes and movers belong to
+    std::vector<ObjectId> movers_;   // traffic cars and pedestrians of the scene, found once per scene
+    std::vector<Vec3> crossTraffic_; // where traffic's lines cross the route being driven
+    uint64_t sceneLoad_ = 0;         // the attempt the routes and movers belong to
     double boardedAt_ = 0;
 };
 

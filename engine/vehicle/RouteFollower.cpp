@@ -68,7 +68,7 @@ float RouteFollower::distanceInTheWay(Vec3 point, float halfWidth, float within)
     return std::numeric_limits<float>::infinity();
 }
 
-DriveInput RouteFollower::drive(const Pose& bus, float clearAhead) {
+DriveInput RouteFollower::drive(const Pose& bus, float clearAhead, float capKmh) {
     DriveInput in;
     if (points_.size() < 2) return in;
 
@@ -96,7 +96,11 @@ DriveInput RouteFollower::drive(const Pose& bus, float clearAhead) {
     remaining_ = std::max(remaining_, glm::distance(p, flat(points_.back())));
 
     float speed = bus.speedKmh / 3.6f;
-    if (remaining_ < tuning_.stopRadius && std::abs(speed) < 0.5f) arrived_ = true;
+    // Past the last point (a late stop) counts as there too: it never turns back.
+    size_t last = points_.size() - 2;
+    bool past =
+        segment_ == last && along_ >= glm::distance(flat(points_[last]), flat(points_[last + 1])) - 0.01f;
+    if ((remaining_ < tuning_.stopRadius || past) && std::abs(speed) < 0.5f) arrived_ = true;
     if (arrived_) return in; // no pedal: the vehicle holds a standing bus where it is
 
     // Steering: pure pursuit of a point ahead, farther at speed.
@@ -110,7 +114,7 @@ DriveInput RouteFollower::drive(const Pose& bus, float clearAhead) {
     // Speed: cruise, slower into a corner ahead, then whatever lets it stop in time at the end and
     // short of anything in its way.
     float turn = turnAhead(25);
-    float wanted = tuning_.cruiseKmh / 3.6f;
+    float wanted = std::min(tuning_.cruiseKmh, capKmh) / 3.6f;
     if (turn > 0.2f)
         wanted = std::min(
             wanted, glm::mix(tuning_.cruiseKmh, tuning_.cornerKmh, std::min(turn / 1.57f, 1.0f)) / 3.6f);
@@ -119,6 +123,7 @@ DriveInput RouteFollower::drive(const Pose& bus, float clearAhead) {
     float room = std::max(0.0f, clearAhead - 9.0f); // a bus length and a margin short of it
     wanted = std::min(wanted, std::sqrt(2 * tuning_.comfortDecel * room));
     if (remaining_ < 6) wanted = std::min(wanted, std::max(0.6f, remaining_ * 0.6f));
+    if (past) wanted = 0;
 
     float error = wanted - speed;
     if (wanted < 0.3f && speed < 0.6f) return in; // stopping: stand and wait, no pedal

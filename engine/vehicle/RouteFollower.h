@@ -14,7 +14,7 @@ namespace sky {
 class RouteFollower {
   public:
     struct Tuning {
-        float cruiseKmh = 38;
+        float cruiseKmh = 42;
         float cornerKmh = 12;       // through a right-angle turn
         float comfortDecel = 2.5f;  // m/s^2 planned for slowing down
         float wheelbase = 6.2f;     // metres between the axles
@@ -33,7 +33,9 @@ class RouteFollower {
 
     // The input for this step. `clearAhead`: metres of road free before the nearest car or pedestrian
     // in the bus's way (infinity when the way is clear).
-    DriveInput drive(const Pose& bus, float clearAhead = std::numeric_limits<float>::infinity());
+    // `clearAhead`: metres before the bus must stand; `capKmh`: the most it may drive just now.
+    DriveInput drive(const Pose& bus, float clearAhead = std::numeric_limits<float>::infinity(),
+                     float capKmh = std::numeric_limits<float>::infinity());
     // How far along the route ahead of the bus `point` stands, when it is within `halfWidth` of the route
     // (in the bus's way) in the next `within` metres; infinity otherwise.
     float distanceInTheWay(Vec3 point, float halfWidth, float within) const;

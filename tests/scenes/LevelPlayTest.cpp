@@ -80,9 +80,9 @@ TEST_P(LevelPlayTest, PickUpBoardDropOffAndComplete) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelPlayTest,
-                         ::testing::Values(Level{1, 1, {2.5f, 0, 80}, {2.5f, 0, 40}, 0, {8, 0, -240}},
-                                           Level{2, 2, {-97.5f, 0, 80}, {-40, 0, 2.5f}, -90, {-30, 0, -245}},
-                                           Level{3, 4, {102.5f, 0, 80}, {40, 0, -102.5f}, 90, {40, 0, -245}}),
+                         ::testing::Values(Level{1, 1, {2.5f, 0, 78}, {2.5f, 0, 40}, 0, {8, 0, -240}},
+                                           Level{2, 2, {-97.5f, 0, 78}, {-40, 0, 2.5f}, -90, {-30, 0, -245}},
+                                           Level{3, 4, {102.5f, 0, 78}, {40, 0, -102.5f}, 90, {40, 0, -245}}),
                          [](const auto& param) { return "Level" + std::to_string(param.param.level); });
 
 } // namespace

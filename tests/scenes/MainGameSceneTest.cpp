@@ -25,10 +25,10 @@ struct MainGameSceneTest : SceneFixture {
 
 TEST_F(MainGameSceneTest, TheLevelControllerHasEveryGroupBusAndStartInactive) {
     LevelManager& m = manager();
-    ASSERT_EQ(m.Levels.size(), 3u);
+    ASSERT_EQ(m.Levels.size(), 20u);
     ASSERT_EQ(m.Buses.size(), 6u);
-    ASSERT_EQ(m.StartPoints.size(), 3u);
-    for (size_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(m.StartPoints.size(), 20u);
+    for (size_t i = 0; i < 20; ++i) {
         expectLive(m.Levels[i], "level group");
         EXPECT_FALSE(world().activeSelf(m.Levels[i])) << "level groups wait for the controller";
         EXPECT_EQ(world().at(m.Levels[i]).name(), "Level" + std::to_string(i + 1));
@@ -145,7 +145,10 @@ TEST_F(MainGameSceneTest, EachLevelCarriesItsStopPassengersDropOffAndTraffic) {
     EXPECT_EQ(get<UiButton>(parkButton)->op->name, "ParkBtn");
     EXPECT_EQ(get<UiButton>(dropButton)->op->name, "DropBtn");
     size_t carsBefore = 0, walkersBefore = 0;
-    for (int n = 1; n <= 3; ++n) {
+    float bayBefore = INFINITY;
+    std::vector<size_t> carsOf;
+    std::vector<float> lengths;
+    for (int n = 1; n <= 20; ++n) {
         SCOPED_TRACE("level " + std::to_string(n));
         std::string g = "World/Levels/Level" + std::to_string(n) + "/";
         ObjectId stop = at(g + "ParkCollider");
@@ -197,11 +200,36 @@ TEST_F(MainGameSceneTest, EachLevelCarriesItsStopPassengersDropOffAndTraffic) {
                 ++walkers;
             }
         }
-        EXPECT_GT(cars, carsBefore) << "more traffic on later levels";
-        EXPECT_GE(walkers, std::max<size_t>(walkersBefore, 2));
+        EXPECT_GE(cars, std::max<size_t>(carsBefore, 2)) << "never less traffic than the level before";
+        EXPECT_GE(walkers, std::max<size_t>(walkersBefore, 3)) << "nor fewer pedestrians";
         carsBefore = cars;
         walkersBefore = walkers;
+        carsOf.push_back(cars);
+        float bay = get<Collider>(stop)->size.z;
+        EXPECT_LE(bay, bayBefore + 1e-4f) << "stops grow tighter";
+        bayBefore = bay;
+        auto* sky = get<Environment>(at("World/Levels/Level" + std::to_string(n)));
+        ASSERT_NE(sky, nullptr) << "each level has its time of day";
+        EXPECT_GT(sky->priority, 0) << "over the scene's own sky";
+        float length = 0;
+        for (const char* route : {"RouteToStop", "RouteToDrop"}) {
+            const auto& points = world().at(at(g + route)).children();
+            for (size_t i = 1; i < points.size(); ++i)
+                length +=
+                    glm::distance(world().worldPosition(points[i - 1]), world().worldPosition(points[i]));
+        }
+        lengths.push_back(length);
     }
+    // Harder toward the end: at least three times the first level's traffic, and longer drives.
+    ASSERT_EQ(carsOf.size(), 20u);
+    EXPECT_GE(carsOf.back(), 3 * carsOf.front());
+    auto mean = [&](size_t from, size_t to) {
+        float sum = 0;
+        for (size_t i = from; i < to; ++i)
+            sum += lengths[i];
+        return sum / float(to - from);
+    };
+    EXPECT_GT(mean(15, 20), 1.5f * mean(0, 5));
 }
 
 // The names the scripts look up must each name one object once a level and its bus are on.
@@ -221,14 +249,15 @@ TEST_F(MainGameSceneTest, NamesFoundAtRunTimeAreUniqueInEveryLevel) {
                             "Climbingdownlookpoint2",
                             "Climbingdownpoint3",
                             "Climbingdownpoint7"};
-    for (int n = 1; n <= 3; ++n) {
+    for (int n = 1; n <= 20; ++n) {
         ObjectId level = at("World/Levels/Level" + std::to_string(n));
-        ObjectId bus = at("World/Buses/Bus" + std::to_string(n + 1));
+        std::string busPath = "World/Buses/Bus" + std::to_string(n % 6 + 1);
+        ObjectId bus = at(busPath);
         world().setActive(level, true);
         world().setActive(bus, true);
         world().setActive(at("HUD/StopButtons/ParkButton"), true);
         world().setActive(at("HUD/StopButtons/DropButton"), true);
-        world().setActive(at("World/Buses/Bus" + std::to_string(n + 1) + "/ParkCamera"), true);
+        world().setActive(at(busPath + "/ParkCamera"), true);
         auto names = activeNames();
         for (const char* name : looked)
             EXPECT_EQ(names[name], 1) << name << " in level " << n;

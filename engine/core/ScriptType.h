@@ -25,6 +25,8 @@ struct FieldDesc {
     FieldKind kind;
     std::function<void(Behaviour&, const FieldValue&)> set; // the value has the variant of `kind`
     bool required = false; // the scene data must give it (a reference the script uses without a test)
+    std::vector<std::string> contains; // a list's objects must each hold objects of these names
+    std::string sameCountAs;           // a list with as many entries as this other list field
 };
 
 // A named operation: what buttons bind to and what scheduled steps run.
@@ -71,6 +73,17 @@ template <class T> class ScriptTypeBuilder {
         type_.fields.back().required = true;
         return *this;
     }
+    // Each object the list field added last names must hold (at any depth) objects of these names, which
+    // the game looks up at run time; one missing is a load error.
+    ScriptTypeBuilder& containing(std::vector<std::string> names) {
+        type_.fields.back().contains = std::move(names);
+        return *this;
+    }
+    // The list field added last must have as many entries as the list field `other`.
+    ScriptTypeBuilder& sameCountAs(std::string other) {
+        type_.fields.back().sameCountAs = std::move(other);
+        return *this;
+    }
     ScriptTypeBuilder& op(std::string name, void (T::*fn)()) {
         type_.ops.push_back({std::move(name), [fn](Behaviour& b) { (static_cast<T&>(b).*fn)(); }});
         return *this;
@@ -79,15 +92,19 @@ template <class T> class ScriptTypeBuilder {
 
   private:
     template <class M> ScriptTypeBuilder& add(std::string& name, FieldKind kind, M T::*m) {
-        type_.fields.push_back({std::move(name), kind, [m](Behaviour& b, const FieldValue& v) {
-                                    T& t = static_cast<T&>(b);
-                                    if constexpr (std::is_same_v<M, int>)
-                                        t.*m = int(std::get<int64_t>(v));
-                                    else if constexpr (std::is_same_v<M, float>)
-                                        t.*m = float(std::get<double>(v));
-                                    else
-                                        t.*m = std::get<M>(v);
-                                }});
+        FieldDesc d;
+        d.name = std::move(name);
+        d.kind = kind;
+        d.set = [m](Behaviour& b, const FieldValue& v) {
+            T& t = static_cast<T&>(b);
+            if constexpr (std::is_same_v<M, int>)
+                t.*m = int(std::get<int64_t>(v));
+            else if constexpr (std::is_same_v<M, float>)
+                t.*m = float(std::get<double>(v));
+            else
+                t.*m = std::get<M>(v);
+        };
+        type_.fields.push_back(std::move(d));
         return *this;
     }
     ScriptType type_;

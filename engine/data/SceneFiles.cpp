@@ -23,6 +23,24 @@ bool isPrefabName(const std::string& name) {
     }
 }
 
+// The first of `names` that no object below `root` (at any depth) carries; empty when all are there.
+std::string firstMissing(const World& w, ObjectId root, const std::vector<std::string>& names) {
+    std::vector<bool> seen(names.size(), false);
+    std::vector<ObjectId> stack{root};
+    while (!stack.empty()) {
+        ObjectId at = stack.back();
+        stack.pop_back();
+        const GameObject* o = w.get(at);
+        if (!o) continue;
+        for (size_t i = 0; i < names.size(); ++i)
+            seen[i] = seen[i] || o->name() == names[i];
+        stack.insert(stack.end(), o->children().begin(), o->children().end());
+    }
+    for (size_t i = 0; i < names.size(); ++i)
+        if (!seen[i]) return names[i];
+    return "";
+}
+
 void tagFile(JsonNode& n, uint16_t file) {
     n.file = file;
     for (auto& i : n.items)
@@ -383,6 +401,15 @@ void SceneFiles::buildScripts(ParseContext& ctx, const JsonNode& list, ObjectId 
                              fieldKindName(f.kind) + ")");
                 return;
             }
+            const JsonNode* other = f.sameCountAs.empty() || !fields ? nullptr : fields->find(f.sameCountAs);
+            if (given && other && given->kind == JsonNode::Kind::Array &&
+                other->kind == JsonNode::Kind::Array && given->items.size() != other->items.size()) {
+                ctx.fail(*given, id,
+                         "\"" + f.name + "\" of " + typeName + " has " + std::to_string(given->items.size()) +
+                             " entries and \"" + f.sameCountAs + "\" " + std::to_string(other->items.size()) +
+                             ": one for each");
+                return;
+            }
         }
         if (!fields) continue;
         if (fields->kind != JsonNode::Kind::Object) {
@@ -467,7 +494,23 @@ void SceneFiles::setField(ParseContext& ctx, const JsonNode& v, ObjectId id, Beh
         }
         Behaviour* s = &script;
         const FieldDesc* fd = &f;
-        ctx.afterReferences([s, fd, list] { fd->set(*s, *list); });
+        ParseContext* c = &ctx;
+        const JsonNode* node = &v;
+        ctx.afterReferences([s, fd, list, c, node, id] {
+            for (size_t i = 0; i < list->size() && !fd->contains.empty(); ++i)
+                if (std::string missing = firstMissing(c->engine().world(), (*list)[i], fd->contains);
+                    !missing.empty()) {
+                    std::string all;
+                    for (const std::string& n : fd->contains)
+                        all += (all.empty() ? "" : ", ") + n;
+                    c->fail(node->items[i], id,
+                            "\"" + fd->name + "\" entry " + std::to_string(i + 1) + " (" +
+                                c->engine().world().path((*list)[i]) + ") has no \"" + missing +
+                                "\"; each needs " + all);
+                    return;
+                }
+            fd->set(*s, *list);
+        });
         break;
     }
     }

@@ -6,14 +6,38 @@
 
 namespace sky {
 
+namespace {
+
+// What each level group must hold: the objects the stop, the drop-off, the passenger who gets off and
+// the autopilot look up by name while the level plays.
+std::vector<std::string> levelParts() {
+    return {"ParkCollider",
+            "Complete-Parking_pickup",
+            "Complete-Parking_drop",
+            "DropCollider",
+            "Climbingdownpointlook4",
+            "Climbingdownpoint4",
+            "Climbingdownpoint5",
+            "Climbingdownpointlook6",
+            "Climbingdownpoint6",
+            "Climbingdownpointlook7",
+            "Climbingdownpoint7",
+            "RouteToStop",
+            "RouteToDrop"};
+}
+
+} // namespace
+
 const ScriptType& LevelManager::scriptTypeInfo() {
     static const ScriptType type = ScriptTypeBuilder<LevelManager>("LevelManager")
                                        .field("Levels", &LevelManager::Levels)
                                        .required()
+                                       .containing(levelParts())
                                        .field("Buses", &LevelManager::Buses)
                                        .required()
                                        .field("StartPoints", &LevelManager::StartPoints)
                                        .required()
+                                       .sameCountAs("Levels")
                                        .field("PausePage", &LevelManager::PausePage)
                                        .required()
                                        .field("HelpPage", &LevelManager::HelpPage)

@@ -174,6 +174,54 @@ TEST_F(SceneFixture, ErrorsNameFileLinePathAndReason) {
     EXPECT_TRUE(journal.empty()) << "no script of a failed scene was created";
 }
 
+// A script whose list names groups that must hold certain parts, beside a list of one entry for each.
+class Roster : public ScriptOf<Roster, Script> {
+  public:
+    static const ScriptType& scriptTypeInfo() {
+        static const ScriptType type = ScriptTypeBuilder<Roster>("Roster")
+                                           .field("groups", &Roster::groups)
+                                           .containing({"Lid", "Hinge"})
+                                           .field("starts", &Roster::starts)
+                                           .sameCountAs("groups")
+                                           .build();
+        return type;
+    }
+    std::vector<ObjectId> groups, starts;
+};
+
+TEST_F(SceneFixture, AListsGroupsMustHoldTheirPartsAndMatchItsPartnerList) {
+    engine.scripts().add(Roster::scriptTypeInfo());
+    const std::string groups = R"({"name": "G1", "children": [{"name": "Lid"}, {"name": "Box", "children": [
+        {"name": "Hinge"}]}]}, {"name": "G2", "children": [{"name": "Lid"}]})";
+    struct Case {
+        std::string fields, error;
+    };
+    for (const Case& c :
+         std::vector<Case>{{R"("groups": ["/G1"], "starts": ["/G1"])", ""},
+                           {R"("groups": ["/G1",
+                 "/G2"], "starts": ["/G1", "/G2"])",
+                            ":4: /R: \"groups\" entry 2 (/G2) has no \"Hinge\"; each needs Lid, Hinge"},
+                           {R"("groups": ["/G1"],
+                 "starts": ["/G1", "/G2"])",
+                            ":4: /R: \"starts\" of Roster has 2 entries and \"groups\" 1: one for each"}}) {
+        SCOPED_TRACE(c.fields);
+        std::string err = load("{\"objects\": [" + groups +
+                               ",\n {\"name\": \"R\", \"scripts\": [{\"type\": "
+                               "\"Roster\", \"fields\": {" +
+                               c.fields + "}}]}]}");
+        if (c.error.empty()) {
+            EXPECT_EQ(err, "");
+            ASSERT_TRUE(engine.world().find("R"));
+            EXPECT_EQ(engine.world().at(engine.world().find("R")).get<Roster>()->groups.size(), 1u);
+        } else {
+            EXPECT_EQ(err, file() + c.error);
+            EXPECT_FALSE(engine.world().find("G1")) << "nothing of a failed scene stays";
+        }
+        engine.world().destroyScene();
+        engine.world().flushDestroyed();
+    }
+}
+
 TEST_F(SceneFixture, SyntaxErrorsAndMissingFilesAreClear) {
     std::string err = load("{\n \"objects\": [\n  {\"name\": \"A\",}\n ]\n}");
     EXPECT_EQ(err.rfind(file() + ":line 3", 0), 0u) << err;

@@ -19,6 +19,7 @@ const ScriptType& GoalArrow::scriptTypeInfo() {
                                        .field("Buses", &GoalArrow::Buses)
                                        .field("Arrow", &GoalArrow::Arrow)
                                        .field("DistanceText", &GoalArrow::DistanceText)
+                                       .field("View", &GoalArrow::View)
                                        .field("HalfWidth", &GoalArrow::HalfWidth)
                                        .field("AheadDegrees", &GoalArrow::AheadDegrees)
                                        .field("IconRoll", &GoalArrow::IconRoll)
@@ -43,7 +44,9 @@ void GoalArrow::update() {
     if (!shown) return;
 
     Vec3 from = position(bus), to = position(goal);
-    float bearing = bearingDegrees(from, rotation(bus), to);
+    // From where the camera looks, so that an arrow pointing up means straight ahead on the screen.
+    bool seen = isValid(View) && activeInHierarchy(View);
+    float bearing = bearingDegrees(seen ? position(View) : from, rotation(seen ? View : bus), to);
     float along = std::clamp(bearing / std::max(AheadDegrees, 1.0f), -1.0f, 1.0f);
     Vec3 at = localPosition(Arrow);
     setLocalPosition(Arrow, Vec3(along * HalfWidth, at.y, at.z));

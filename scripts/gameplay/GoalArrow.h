@@ -17,6 +17,7 @@ class GoalArrow : public ScriptOf<GoalArrow, Script> {
     std::vector<ObjectId> Buses;
     ObjectId Arrow;          // the image that turns and slides
     ObjectId DistanceText;   // metres to the goal, under the arrow
+    ObjectId View;           // the driving camera: the arrow points as the player sees (else the bus)
     float HalfWidth = 700;   // reference pixels from the middle to either end of the slide
     float AheadDegrees = 40; // a goal this far to a side sits at that end
     float IconRoll = 90;     // the roll at which the arrow's icon points up the screen

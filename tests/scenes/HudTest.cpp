@@ -54,9 +54,12 @@ TEST_F(HudTest, TheArrowPointsAtThePickUpThenTheDropOffAndKeepsToTheScreen) {
     // The stop lies straight ahead of the start, 40 m up the avenue.
     EXPECT_NEAR(arrowX(), 0, 5);
     EXPECT_EQ(text("Distance"), "38 m");
-    // Turned round, the stop is behind: the arrow sits at an end of its slide, not off the screen.
+    // Turned round, the stop is behind: once the camera has come round behind the bus, the arrow sits at
+    // an end of its slide, not off the screen.
     ASSERT_EQ(run("place Bus1 2.5 0 80 170"), "ok");
     frames(2);
+    EXPECT_LT(std::abs(arrowX()), 100) << "the camera still looks up the avenue";
+    frames(240);
     auto* pointer = get<GoalArrow>(at("HUD/GoalPointer"));
     EXPECT_NEAR(std::abs(arrowX()), pointer->HalfWidth, 1e-3f);
     // Boarding: no goal while the passengers walk in; then the drop-off on the apron, ahead and left.

@@ -35,6 +35,26 @@ void Autopilot::lost(const std::string& why) {
     game_.setDriveOverride(DriveInput{});
 }
 
+namespace {
+Vec3 bodyOffset(const World& w, ObjectId mover);
+
+// Whether any point of the stretch a to b comes within `reach` of the route (on the ground).
+bool comesNear(Vec3 a, Vec3 b, const std::vector<Vec3>& route, float reach) {
+    float len = glm::distance(Vec2(a.x, a.z), Vec2(b.x, b.z));
+    int steps = std::max(1, int(len / 2));
+    for (int k = 0; k <= steps; ++k) {
+        Vec3 p = glm::mix(a, b, float(k) / float(steps));
+        for (size_t i = 0; i + 1 < route.size(); ++i) {
+            Vec2 q(p.x, p.z), s0(route[i].x, route[i].z), s1(route[i + 1].x, route[i + 1].z);
+            Vec2 d = s1 - s0;
+            float t = glm::dot(d, d) > 0 ? std::clamp(glm::dot(q - s0, d) / glm::dot(d, d), 0.0f, 1.0f) : 0;
+            if (glm::distance(q, s0 + d * t) < reach) return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
 bool Autopilot::startRoute(const char* name, Stage next) {
     World& w = game_.engine().world();
     ObjectId route = w.find(name);
@@ -44,15 +64,23 @@ bool Autopilot::startRoute(const char* name, Stage next) {
         points.push_back(w.worldPosition(p));
     follower_ = RouteFollower(points);
     stage_ = next;
-    // Where the traffic's shuttle lines cross this route, so that the bus never waits across them.
+    // The movers whose way comes near this route, with their shuttle ends (which never move), and where
+    // the traffic's lines cross the route, so that the bus never waits across them.
+    watched_.clear();
     crossTraffic_.clear();
     for (ObjectId m : movers_) {
         if (!w.valid(m)) continue; // a boarding passenger, gone aboard
         const CarDriving* drive = w.at(m).get<CarDriving>();
-        if (w.at(m).tag != "aicar" || !drive || !w.valid(drive->mt_endPoint) ||
-            !w.valid(drive->mv_startPoint))
-            continue;
-        Vec3 a = w.worldPosition(drive->mv_startPoint), b = w.worldPosition(drive->mt_endPoint);
+        Watched seen{m, bodyOffset(w, m), w.at(m).tag == "human", false, Vec3(0), Vec3(0)};
+        if (drive && w.valid(drive->mt_endPoint) && w.valid(drive->mv_startPoint)) {
+            seen.shuttles = true;
+            seen.a = w.worldPosition(drive->mv_startPoint);
+            seen.b = w.worldPosition(drive->mt_endPoint);
+            if (!comesNear(seen.a, seen.b, points, 15)) continue;
+        }
+        watched_.push_back(seen);
+        if (w.at(m).tag != "aicar" || !seen.shuttles) continue;
+        Vec3 a = seen.a, b = seen.b;
         for (size_t i = 0; i + 1 < points.size(); ++i) {
             Vec3 p = points[i], q = points[i + 1];
             float den = (b.x - a.x) * (q.z - p.z) - (b.z - a.z) * (q.x - p.x);
@@ -118,20 +146,20 @@ float Autopilot::clearAhead(ObjectId bus, float speedKmh) const {
     float v = std::max(0.0f, speedKmh / 3.6f);
     float stopping = v * v / (2 * 5.0f);
     float nearest = INFINITY;
-    for (ObjectId m : movers_) {
+    for (const Watched& seen : watched_) {
+        ObjectId m = seen.id;
         if (m == bus || !w.activeInHierarchy(m)) continue;
-        Vec3 at = w.worldPosition(m), offset = bodyOffset(w, m);
+        Vec3 at = w.worldPosition(m), offset = seen.offset;
         const CarDriving* drive = w.at(m).get<CarDriving>();
-        bool person = w.at(m).tag == "human";
+        bool person = seen.person;
         float berth = kLaneHalfWidth + (person ? 1.2f : 1.8f);
         Vec3 body = w.worldTransform(m).rotation * offset + at;
         if (float now = follower_.distanceInTheWay(body, berth, 60); now < INFINITY) {
             nearest = std::min(nearest, now - kNose);
             continue;
         }
-        if (!drive || !drive->enabled() || !w.valid(drive->mt_endPoint) || !w.valid(drive->mv_startPoint))
-            continue;
-        Vec3 a = w.worldPosition(drive->mv_startPoint), b = w.worldPosition(drive->mt_endPoint);
+        if (!drive || !drive->enabled() || !seen.shuttles) continue;
+        Vec3 a = seen.a, b = seen.b;
         for (float t = kStep; t <= kHorizon; t += kStep) {
             float meet = follower_.distanceInTheWay(
                 bodyAt(shuttleAt(at, a, b, drive->mb_moveBack, drive->mf_carSpeed, t), offset), berth, 70);

@@ -35,7 +35,14 @@ class Autopilot {
     Game& game_;
     Stage stage_ = Stage::Off;
     RouteFollower follower_;
-    std::vector<ObjectId> movers_;   // traffic cars and pedestrians of the scene, found once per scene
+    std::vector<ObjectId> movers_; // traffic cars and pedestrians of the scene, found once per scene
+    struct Watched {
+        ObjectId id;
+        Vec3 offset; // its body in its own frame
+        bool person, shuttles;
+        Vec3 a, b; // the ends it shuttles between
+    };
+    std::vector<Watched> watched_;   // the movers whose way comes near the route being driven
     std::vector<Vec3> crossTraffic_; // where traffic's lines cross the route being driven
     uint64_t sceneLoad_ = 0;         // the attempt the routes and movers belong to
     double boardedAt_ = 0;

@@ -67,15 +67,15 @@ void AutopilotLevel(benchmark::State& state) {
 }
 BENCHMARK(AutopilotLevel)
     ->Arg(1)
-    ->Arg(2)
-    ->Arg(3)
+    ->Arg(10)
+    ->Arg(20)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseManualTime();
 
-// One frame of level 3 with its traffic multiplied: each car gets copies on its own route.
+// One frame of the last level with its traffic multiplied: each car gets copies on its own route.
 void TrafficFrame(benchmark::State& state) {
-    Session s(3);
+    Session s(20);
     World& w = s.game->engine().world();
     std::vector<ObjectId> cars;
     w.forEach([&](ObjectId id, GameObject& o) {

@@ -31,20 +31,20 @@ void CarDriving::update() {
 }
 
 void CarDriving::CarDrive() {
+    // Each place is read once: reading a world position composes the object's whole parent chain.
     ObjectId car = gameObject();
-    ObjectId target = mt_endPoint;
-    if (!(glm::distance(position(car), position(mt_endPoint)) > kArrivalRadius && !mb_moveBack)) {
+    Vec3 here = position(car), end = position(mt_endPoint);
+    Vec3 goal = end;
+    if (!(glm::distance(here, end) > kArrivalRadius && !mb_moveBack)) {
         mb_moveBack = true;
-        if (glm::distance(position(car), position(mt_endPoint)) < _startDist) {
-            target = mv_startPoint;
+        if (glm::distance(here, end) < _startDist) {
+            goal = position(mv_startPoint);
         } else {
             // Back at (or just past) the start: one frame without motion, then off to the end again.
             mb_moveBack = false;
             return;
         }
     }
-    Vec3 here = position(car);
-    Vec3 goal = position(target);
     lookAt(car, Vec3(goal.x, here.y, goal.z));
     translate(car, Vec3(0, 0, -mf_carSpeed * float(deltaTime()))); // forward is -Z
 }

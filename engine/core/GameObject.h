@@ -11,6 +11,13 @@ namespace sky {
 
 class Behaviour;
 
+// A placement: position, rotation and scale, in a parent's frame or the world's.
+struct Transform {
+    Vec3 position{0.0f};
+    Quat rotation{1, 0, 0, 0};
+    Vec3 scale{1.0f};
+};
+
 // One scene object. Lives in a World slot; reach it through its ObjectId. Everything an index, the
 // hierarchy or physics depends on (name, parent, active flags, placement) is read here and written only
 // through the World, so no write can slip past the name index or the bodies that follow placement.
@@ -61,6 +68,10 @@ class GameObject {
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1.0f};
+    // The world placement composed from the parents, kept until a placement write above or here forgets
+    // it (World::forget). A known placement implies a known parent's.
+    mutable Transform world_;
+    mutable bool worldKnown_ = false;
     std::vector<std::unique_ptr<Component>> components_;
 };
 

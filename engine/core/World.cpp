@@ -263,6 +263,7 @@ void World::detach(ObjectId id) {
     auto pos = std::find(list.begin(), list.end(), id);
     if (pos != list.end()) list.erase(pos);
     o.parent_ = {};
+    forget(id);
 }
 
 void World::markPersistent(ObjectId id) {
@@ -293,6 +294,7 @@ void World::setParent(ObjectId id, ObjectId parent, bool keepWorld) {
     } else {
         roots_.push_back(id);
     }
+    forget(id);
     if (keepWorld) {
         setWorldPosition(id, world.position);
         setWorldRotation(id, world.rotation);
@@ -325,7 +327,57 @@ std::string World::path(ObjectId id) const {
     return out.empty() ? "/" : out;
 }
 
+void World::forget(ObjectId id) {
+    // Nothing below an object whose placement is unknown is known either.
+    std::vector<ObjectId> stack{id};
+    while (!stack.empty()) {
+        GameObject* o = get(stack.back());
+        stack.pop_back();
+        if (!o || !o->worldKnown_) continue;
+        o->worldKnown_ = false;
+        stack.insert(stack.end(), o->children_.begin(), o->children_.end());
+    }
+}
+
+Transform World::placed(ObjectId id) const {
+    const GameObject* self = get(id);
+    if (!self) return Transform{};
+    if (!self->worldKnown_) {
+        // Climb to the nearest known ancestor (or above the root), then compose down, keeping each.
+        std::vector<const GameObject*> chain;
+        Transform t;
+        for (const GameObject* o = self; o;) {
+            if (o->worldKnown_) {
+                t = o->world_;
+                break;
+            }
+            chain.push_back(o);
+            o = o->parent_ ? get(o->parent_) : nullptr;
+        }
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            const GameObject& o = **it;
+            t.position = t.position + t.rotation * (t.scale * o.localPosition_);
+            t.rotation = t.rotation * o.localRotation_;
+            t.scale = t.scale * o.localScale_;
+            o.world_ = t;
+            o.worldKnown_ = true;
+        }
+    }
+    if (!self->pinned_) return self->world_;
+    // The place that was aimed at, while neither the object's local position nor its parent moved.
+    const GameObject* parent = self->parent_ ? get(self->parent_) : nullptr;
+    Transform above = parent ? parent->world_ : Transform{};
+    const Pin& pin = pins_.at(id);
+    if (pin.local != self->localPosition_ || pin.parent.position != above.position ||
+        pin.parent.rotation != above.rotation || pin.parent.scale != above.scale)
+        return self->world_;
+    Transform t = self->world_;
+    t.position = pin.world;
+    return t;
+}
+
 Transform World::compose(ObjectId id, bool forDrawing) const {
+    if (!forDrawing) return placed(id);
     // Compose from the root down. Scene data nests a few levels; a deeper chain made at run time
     // spills into the heap.
     ObjectId fixed[32];
@@ -400,6 +452,7 @@ std::vector<World::Moved> World::takeMoved() {
 void World::placeSimulated(ObjectId id, Vec3 worldPosition, Quat worldRotation) {
     GameObject& o = at(id);
     if (o.pinned_) unpin(id, o);
+    forget(id);
     if (!o.parent_) {
         o.localPosition_ = worldPosition;
         o.localRotation_ = worldRotation;
@@ -413,6 +466,7 @@ void World::placeSimulated(ObjectId id, Vec3 worldPosition, Quat worldRotation) 
 void World::setLocalPosition(ObjectId id, Vec3 p, Move how) {
     GameObject& o = at(id);
     o.localPosition_ = p;
+    forget(id);
     if (o.pinned_) unpin(id, o);
     noteMoved(id, o, how);
 }
@@ -432,12 +486,14 @@ void World::unpin(ObjectId id, GameObject& o) {
 void World::setLocalRotation(ObjectId id, Quat q, Move how) {
     GameObject& o = at(id);
     o.localRotation_ = q;
+    forget(id);
     noteMoved(id, o, how);
 }
 
 void World::setLocalScale(ObjectId id, Vec3 s, Move how) {
     GameObject& o = at(id);
     o.localScale_ = s;
+    forget(id);
     noteMoved(id, o, how);
 }
 

@@ -10,12 +10,6 @@
 
 namespace sky {
 
-struct Transform {
-    Vec3 position{0.0f};
-    Quat rotation{1, 0, 0, 0};
-    Vec3 scale{1.0f};
-};
-
 Mat4 toMatrix(const Transform& t);
 // A point between world space and the space of a parent placed at `parent` (scale 0 on an axis maps to 0).
 Vec3 worldToLocal(const Transform& parent, Vec3 world);
@@ -156,6 +150,8 @@ class World {
     void detach(ObjectId id);
     void walk(ObjectId id, const std::function<void(ObjectId, GameObject&)>& f);
     Transform compose(ObjectId id, bool forDrawing) const;
+    Transform placed(ObjectId id) const;
+    void forget(ObjectId id);
 
     std::deque<Slot> slots_; // a deque keeps every slot where it is as more are made
     std::vector<uint32_t> freeSlots_;

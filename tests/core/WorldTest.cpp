@@ -117,6 +117,37 @@ TEST_F(WorldFixture, WorldAndLocalPlacementCompose) {
     EXPECT_EQ(w.roots().size(), 2u);
 }
 
+// World placements are kept between reads: every kind of write above or at an object must show in the
+// next read of it and of everything below it.
+TEST_F(WorldFixture, AKeptWorldPlacementFollowsEveryWriteAboveIt) {
+    ObjectId a = make("A"), b = make("B", a), c = make("C", b), other = make("Other");
+    w.commit(a);
+    w.commit(other);
+    w.setLocalPosition(c, Vec3(0, 0, -1));
+    w.setLocalPosition(other, Vec3(100, 0, 0));
+    auto readAll = [&] {
+        return std::vector<Vec3>{w.worldPosition(a), w.worldPosition(b), w.worldPosition(c)};
+    };
+    auto near = [](Vec3 p, Vec3 q) { return glm::distance(p, q) < 1e-4f; };
+    readAll();
+    w.setLocalPosition(a, Vec3(5, 0, 0));
+    EXPECT_TRUE(near(w.worldPosition(c), Vec3(5, 0, -1))) << "a grandparent moved";
+    w.setLocalRotation(b, quatFromYawPitchRoll(Vec3(90, 0, 0)));
+    EXPECT_TRUE(near(w.worldPosition(c), Vec3(4, 0, 0))) << "a parent turned";
+    w.setLocalScale(a, Vec3(2));
+    EXPECT_TRUE(near(w.worldPosition(c), Vec3(3, 0, 0))) << "a grandparent grew";
+    w.placeSimulated(b, Vec3(0, 1, 0), Quat(1, 0, 0, 0));
+    EXPECT_TRUE(near(w.worldPosition(c), Vec3(0, 1, -2))) << "physics placed the parent";
+    w.setParent(b, other, false);
+    EXPECT_TRUE(near(w.worldPosition(c), Vec3(97.5f, 0.5f, -1))) << "the parent moved under another";
+    w.setParent(c, {}, false);
+    EXPECT_TRUE(near(w.worldPosition(c), Vec3(0, 0, -1))) << "it became a root";
+    w.pinWorldPosition(b, Vec3(7, 7, 7));
+    EXPECT_EQ(w.worldPosition(b), Vec3(7, 7, 7)) << "an aimed-at place reads exactly";
+    w.setLocalPosition(other, Vec3(0));
+    EXPECT_FALSE(near(w.worldPosition(b), Vec3(7, 7, 7))) << "and lets go once its parent moves";
+}
+
 TEST_F(WorldFixture, PersistentObjectsSurviveTheSceneAndChildrenBecomeRoots) {
     ObjectId keep = make("Keep");
     ObjectId inner = make("Inner", keep);

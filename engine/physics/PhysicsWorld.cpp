@@ -296,7 +296,7 @@ void PhysicsWorld::rebuild(ObjectId key) {
     if (kind == BodyKind::Static) {
         addToWorld(b);
     } else {
-        switchKind(key, b, kind == BodyKind::Kinematic);
+        switchKind(key, b, kind == BodyKind::Kinematic, false);
         if (kind == BodyKind::Dynamic) {
             b.rigid->setLinearVelocity(linear); // a body whose colliders changed keeps going
             b.rigid->setAngularVelocity(angular);
@@ -305,7 +305,7 @@ void PhysicsWorld::rebuild(ObjectId key) {
 }
 
 // Puts the body in Bullet as kinematic or dynamic, at rest where its object is.
-void PhysicsWorld::switchKind(ObjectId key, Body& b, bool kinematic) {
+void PhysicsWorld::switchKind(ObjectId key, Body& b, bool kinematic, bool freezing) {
     if (b.rigid->isInWorld()) dynamics_->removeRigidBody(b.rigid.get());
     const Rigidbody* rb = engine_.world().at(key).get<Rigidbody>();
     btRigidBody& r = *b.rigid;
@@ -315,7 +315,7 @@ void PhysicsWorld::switchKind(ObjectId key, Body& b, bool kinematic) {
         r.setMassProps(0, btVector3(0, 0, 0));
         r.forceActivationState(DISABLE_DEACTIVATION);
         b.kind = BodyKind::Kinematic;
-        b.frozen = true;
+        b.frozen = freezing;
     } else {
         float mass = positive(rb ? rb->mass : 1, 1);
         btVector3 inertia(0, 0, 0);
@@ -459,7 +459,7 @@ void PhysicsWorld::setKinematic(ObjectId id, bool kinematic) {
     rb.kind = kind; // the component keeps it while the object is off
     syncBodies();
     if (auto it = bodies_.find(id); it != bodies_.end() && it->second->rigid)
-        switchKind(id, *it->second, kinematic);
+        switchKind(id, *it->second, kinematic, kinematic);
 }
 
 Vec3 PhysicsWorld::velocity(ObjectId id) const {

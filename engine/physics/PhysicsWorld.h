@@ -77,7 +77,8 @@ class PhysicsWorld : public FixedStepper, public ActivationObserver, public Body
     void moveBody(ObjectId key, Body& body, bool jump);
     void placeTriggers();
     void readBack();
-    void switchKind(ObjectId key, Body& body, bool kinematic);
+    // `freezing`: a dynamic body stopped by the kinematic switch, not one made kinematic.
+    void switchKind(ObjectId key, Body& body, bool kinematic, bool freezing);
     void addToWorld(Body& body);
     bool party(const btCollisionObject& o, int child, ContactParty& out) const;
 

@@ -85,6 +85,21 @@ TEST_F(Control, KinematicBodiesMovedByScriptsAndTweensPushAndCollide) {
     EXPECT_NEAR(physics->velocity(plough).x, 3.0f, 0.01f);
 }
 
+// Traffic is kinematic: it meets what moves, never the town (a static body) it drives over and past.
+TEST_F(Control, AKinematicBodyDoesNotMeetStaticOnes) {
+    ObjectId g = ground();
+    log(g);
+    ObjectId car = object("Car", Vec3(0, 0.3f, 0)); // sunk a little into the ground
+    body(car, BodyKind::Kinematic);
+    box(car, Vec3(1.8f, 1, 4));
+    commit(car);
+    for (int i = 0; i < 30; ++i) {
+        world().setWorldPosition(car, at(car) + Vec3(0.1f, 0, 0));
+        run(kStep);
+    }
+    EXPECT_EQ(count("Ground collide Car"), 0);
+}
+
 TEST_F(Control, NoStepRunsWhileGameTimeStandsStill) {
     ObjectId g = ground();
     log(g);

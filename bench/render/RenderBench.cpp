@@ -12,6 +12,9 @@
 #include "engine/render/PointLights.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SceneSnapshot.h"
+#include "engine/store/MemoryStore.h"
+#include "scripts/flow/Navigation.h"
+#include "scripts/gameplay/GameplayScripts.h"
 
 namespace {
 
@@ -47,10 +50,15 @@ int meshCount(const World& w) {
 // A scene read by the game's loader, as a scene change reads it.
 struct LoadedScene {
     Engine engine;
+    MemoryStore store; // the gameplay scene's scripts read the player's choices
     std::string error;
     LoadedScene(const std::string& folder, const std::string& name) {
+        engine.log().setEcho(false);
+        engine.provide<ProgressStore>(&store);
         ComponentParsers parsers;
         addGameComponents(parsers);
+        registerFlowScripts(engine.scripts());
+        registerGameplayScripts(engine.scripts());
         SceneFiles files(std::string(SKYPORT_SOURCE_DIR) + "/" + folder, parsers);
         error = files.load(engine, name);
     }

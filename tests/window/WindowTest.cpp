@@ -3,33 +3,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include <stb_image.h>
-
 #include "../console/RunProcess.h"
 #include "../flow/GameFixture.h"
+#include "PngImage.h"
 
 namespace sky::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Image {
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgb;
-    Vec3 at(int x, int y) const {
-        const uint8_t* p = &rgb[size_t(y * w + x) * 3];
-        return Vec3(p[0], p[1], p[2]) / 255.0f;
-    }
-};
-
-Image readPng(const fs::path& p) {
-    Image img;
-    int n = 0;
-    unsigned char* data = stbi_load(p.string().c_str(), &img.w, &img.h, &n, 3);
-    if (data) img.rgb.assign(data, data + size_t(img.w) * img.h * 3);
-    stbi_image_free(data);
-    return img;
-}
 
 // Share of pixels in a rectangle that pass a test.
 template <class F> float share(const Image& img, ScreenRect r, F pass) {

@@ -15,6 +15,7 @@
 #include "scripts/flow/GameConfigs.h"
 #include "scripts/flow/Navigation.h"
 #include "scripts/gameplay/GameplayScripts.h"
+#include "scripts/screens/ScreenScripts.h"
 
 namespace sky {
 
@@ -39,6 +40,7 @@ Game::Game(GameOptions options)
     addGameComponents(parsers_);
     registerFlowScripts(engine_.scripts());
     registerGameplayScripts(engine_.scripts());
+    registerScreenScripts(engine_.scripts());
     layout_.watchMaps(engine_.world());
 }
 

@@ -25,7 +25,6 @@ struct WitnessAds : AdsGateway {
 
 // The real game, headless, past its start-up on the menu, then on one of the result screens.
 struct ResultScreens : GameFixture {
-    static constexpr double kFrame = 1.0 / 60; // the console's frame
     WitnessAds ads;
     void SetUp() override {
         GameFixture::SetUp();
@@ -44,25 +43,17 @@ struct ResultScreens : GameFixture {
     ObjectId find(const std::string& name) { return world().find(name); }
     Vec3 local(const std::string& name) { return world().at(find(name)).localPosition(); }
     std::string text(const std::string& name) { return run("text " + name); }
-    // Frames until `happened` holds (at most `limit`); how many ran, -1 when it never did.
-    int framesUntil(const std::function<bool()>& happened, int limit) {
-        for (int f = 1; f <= limit; ++f) {
-            frames(1);
-            if (happened()) return f;
-        }
-        return -1;
-    }
 };
 
-// Where each button rests in the scene data and how long after the first frame it starts back.
+// A button of a screen and how long after the screen's first frame it starts back.
 struct Entrance {
     const char* button;
     double delay;
 };
 
-// Requests its entrances on the screen's first frame: every button jumps to x 2000 in its parent's
-// coordinates at once, keeps its y and z throughout, starts back on the frame its delay is over and lands
-// exactly where the scene put it 0.7 s later.
+// From just after the screen's first frame (60 frames a second): every button has jumped to x 2000 in its
+// parent's coordinates, keeps its y and z throughout, sets off on the frame its delay ends (so first
+// shows a move on the frame after) and lands exactly where the scene put it 0.7 s later.
 void expectEntrances(ResultScreens& t, const std::string& screen, const std::vector<Entrance>& rows,
                      const std::vector<Vec3>& rest) {
     SCOPED_TRACE(screen);

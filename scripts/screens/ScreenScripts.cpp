@@ -1,9 +1,11 @@
 #include "scripts/screens/ScreenScripts.h"
 
+#include "scripts/screens/Settings.h"
+
 namespace sky {
 
 void registerScreenScripts(ScriptRegistry& registry) {
-    (void)registry; // the screens' scripts register here as they are written
+    registry.add(Settings::scriptTypeInfo());
 }
 
 } // namespace sky

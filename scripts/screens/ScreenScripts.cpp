@@ -2,13 +2,14 @@
 
 #include "scripts/screens/LevelComplete.h"
 #include "scripts/screens/LevelFail.h"
+#include "scripts/screens/Settings.h"
 
 namespace sky {
 
 void registerScreenScripts(ScriptRegistry& registry) {
-    (void)registry; // the screens' scripts register here as they are written
     registry.add(LevelComplete::scriptTypeInfo());
     registry.add(LevelFail::scriptTypeInfo());
+    registry.add(Settings::scriptTypeInfo());
 }
 
 } // namespace sky

@@ -2,6 +2,7 @@
 
 #include "scripts/screens/LevelComplete.h"
 #include "scripts/screens/LevelFail.h"
+#include "scripts/screens/LevelSelection.h"
 #include "scripts/screens/Settings.h"
 
 namespace sky {
@@ -9,6 +10,7 @@ namespace sky {
 void registerScreenScripts(ScriptRegistry& registry) {
     registry.add(LevelComplete::scriptTypeInfo());
     registry.add(LevelFail::scriptTypeInfo());
+    registry.add(LevelSelection::scriptTypeInfo());
     registry.add(Settings::scriptTypeInfo());
 }
 

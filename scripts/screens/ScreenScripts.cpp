@@ -1,5 +1,6 @@
 #include "scripts/screens/ScreenScripts.h"
 
+#include "scripts/screens/BusSelection.h"
 #include "scripts/screens/LevelComplete.h"
 #include "scripts/screens/LevelFail.h"
 #include "scripts/screens/LevelSelection.h"
@@ -8,6 +9,7 @@
 namespace sky {
 
 void registerScreenScripts(ScriptRegistry& registry) {
+    registry.add(BusSelection::scriptTypeInfo());
     registry.add(LevelComplete::scriptTypeInfo());
     registry.add(LevelFail::scriptTypeInfo());
     registry.add(LevelSelection::scriptTypeInfo());

@@ -2,22 +2,12 @@
 
 #include "../ObjectPath.h"
 #include "../flow/GameFixture.h"
+#include "WitnessAds.h"
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiLayout.h"
 
 namespace sky::test {
 namespace {
-
-// Records each advertisement request with what the loading scenes' targets held at that moment.
-struct WitnessAds : AdsGateway {
-    struct Seen {
-        std::string placement, loading, loading1;
-    };
-    std::vector<Seen> seen;
-    void start(const AdsSettings&) override {}
-    void prepare() override {}
-    void show(const std::string& p) override { seen.push_back({p, Loading::Levelname, Loading1::Levelname}); }
-};
 
 constexpr int kStepFrames = 30; // 0.5 s at 60 frames a second
 

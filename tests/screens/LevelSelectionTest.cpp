@@ -2,25 +2,11 @@
 
 #include "../ObjectPath.h"
 #include "../flow/GameFixture.h"
+#include "WitnessAds.h"
 #include "scripts/screens/LevelSelection.h"
 
 namespace sky::test {
 namespace {
-
-// What a button had done by the moment its advertisement was asked for.
-struct WitnessAds : AdsGateway {
-    Game* game = nullptr;
-    struct Seen {
-        std::string placement, loading1, currentLevel, scene;
-    };
-    std::vector<Seen> seen;
-    void start(const AdsSettings&) override {}
-    void prepare() override {}
-    void show(const std::string& p) override {
-        seen.push_back({p, Loading1::Levelname, std::to_string(game->store().getInt("CurrentLevel")),
-                        game->engine().activeScene()});
-    }
-};
 
 constexpr int kAbsent = -1; // the count was never stored
 

@@ -3,25 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include "../flow/GameFixture.h"
+#include "WitnessAds.h"
 #include "engine/ui/UiComponents.h"
 
 namespace sky::test {
 namespace {
-
-// What a button had done by the moment its advertisement was asked for.
-struct WitnessAds : AdsGateway {
-    Game* game = nullptr;
-    struct Seen {
-        std::string placement, loading, loading1, currentLevel, scene;
-    };
-    std::vector<Seen> seen;
-    void start(const AdsSettings&) override {}
-    void prepare() override {}
-    void show(const std::string& p) override {
-        seen.push_back({p, Loading::Levelname, Loading1::Levelname,
-                        std::to_string(game->store().getInt("CurrentLevel")), game->engine().activeScene()});
-    }
-};
 
 // The real game, headless, past its start-up on the menu, then on one of the result screens.
 struct ResultScreens : GameFixture {

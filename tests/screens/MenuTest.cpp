@@ -8,6 +8,7 @@
 #include "../ObjectPath.h"
 #include "../flow/GameFixture.h"
 #include "engine/core/Behaviour.h"
+#include "engine/ui/UiLayout.h"
 #include "scripts/gameplay/Traffic.h"
 
 namespace sky::test {
@@ -143,6 +144,35 @@ TEST_F(MenuTest, PlayAndSettingsAskForTheMenuAdvertisementThenLeaveThroughTheIns
     }
 }
 
+// The buttons rest whole on the screen and take taps from 4:3 to 21:9, and the entrance throws them
+// off it.
+TEST_F(MenuTest, ButtonsRestOnScreenAtEveryAspectAndStartOffIt) {
+    const char* buttons[] = {"Canvas/PlayBtn", "Canvas/SettingsBtn"};
+    const Vec2 screens[] = {{1440, 1080}, {1920, 1080}, {2520, 1080}, {1024, 768}, {2560, 1080}};
+    arrive();
+    for (Vec2 size : screens) {
+        UiLayout layout;
+        layout.compute(world(), size);
+        for (const char* b : buttons)
+            EXPECT_GT(layout.find(at(b))->rect.min.y, size.y) << b << " at " << size.x << "x" << size.y;
+    }
+    frames(120);
+    for (Vec2 size : screens) {
+        UiLayout layout;
+        layout.compute(world(), size);
+        for (const char* b : buttons) {
+            SCOPED_TRACE(std::string(b) + " at " + std::to_string(int(size.x)) + "x" +
+                         std::to_string(int(size.y)));
+            const ScreenRect& r = layout.find(at(b))->rect;
+            EXPECT_GE(r.min.x, 0);
+            EXPECT_GE(r.min.y, 0);
+            EXPECT_LE(r.max.x, size.x);
+            EXPECT_LE(r.max.y, size.y);
+            EXPECT_EQ(layout.hitTest(world(), r.center()), at(b));
+        }
+    }
+}
+
 // When each step of the attract scene showed, in frames from the menu's first frame (frame 0), and
 // what held along the way.
 struct Timeline {
@@ -194,7 +224,8 @@ TEST_F(MenuTest, AttractSceneRunsItsStepsOnTheirDelaysAndEndsWithTheBusShuttling
     EXPECT_TRUE(near(glm::normalize(forwardOf(rot(bus))), glm::normalize(toPoint2)))
         << "the bus faces Point2 from the first frame";
     Timeline tl = watchAttract(*this, 17 * kFps);
-    // A step shows on the frame its delay ends; a motion it starts lands one frame per 1/60 s later.
+    // A step shows on the frame its delay ends; a motion it starts moves from the next frame on and lands
+    // exactly its duration later.
     EXPECT_EQ(tl.camTurned, 6 * kFps) << "ChangeCam runs first, though scheduled after the aircraft's step";
     EXPECT_EQ(tl.camArrived, 6 * kFps + 150) << "a 2.5 s glide";
     EXPECT_EQ(tl.busArrived, 8 * kFps);
@@ -237,7 +268,8 @@ TEST_F(MenuTest, EveryVisitRestartsTheAttractSceneFromWhereTheSceneDataPutsItsOb
     ASSERT_EQ(scene(), "Loading1");
     ASSERT_EQ(framesUntilSceneChanges(10), 1);
     ASSERT_EQ(scene(), "Menu");
-    EXPECT_EQ(placement(), firstFrame) << "the camera is a root again, not riding on the bus";
+    ASSERT_TRUE(at("World/Cam")) << "the camera is a root again, not riding on the bus";
+    EXPECT_EQ(placement(), firstFrame);
     Timeline tl = watchAttract(*this, 16 * kFps);
     EXPECT_EQ(tl.camTurned, 6 * kFps);
     EXPECT_EQ(tl.busArrived, 8 * kFps);
@@ -248,15 +280,15 @@ TEST_F(MenuTest, EveryVisitRestartsTheAttractSceneFromWhereTheSceneDataPutsItsOb
 TEST_F(MenuTest, TheBusShuttleIsSwitchedOffInTheSceneAndOnlyTheLastStepStartsIt) {
     arrive();
     ObjectId bus = at("World/Bus");
-    World& w = world();
-    for (auto& c : w.at(bus).components())
-        if (c->type() == CarDriving::staticType()) {
-            // The scene switched it off; the attract scene must be what switches it on.
-            ASSERT_FALSE(c->asBehaviour()->enabled());
-        }
+    const Behaviour* driving = nullptr;
+    for (auto& c : world().at(bus).components())
+        if (c->type() == CarDriving::staticType()) driving = c->asBehaviour();
+    ASSERT_TRUE(driving) << "the bus carries its shuttle";
+    EXPECT_FALSE(driving->enabled()) << "the scene switches it off; only the attract scene switches it on";
     frames(16 * kFps);
     Vec3 stood = pos(bus);
     frames(30);
+    EXPECT_TRUE(driving->enabled());
     EXPECT_NE(pos(bus), stood) << "switched on by the last step";
 }
 

@@ -4,6 +4,8 @@
 #include "scripts/screens/LevelComplete.h"
 #include "scripts/screens/LevelFail.h"
 #include "scripts/screens/LevelSelection.h"
+#include "scripts/screens/Menu.h"
+#include "scripts/screens/MenuBusAnim.h"
 #include "scripts/screens/Settings.h"
 
 namespace sky {
@@ -13,6 +15,8 @@ void registerScreenScripts(ScriptRegistry& registry) {
     registry.add(LevelComplete::scriptTypeInfo());
     registry.add(LevelFail::scriptTypeInfo());
     registry.add(LevelSelection::scriptTypeInfo());
+    registry.add(Menu::scriptTypeInfo());
+    registry.add(MenuBusAnim::scriptTypeInfo());
     registry.add(Settings::scriptTypeInfo());
 }
 

@@ -7,6 +7,7 @@
 
 #include "../ObjectPath.h"
 #include "../flow/GameFixture.h"
+#include "WitnessAds.h"
 #include "engine/core/Behaviour.h"
 #include "engine/ui/UiLayout.h"
 #include "scripts/gameplay/Traffic.h"
@@ -15,20 +16,6 @@ namespace sky::test {
 namespace {
 
 constexpr int kFps = 60;
-
-// What a button had done by the moment its advertisement was asked for.
-struct WitnessAds : AdsGateway {
-    Game* game = nullptr;
-    struct Seen {
-        std::string placement, loading, loading1, scene;
-    };
-    std::vector<Seen> seen;
-    void start(const AdsSettings&) override {}
-    void prepare() override {}
-    void show(const std::string& p) override {
-        seen.push_back({p, Loading::Levelname, Loading1::Levelname, game->engine().activeScene()});
-    }
-};
 
 // The real game, headless, started up onto the menu.
 struct MenuTest : GameFixture {

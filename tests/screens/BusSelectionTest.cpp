@@ -2,7 +2,7 @@
 
 #include "../ObjectPath.h"
 #include "../flow/GameFixture.h"
-#include "WitnessAds.h"
+#include "ScreenFixture.h"
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiLayout.h"
 
@@ -12,15 +12,7 @@ namespace {
 constexpr int kStepFrames = 30; // 0.5 s at 60 frames a second
 
 // The real game, headless, past its start-up, then on the bus selection screen.
-struct BusSelectionTest : GameFixture {
-    WitnessAds ads;
-    void SetUp() override {
-        GameFixture::SetUp();
-        frames(70);
-        ASSERT_EQ(scene(), "Menu");
-        game->engine().provide<AdsGateway>(&ads);
-    }
-    World& world() { return game->engine().world(); }
+struct BusSelectionTest : OnTheMenuWithAds {
     ObjectId at(const std::string& path) { return objectAtPath(world(), path); }
     ObjectId cam() { return at("World/Showroom/MainCam"); }
     ObjectId pos(int n) { return at("World/Showroom/Pos" + std::to_string(n)); }
@@ -233,29 +225,20 @@ TEST_F(BusSelectionTest, ComingBackOpensOnTheFirstBusAndKeepsTheStoredChoice) {
 // From 4:3 to 21:9 every button rests wholly on the screen and takes taps; the fly-in starts off it.
 TEST_F(BusSelectionTest, ButtonsRestOnScreenAtEveryAspectAndBackAndPlayStartOffIt) {
     const char* buttons[] = {"Canvas/PrevBtn", "Canvas/NextBtn", "Canvas/BackBtn", "Canvas/PlayBtn"};
-    const Vec2 screens[] = {{1440, 1080}, {1920, 1080}, {2520, 1080}, {1024, 768}, {2560, 1080}};
     arrive();
-    for (Vec2 size : screens) {
+    for (Vec2 size : kScreenSizes) {
         UiLayout layout;
         layout.compute(world(), size);
         for (const char* b : {"Canvas/BackBtn", "Canvas/PlayBtn"})
-            EXPECT_GT(layout.find(at(b))->rect.min.y, size.y) << b << " at " << size.x << "x" << size.y;
+            EXPECT_GT(layout.find(at(b))->rect.min.y, size.y) << b << " at " << sizeName(size);
     }
     frames(90);
-    for (Vec2 size : screens) {
+    for (Vec2 size : kScreenSizes) {
         UiLayout layout;
         layout.compute(world(), size);
-        float scale = std::min(size.x / 1920, size.y / 1080);
         for (const char* b : buttons) {
-            SCOPED_TRACE(std::string(b) + " at " + std::to_string(int(size.x)) + "x" +
-                         std::to_string(int(size.y)));
-            const ScreenRect& r = layout.find(at(b))->rect;
-            EXPECT_GE(r.min.x, 0);
-            EXPECT_GE(r.min.y, 0);
-            EXPECT_LE(r.max.x, size.x);
-            EXPECT_LE(r.max.y, size.y);
-            EXPECT_GE(r.max.y - r.min.y, 150 * scale) << "thumb-sized";
-            EXPECT_EQ(layout.hitTest(world(), r.center()), at(b));
+            SCOPED_TRACE(std::string(b) + " at " + sizeName(size));
+            expectOnScreen(layout, world(), at(b), size, true, true);
         }
     }
 }

@@ -2,7 +2,7 @@
 
 #include "../ObjectPath.h"
 #include "../flow/GameFixture.h"
-#include "WitnessAds.h"
+#include "ScreenFixture.h"
 #include "scripts/screens/LevelSelection.h"
 
 namespace sky::test {
@@ -11,16 +11,7 @@ namespace {
 constexpr int kAbsent = -1; // the count was never stored
 
 // The real game, headless, past its start-up on the menu, then sent to the level selection screen.
-struct LevelSelectionTest : GameFixture {
-    WitnessAds ads;
-    void SetUp() override {
-        GameFixture::SetUp();
-        frames(70);
-        ASSERT_EQ(scene(), "Menu");
-        ads.game = game.get();
-        game->engine().provide<AdsGateway>(&ads);
-    }
-    World& world() { return game->engine().world(); }
+struct LevelSelectionTest : OnTheMenuWithAds {
     ObjectId at(const std::string& path) { return objectAtPath(world(), "Canvas/" + path); }
     bool active(const std::string& path) { return world().activeInHierarchy(at(path)); }
     float stripX() { return world().at(at("Levels")).localPosition().x; }
@@ -211,30 +202,22 @@ TEST_F(LevelSelectionTest, ComingBackFromBusSelectionStartsAgainOnPageOne) {
 TEST_F(LevelSelectionTest, ButtonsRestOnScreenAtEveryAspectAndTheFlyInStartsOffIt) {
     ASSERT_EQ(run("load LevelSelection"), "ok");
     frames(1);
-    const Vec2 screens[] = {{1440, 1080}, {1920, 1080}, {2520, 1080}, {1024, 768}};
-    for (Vec2 size : screens) {
+    for (Vec2 size : kScreenSizes) {
         game->layoutUi(size);
         for (const char* b : {"BackBtn", "SettingsBtn"})
             EXPECT_GT(game->layout().find(at(b))->rect.min.y, size.y) << b << " at " << size.x;
     }
     frames(90);
     for (int page : {1, 2}) {
-        for (Vec2 size : screens) {
+        for (Vec2 size : kScreenSizes) {
             game->layoutUi(size);
-            float scale = std::min(size.x / 1920, size.y / 1080);
             std::vector<std::string> onScreen = {"BackBtn", "SettingsBtn", "NxtBtn"};
             if (page == 2) onScreen.push_back("PrevBtn");
             for (int n = page * 3 - 2; n <= page * 3; ++n)
                 onScreen.push_back(level(n));
             for (const std::string& b : onScreen) {
-                SCOPED_TRACE(b + " at " + std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)));
-                const ScreenRect& r = game->layout().find(at(b))->rect;
-                EXPECT_GE(r.min.x, 0);
-                EXPECT_GE(r.min.y, 0);
-                EXPECT_LE(r.max.x, size.x);
-                EXPECT_LE(r.max.y, size.y);
-                EXPECT_GE(r.max.y - r.min.y, 150 * scale) << "thumb-sized";
-                EXPECT_EQ(game->layout().hitTest(world(), r.center()), at(b)) << "nothing covers it";
+                SCOPED_TRACE(b + " at " + sizeName(size));
+                expectOnScreen(game->layout(), world(), at(b), size, true, true);
             }
             for (int n : {page * 3 - 3, page * 3 + 1}) {
                 if (n < 1) continue;

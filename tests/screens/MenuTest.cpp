@@ -7,7 +7,7 @@
 
 #include "../ObjectPath.h"
 #include "../flow/GameFixture.h"
-#include "WitnessAds.h"
+#include "ScreenFixture.h"
 #include "engine/core/Behaviour.h"
 #include "engine/ui/UiLayout.h"
 #include "scripts/gameplay/Traffic.h"
@@ -18,16 +18,7 @@ namespace {
 constexpr int kFps = 60;
 
 // The real game, headless, started up onto the menu.
-struct MenuTest : GameFixture {
-    WitnessAds ads;
-    void SetUp() override {
-        GameFixture::SetUp();
-        frames(70);
-        ASSERT_EQ(scene(), "Menu");
-        ads.game = game.get();
-        game->engine().provide<AdsGateway>(&ads);
-    }
-    World& world() { return game->engine().world(); }
+struct MenuTest : OnTheMenuWithAds {
     ObjectId at(const std::string& path) { return objectAtPath(world(), path); }
     Vec3 local(ObjectId o) { return world().at(o).localPosition(); }
     Vec3 pos(ObjectId o) { return world().worldPosition(o); }
@@ -135,27 +126,20 @@ TEST_F(MenuTest, PlayAndSettingsAskForTheMenuAdvertisementThenLeaveThroughTheIns
 // off it.
 TEST_F(MenuTest, ButtonsRestOnScreenAtEveryAspectAndStartOffIt) {
     const char* buttons[] = {"Canvas/PlayBtn", "Canvas/SettingsBtn"};
-    const Vec2 screens[] = {{1440, 1080}, {1920, 1080}, {2520, 1080}, {1024, 768}, {2560, 1080}};
     arrive();
-    for (Vec2 size : screens) {
+    for (Vec2 size : kScreenSizes) {
         UiLayout layout;
         layout.compute(world(), size);
         for (const char* b : buttons)
-            EXPECT_GT(layout.find(at(b))->rect.min.y, size.y) << b << " at " << size.x << "x" << size.y;
+            EXPECT_GT(layout.find(at(b))->rect.min.y, size.y) << b << " at " << sizeName(size);
     }
     frames(120);
-    for (Vec2 size : screens) {
+    for (Vec2 size : kScreenSizes) {
         UiLayout layout;
         layout.compute(world(), size);
         for (const char* b : buttons) {
-            SCOPED_TRACE(std::string(b) + " at " + std::to_string(int(size.x)) + "x" +
-                         std::to_string(int(size.y)));
-            const ScreenRect& r = layout.find(at(b))->rect;
-            EXPECT_GE(r.min.x, 0);
-            EXPECT_GE(r.min.y, 0);
-            EXPECT_LE(r.max.x, size.x);
-            EXPECT_LE(r.max.y, size.y);
-            EXPECT_EQ(layout.hitTest(world(), r.center()), at(b));
+            SCOPED_TRACE(std::string(b) + " at " + sizeName(size));
+            expectOnScreen(layout, world(), at(b), size, false, true);
         }
     }
 }

@@ -3,23 +3,14 @@
 #include <nlohmann/json.hpp>
 
 #include "../flow/GameFixture.h"
-#include "WitnessAds.h"
+#include "ScreenFixture.h"
 #include "engine/ui/UiComponents.h"
 
 namespace sky::test {
 namespace {
 
 // The real game, headless, past its start-up on the menu, then on one of the result screens.
-struct ResultScreens : GameFixture {
-    WitnessAds ads;
-    void SetUp() override {
-        GameFixture::SetUp();
-        frames(70);
-        ASSERT_EQ(scene(), "Menu");
-        ads.game = game.get();
-        game->engine().provide<AdsGateway>(&ads);
-    }
-    World& world() { return game->engine().world(); }
+struct ResultScreens : OnTheMenuWithAds {
     // Loads the screen and runs its first frame.
     void open(const std::string& screen) {
         ASSERT_EQ(run("load " + screen), "ok");
@@ -221,21 +212,16 @@ TEST_F(ResultScreens, ButtonsRestOnScreenAndFlyInFromBeyondItAtEveryAspect) {
         open(s.name);
         for (bool resting : {false, true}) {
             if (resting) frames(150);
-            for (Vec2 size : {Vec2(1440, 1080), Vec2(1920, 1080), Vec2(2520, 1080), Vec2(1024, 768)}) {
+            for (Vec2 size : kScreenSizes) {
                 game->layoutUi(size);
-                float scale = std::min(size.x / 1920, size.y / 1080); // screen pixels per canvas pixel
                 for (const char* b : s.buttons) {
-                    SCOPED_TRACE(std::string(s.name) + " " + b + " at " + std::to_string(int(size.x)) + "x" +
-                                 std::to_string(int(size.y)) + (resting ? " resting" : " thrown"));
-                    const UiLayout::Element* e = game->layout().find(find(b));
-                    ASSERT_NE(e, nullptr);
+                    SCOPED_TRACE(std::string(s.name) + " " + b + " at " + sizeName(size) +
+                                 (resting ? " resting" : " thrown"));
                     if (resting) {
-                        EXPECT_GE(e->rect.min.x, 0);
-                        EXPECT_GE(e->rect.min.y, 0);
-                        EXPECT_LE(e->rect.max.x, size.x);
-                        EXPECT_LE(e->rect.max.y, size.y);
-                        EXPECT_GE(e->rect.max.y - e->rect.min.y, 150 * scale) << "thumb-sized";
+                        expectOnScreen(game->layout(), world(), find(b), size, true, false);
                     } else {
+                        const UiLayout::Element* e = game->layout().find(find(b));
+                        ASSERT_NE(e, nullptr);
                         EXPECT_GT(e->rect.min.x, size.x) << "off to the right";
                     }
                 }

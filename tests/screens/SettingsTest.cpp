@@ -2,6 +2,7 @@
 
 #include "../ObjectPath.h"
 #include "../flow/GameFixture.h"
+#include "ScreenFixture.h"
 #include "engine/ui/UiLayout.h"
 
 namespace sky::test {
@@ -10,13 +11,7 @@ namespace {
 const Vec3 kTickAtWheel{235, -150, 0}, kTickAtArrows{610, -150, 0};
 
 // The real game on its real scenes, started up and then sent to the settings screen.
-struct SettingsTest : GameFixture {
-    void SetUp() override {
-        GameFixture::SetUp();
-        frames(70);
-        ASSERT_EQ(scene(), "Menu");
-    }
-    World& world() { return game->engine().world(); }
+struct SettingsTest : OnTheMenu {
     GameSettings& settings() { return game->settings(); }
     ObjectId at(const std::string& path) { return objectAtPath(world(), path); }
     Vec3 local(const std::string& path) { return world().at(at(path)).localPosition(); }
@@ -166,27 +161,20 @@ TEST_F(SettingsTest, MoreGamesOpensThePublishersPageAndStaysOnTheScreen) {
 TEST_F(SettingsTest, ButtonsRestOnScreenAtEveryAspectAndStartOffIt) {
     const char* buttons[] = {"Canvas/Panel/SoundBtn", "Canvas/Panel/ControlChoice/SteerBtn",
                              "Canvas/Panel/ControlChoice/ArrowBtn", "Canvas/HomeBtn", "Canvas/MoreBtn"};
-    const Vec2 screens[] = {{1440, 1080}, {1920, 1080}, {2520, 1080}, {1024, 768}, {2560, 1080}};
     arrive();
-    for (Vec2 size : screens) {
+    for (Vec2 size : kScreenSizes) {
         UiLayout layout;
         layout.compute(world(), size);
         for (const char* b : {"Canvas/HomeBtn", "Canvas/MoreBtn"})
-            EXPECT_GT(layout.find(at(b))->rect.min.y, size.y) << b << " at " << size.x << "x" << size.y;
+            EXPECT_GT(layout.find(at(b))->rect.min.y, size.y) << b << " at " << sizeName(size);
     }
     frames(120);
-    for (Vec2 size : screens) {
+    for (Vec2 size : kScreenSizes) {
         UiLayout layout;
         layout.compute(world(), size);
         for (const char* b : buttons) {
-            SCOPED_TRACE(std::string(b) + " at " + std::to_string(int(size.x)) + "x" +
-                         std::to_string(int(size.y)));
-            const ScreenRect& r = layout.find(at(b))->rect;
-            EXPECT_GE(r.min.x, 0);
-            EXPECT_GE(r.min.y, 0);
-            EXPECT_LE(r.max.x, size.x);
-            EXPECT_LE(r.max.y, size.y);
-            EXPECT_EQ(layout.hitTest(world(), r.center()), at(b));
+            SCOPED_TRACE(std::string(b) + " at " + sizeName(size));
+            expectOnScreen(layout, world(), at(b), size, false, true);
         }
     }
 }

@@ -83,6 +83,8 @@ class Engine : private WorldListener {
     void setSceneLoader(SceneLoader* loader) { loader_ = loader; }
     bool sceneExists(std::string_view name) const { return loader_ && loader_->exists(name); }
     void requestScene(std::string_view name);
+    // The scene requested for the next frame, "" when none is.
+    std::string_view requestedScene() const { return scenePending_ ? std::string_view(pendingScene_) : ""; }
     // Loads at once (start-up, tests). Returns false and sets fatalError() when the scene cannot load.
     bool loadSceneNow(std::string_view name);
     const std::string& activeScene() const { return activeScene_; }

@@ -1,5 +1,7 @@
 #include "app/Game.h"
 
+#include "engine/ui/DriveControls.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include "engine/store/MemoryStore.h"
 #include "engine/store/RetryingStore.h"
 #include "engine/store/SqliteStore.h"
+#include "engine/ui/DriveControls.h"
 #include "scripts/flow/GameConfigs.h"
 #include "scripts/flow/Navigation.h"
 #include "scripts/gameplay/GameplayScripts.h"
@@ -104,6 +107,12 @@ void Game::frame(double realSeconds) {
     autopilot_->update();
     if (driveOverride_) drive_ = *driveOverride_;
     engine_.frame(realSeconds);
+    // The on-screen controls follow the chosen mode in every host, headless too.
+    if (engine_.sceneLoads() != controlsShownIn_ || options_.settings.controlMode != controlsShown_) {
+        controlsShownIn_ = engine_.sceneLoads();
+        controlsShown_ = options_.settings.controlMode;
+        DriveControls::showMode(engine_.world(), controlsShown_);
+    }
     VehicleSystem::EngineSound note = vehicles_->engineSound();
     sound_->setEngine(note.on, note.speed01, note.throttle01);
     // Progress the store refused gets another try every few seconds of real time.

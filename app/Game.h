@@ -87,6 +87,8 @@ class Game {
     SoundPlayer* sound_ = &recordedSound_;
     DriveInput drive_;
     std::optional<DriveInput> driveOverride_;
+    uint64_t controlsShownIn_ = ~uint64_t(0); // the scene load whose on-screen controls match the mode
+    ControlMode controlsShown_ = ControlMode::SteeringWheel;
     std::unique_ptr<Autopilot> autopilot_; // drives through driveOverride_ while on
     UiLayout layout_;
     UiPointers pointers_;

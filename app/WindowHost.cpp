@@ -378,11 +378,11 @@ bool WindowApp::tick(double dt) {
     if (quit_) return false;
     World& w = game_.engine().world();
     GameSettings& settings = game_.settings();
-    // A new scene or a new control mode: show the matching on-screen controls.
+    // A new scene or a new control mode (the game shows the matching controls): let go of the old ones.
     if (game_.engine().activeScene() != lastScene_ || settings.controlMode != lastMode_) {
         lastScene_ = game_.engine().activeScene();
         lastMode_ = settings.controlMode;
-        controls_.applyMode(w, lastMode_);
+        controls_.releaseAll();
     }
     if (pad_) {
         auto axis = [&](SDL_GameControllerAxis a) {

@@ -11,7 +11,7 @@ float approach(float value, float target, float step) {
 }
 } // namespace
 
-void DriveControls::applyMode(World& world, ControlMode mode) {
+void DriveControls::showMode(World& world, ControlMode mode) {
     world.forEach([&](ObjectId id, GameObject& o) {
         const UiDriveControl* c = o.get<UiDriveControl>();
         if (!c) return;
@@ -20,7 +20,6 @@ void DriveControls::applyMode(World& world, ControlMode mode) {
         if (wheel) world.setActive(id, mode == ControlMode::SteeringWheel);
         if (arrow) world.setActive(id, mode == ControlMode::Arrows);
     });
-    fingers_.clear();
 }
 
 float DriveControls::angleAround(Vec2 c, Vec2 p) {

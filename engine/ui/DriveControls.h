@@ -29,7 +29,12 @@ class DriveControls {
     static constexpr float kReturnPerSecond = 4.0f; // arrows let go, and the wheel springing back
 
     // Switches the wheel or the arrows on to match the mode (call when the mode or the scene changes).
-    void applyMode(World& world, ControlMode mode);
+    static void showMode(World& world, ControlMode mode);
+    // The same, letting go of every control held.
+    void applyMode(World& world, ControlMode mode) {
+        showMode(world, mode);
+        releaseAll();
+    }
     // Pointer events in screen pixels; return true when the control took the pointer (not a UI tap).
     bool down(const World& world, const UiLayout& layout, int pointer, Vec2 point);
     void move(int pointer, Vec2 point);

@@ -6,13 +6,16 @@ for b in "$build"/bench/*/*_bench; do
   [ -x "$b" ] || continue
   echo "== $(basename "$b")"
   case "$(basename "$b")" in
-    render_bench|window_bench)
+    render_bench|render_passes_bench|window_bench)
       if [ -z "${DISPLAY:-}" ]; then
         bash "$(dirname "$0")/../tests/render/run-under-xvfb.sh" "$b" --benchmark_counters_tabular=true
+        [ "$(basename "$b")" = render_passes_bench ] &&
+          LP_NUM_THREADS=2 bash "$(dirname "$0")/../tests/render/run-under-xvfb.sh" "$b" --benchmark_counters_tabular=true
         continue
       fi ;;
   esac
   "$b" --benchmark_counters_tabular=true
+  [ "$(basename "$b")" = render_passes_bench ] && LP_NUM_THREADS=2 "$b" --benchmark_counters_tabular=true
 done
 if [ -x "$build/skyport" ]; then
   echo "== window"

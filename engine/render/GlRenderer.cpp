@@ -31,7 +31,16 @@ bool GlRenderer::create(const Desc& desc, std::string& error) {
     if (!atlas_.build(desc.fontRegular, desc.fontBold, error, desc.glyphCache)) return false;
     if (!scene_.create(std::max(desc.shadowMapSize, 256), error) || !ui_.create(atlas_, error)) return false;
     target_.create(desc.msaaSamples);
+    timePasses_ = desc.timePasses;
     return true;
+}
+
+void GlRenderer::mark(RenderPass pass) {
+    if (!timePasses_) return;
+    glFinish();
+    auto now = std::chrono::steady_clock::now();
+    stats_.passMs[int(pass)] += std::chrono::duration<float, std::milli>(now - lastMark_).count();
+    lastMark_ = now;
 }
 
 const ShadowSetup* GlRenderer::prepareScene(const World& world, Vec2 viewport) {
@@ -50,7 +59,9 @@ const ShadowSetup* GlRenderer::prepareScene(const World& world, Vec2 viewport) {
 
 bool GlRenderer::drawScene(const World& world, Vec2 viewport) {
     const ShadowSetup* shadows = prepareScene(world, viewport);
+    mark(RenderPass::Prepare);
     if (shadows) stats_.drawCalls += scene_.drawShadows(plan_, *shadows);
+    mark(RenderPass::Shadows);
     stats_.shadowMeshes = plan_.shadowInstances;
     stats_.pointLights = lights_.count;
     std::string error;
@@ -65,9 +76,13 @@ bool GlRenderer::drawScene(const World& world, Vec2 viewport) {
     glClearColor(clear.r, clear.g, clear.b, 1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    mark(RenderPass::Clear);
     if (snapshot_.hasCamera) stats_.drawCalls += scene_.drawOpaque(snapshot_, plan_, shadows, lights_);
+    mark(RenderPass::Opaque);
     stats_.drawCalls += scene_.drawSky(snapshot_); // behind what is drawn, so hidden pixels cost nothing
+    mark(RenderPass::Sky);
     if (snapshot_.hasCamera) stats_.drawCalls += scene_.drawBlended(plan_);
+    mark(RenderPass::Blended);
     for (int s = 0; s < kShapeCount; ++s)
         stats_.meshesDrawn += plan_.opaque[s].count + plan_.blended[s].count;
     return true;
@@ -76,12 +91,19 @@ bool GlRenderer::drawScene(const World& world, Vec2 viewport) {
 void GlRenderer::render(const World& world, const UiLayout& layout, Vec2 viewport) {
     stats_ = {};
     if (viewport.x < 1 || viewport.y < 1) return;
+    if (timePasses_) {
+        glFinish();
+        lastMark_ = std::chrono::steady_clock::now();
+    }
     if (!drawScene(world, viewport)) return;
     target_.beginOverlay();
+    mark(RenderPass::Resolve);
     batch_.build(world, layout, atlas_);
     stats_.uiQuads = batch_.quadCount();
     stats_.drawCalls += ui_.draw(batch_, viewport);
+    mark(RenderPass::Ui);
     target_.present();
+    mark(RenderPass::Copy);
 }
 
 std::vector<uint8_t> GlRenderer::readPixels(Vec2 viewport) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <chrono>
+
 #include "engine/render/DrawPlan.h"
 #include "engine/render/FontAtlas.h"
 #include "engine/render/RenderTarget.h"
@@ -23,6 +25,8 @@ class GlRenderer final : public Renderer {
     const ShadowSetup* prepareScene(const World& world, Vec2 viewport);
     // False when the frame cannot be drawn at this size.
     bool drawScene(const World& world, Vec2 viewport);
+    // With pass timing on: waits for the GPU and books the time since the last mark to `pass`.
+    void mark(RenderPass pass);
 
     FontAtlas atlas_;
     ScenePass scene_;
@@ -37,6 +41,8 @@ class GlRenderer final : public Renderer {
     UiBatch batch_;
     RenderStats stats_;
     std::string lastError_; // reported once until it changes
+    bool timePasses_ = false;
+    std::chrono::steady_clock::time_point lastMark_;
 };
 
 } // namespace sky

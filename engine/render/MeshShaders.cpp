@@ -38,6 +38,10 @@ vec3 encode(vec3 c) { return pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)); }
 
 } // namespace
 
+std::string meshPlacement() {
+    return kPlacement;
+}
+
 std::string meshVertex() {
     return std::string(kPlacement) + R"(
 uniform mat4 uViewProjection;

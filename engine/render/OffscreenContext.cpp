@@ -10,7 +10,7 @@ OffscreenContext::~OffscreenContext() {
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-bool OffscreenContext::open(std::string& error, Api api) {
+bool OffscreenContext::open(std::string& error, Api api, int width, int height) {
     // A tool or test that draws offscreen should still stop on Ctrl-C or a kill, not turn it into a
     // quit event nobody reads.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -25,7 +25,8 @@ bool OffscreenContext::open(std::string& error, Api api) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    window_ = SDL_CreateWindow("skyport offscreen", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    window_ =
+        SDL_CreateWindow("skyport offscreen", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window_) {
         error = std::string("no window: ") + SDL_GetError();
         return false;

@@ -16,7 +16,8 @@ class OffscreenContext {
     OffscreenContext& operator=(const OffscreenContext&) = delete;
     ~OffscreenContext();
 
-    bool open(std::string& error, Api api = Api::DesktopCore33);
+    // `width` x `height` is the size of the hidden window's own framebuffer.
+    bool open(std::string& error, Api api = Api::DesktopCore33, int width = 64, int height = 64);
 
   private:
     SDL_Window* window_ = nullptr;

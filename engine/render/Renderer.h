@@ -9,6 +9,12 @@
 
 namespace sky {
 
+// The parts of a frame, in the order they run.
+enum class RenderPass { Prepare, Shadows, Clear, Opaque, Sky, Blended, Resolve, Ui, Copy, Count };
+inline constexpr int kRenderPassCount = int(RenderPass::Count);
+inline constexpr const char* kRenderPassNames[kRenderPassCount] = {
+    "prepare", "shadows", "clear", "opaque", "sky", "blended", "resolve", "ui", "copy"};
+
 // Numbers of the last drawn frame.
 struct RenderStats {
     int drawCalls = 0;
@@ -16,6 +22,8 @@ struct RenderStats {
     int shadowMeshes = 0; // instances drawn into the shadow maps (a mesh can touch both)
     int uiQuads = 0;
     int pointLights = 0; // point lights that lit the frame
+    // Milliseconds each pass took, CPU and GPU, when the renderer was made with `timePasses`.
+    float passMs[kRenderPassCount] = {};
 };
 
 // Draws a world: the active camera's view of every active mesh with the chosen environment (sun with
@@ -31,6 +39,7 @@ class Renderer {
         int shadowMapSize = 2048; // per cascade
         int msaaSamples = 4;      // 0 for none; capped at what the GPU offers
         std::string glyphCache;   // file that keeps the built glyph atlas between runs; "" for none
+        bool timePasses = false;  // waits for the GPU after every pass to time it (benchmarks only)
     };
     // Returns null and sets `error` when the context lacks what the renderer needs or a font is missing.
     static std::unique_ptr<Renderer> create(const Desc& desc, std::string& error);

@@ -4,6 +4,8 @@
 namespace sky::shaders {
 
 // Sources without the version line (ShaderProgram adds it). They keep to what GLSL ES 3.00 offers.
+// The per-vertex and per-instance inputs every mesh shader shares, and instanceModel()/localPosition().
+std::string meshPlacement();
 std::string meshVertex();
 std::string meshFragment();
 std::string shadowVertex();

@@ -40,7 +40,9 @@ std::string usageText() {
            "  --window WxH          window size (default 1280x720)\n"
            "  --fullscreen          start in fullscreen (F11 toggles)\n"
            "  --fps N               cap the frame rate (30 saves a phone's battery)\n"
-           "  --msaa N              antialiasing samples: 0, 2, 4 (default) or 8; 0 is fastest\n"
+           "  --quality low|high    the look against the cost of a frame (default: low on a software\n"
+           "                        renderer, high on a graphics card)\n"
+           "  --msaa N              antialiasing samples at high quality: 0, 2, 4 (default) or 8\n"
            "  --ads-app-key K, --ads-interstitial-id I, --ads-placement P, --publisher-page URL\n"
            "                        settings of the advertising services and the publisher's page\n"
            "  --help                show this\n"
@@ -115,6 +117,12 @@ const Option kOptions[] = {
          long long n = 0;
          if (!toInt(v, 0, 8, n) || (n & (n - 1)) != 0 || n == 1) return "needs 0, 2, 4 or 8";
          o.msaa = int(n);
+         return "";
+     }},
+    {"--quality", true, false,
+     [](GameOptions& o, const std::string& v) -> std::string {
+         if (v != "low" && v != "high") return "needs low or high";
+         o.quality = v[0];
          return "";
      }},
     {"--window", true, false,

@@ -17,7 +17,9 @@ struct GameOptions {
     bool fullscreen = false;
     int width = 1280, height = 720;
     int fpsCap = 0; // 0: follow the display's refresh (vsync)
-    int msaa = 4;   // antialiasing samples; 0 is fastest on a slow or software renderer
+    int msaa = 4;   // antialiasing samples at high quality; 0 is fastest
+    // How much a frame may cost: 'a' picks low on a software renderer and high on a GPU, 'l' low, 'h' high.
+    char quality = 'a';
     std::string startScene = "Startup";
     GameSettings settings;
     bool help = false;

@@ -182,6 +182,11 @@ bool WindowApp::open() {
     Renderer::Desc desc;
     desc.glyphCache = glyphCacheFile();
     desc.msaaSamples = game_.options().msaa;
+    char q = game_.options().quality;
+    desc.quality = q == 'l'   ? Renderer::Quality::Low
+                   : q == 'h' ? Renderer::Quality::High
+                              : Renderer::Quality::Auto;
+    desc.windowSized = true;
     renderer_ = Renderer::create(desc, error);
     if (!renderer_) {
         std::fprintf(stderr, "skyport: %s\n", error.c_str());
@@ -433,18 +438,20 @@ std::string WindowApp::screenshot(const std::string& path) {
 int WindowApp::runScript() {
     std::ifstream in(game_.options().scriptFile);
     bool closed = false;
-    Console console(game_, {[&](double s) {
-                                if (!closed && !tick(s)) closed = true;
-                            },
-                            [&](const std::string& path) { return screenshot(path); },
-                            [&] {
-                                char extra[96];
-                                std::snprintf(extra, sizeof extra, "draw_calls=%d first_frame_ms=%.1f",
-                                              renderer_->stats().drawCalls, firstFrameMs_);
-                                std::string line = stats_.line(extra);
-                                stats_.clear();
-                                return line;
-                            }});
+    Console console(game_,
+                    {[&](double s) {
+                         if (!closed && !tick(s)) closed = true;
+                     },
+                     [&](const std::string& path) { return screenshot(path); },
+                     [&] {
+                         char extra[128];
+                         std::snprintf(extra, sizeof extra, "draw_calls=%d first_frame_ms=%.1f quality=%s",
+                                       renderer_->stats().drawCalls, firstFrameMs_,
+                                       renderer_->quality() == Renderer::Quality::Low ? "low" : "high");
+                         std::string line = stats_.line(extra);
+                         stats_.clear();
+                         return line;
+                     }});
     for (std::string line; !closed && !console.quitRequested() && std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::cout << console.execute(line) << '\n' << std::flush;

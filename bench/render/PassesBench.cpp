@@ -18,6 +18,7 @@
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/Shaders.h"
 #include "engine/store/MemoryStore.h"
+#include "engine/ui/DriveControls.h"
 #include "scripts/flow/Navigation.h"
 #include "scripts/gameplay/GameplayScripts.h"
 
@@ -102,6 +103,7 @@ struct Level20 {
         error = files.load(engine, "MainGameScene");
         for (int i = 0; error.empty() && i < 90; ++i)
             engine.frame(1.0 / 60);
+        DriveControls::showMode(engine.world(), ControlMode::SteeringWheel); // as the game shows it
     }
 };
 
@@ -125,6 +127,8 @@ void Level20FullFrameAndPlainDraw(benchmark::State& state) {
     // Waiting for each pass costs a little, so the whole frame is timed on a second renderer that never
     // waits.
     Renderer::Desc desc;
+    desc.quality = state.range(0) ? Renderer::Quality::Low : Renderer::Quality::High;
+    desc.windowSized = true;
     std::unique_ptr<Renderer> renderer = Renderer::create(desc, error);
     desc.timePasses = true;
     std::unique_ptr<Renderer> timed = renderer ? Renderer::create(desc, error) : nullptr;
@@ -164,10 +168,19 @@ void Level20FullFrameAndPlainDraw(benchmark::State& state) {
         state.counters[std::string(kRenderPassNames[p]) + "_ms"] = passes[p] / n;
     state.counters["meshes_drawn"] = renderer->stats().meshesDrawn;
     state.counters["shadow_meshes"] = renderer->stats().shadowMeshes;
+    state.counters["point_lights"] = renderer->stats().pointLights;
+    state.counters["ui_quads"] = renderer->stats().uiQuads;
     const char* threads = std::getenv("LP_NUM_THREADS");
-    state.SetLabel(std::string("renderer threads: ") + (threads ? threads : "default"));
+    state.SetLabel(std::string(state.range(0) ? "low" : "high") +
+                   " quality, renderer threads: " + (threads ? threads : "default"));
 }
 
 } // namespace
 
-BENCHMARK(Level20FullFrameAndPlainDraw)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+// 0: high quality, 1: low.
+BENCHMARK(Level20FullFrameAndPlainDraw)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3);

@@ -18,6 +18,17 @@ bool contextIsEnough(std::string& error) {
     return ok;
 }
 
+// Mesa's CPU rasterisers and the CPU fallback of browsers: every pixel of shading costs CPU time.
+bool softwareRenderer() {
+    const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::string n = name ? name : "";
+    for (const char* cpu : {"llvmpipe", "softpipe", "SwiftShader", "swrast", "Software"})
+        if (n.find(cpu) != std::string::npos) return true;
+    return false;
+}
+
+constexpr int kLowShadowMapSize = 1024;
+
 } // namespace
 
 std::unique_ptr<Renderer> Renderer::create(const Desc& desc, std::string& error) {
@@ -29,8 +40,14 @@ std::unique_ptr<Renderer> Renderer::create(const Desc& desc, std::string& error)
 bool GlRenderer::create(const Desc& desc, std::string& error) {
     if (!contextIsEnough(error)) return false;
     if (!atlas_.build(desc.fontRegular, desc.fontBold, error, desc.glyphCache)) return false;
-    if (!scene_.create(std::max(desc.shadowMapSize, 256), error) || !ui_.create(atlas_, error)) return false;
-    target_.create(desc.msaaSamples);
+    quality_ = desc.quality != Quality::Auto ? desc.quality
+               : softwareRenderer()          ? Quality::Low
+                                             : Quality::High;
+    bool low = quality_ == Quality::Low;
+    int shadowMapSize =
+        std::max(low ? std::min(desc.shadowMapSize, kLowShadowMapSize) : desc.shadowMapSize, 256);
+    if (!scene_.create(shadowMapSize, low ? 1 : 9, error) || !ui_.create(atlas_, error)) return false;
+    target_.create(low ? 0 : desc.msaaSamples, desc.windowSized);
     timePasses_ = desc.timePasses;
     return true;
 }
@@ -75,7 +92,8 @@ bool GlRenderer::drawScene(const World& world, Vec2 viewport) {
     Vec3 clear = snapshot_.environment.fogColor;
     glClearColor(clear.r, clear.g, clear.b, 1);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // With a camera the sky covers every pixel nothing else does, so only depth needs clearing.
+    glClear(snapshot_.hasCamera ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     mark(RenderPass::Clear);
     if (snapshot_.hasCamera) stats_.drawCalls += scene_.drawOpaque(snapshot_, plan_, shadows, lights_);
     mark(RenderPass::Opaque);

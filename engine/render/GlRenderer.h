@@ -19,6 +19,7 @@ class GlRenderer final : public Renderer {
     void render(const World& world, const UiLayout& layout, Vec2 viewport) override;
     std::vector<uint8_t> readPixels(Vec2 viewport) override;
     const RenderStats& stats() const override { return stats_; }
+    Quality quality() const override { return quality_; }
 
   private:
     // Reads the world and sorts it into batches; returns the shadow setup, or null for no shadows.
@@ -41,6 +42,7 @@ class GlRenderer final : public Renderer {
     UiBatch batch_;
     RenderStats stats_;
     std::string lastError_; // reported once until it changes
+    Quality quality_ = Quality::High;
     bool timePasses_ = false;
     std::chrono::steady_clock::time_point lastMark_;
 };

@@ -27,6 +27,9 @@ struct MeshData {
 };
 
 MeshData buildShapeMesh(Shape shape);
+// The same shape with far fewer triangles and the same outline to within a shadow map's texel, for the
+// shadow pass: no bevels, fewer sides, no wheel rims. Never larger than the shape but for bevels.
+MeshData buildSilhouetteMesh(Shape shape);
 
 // Where a vertex lands for a mesh of full extent `size` and radius `radius` before the object's transform.
 // The mesh vertex shader does the same sum.

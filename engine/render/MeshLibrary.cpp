@@ -24,8 +24,9 @@ MeshLibrary::~MeshLibrary() {
 }
 
 void MeshLibrary::create() {
-    for (int s = 0; s < kShapeCount; ++s) {
-        MeshData data = buildShapeMesh(Shape(s));
+    for (int s = 0; s < 2 * kShapeCount; ++s) {
+        Shape shape = Shape(s % kShapeCount);
+        MeshData data = s < kShapeCount ? buildShapeMesh(shape) : buildSilhouetteMesh(shape);
         Gpu& g = meshes_[s];
         g.indexCount = GLsizei(data.indices.size());
         g.keepNormals = data.keepNormals;
@@ -56,8 +57,8 @@ void MeshLibrary::create() {
     glBindVertexArray(0);
 }
 
-void MeshLibrary::draw(Shape shape, GLuint instanceBuffer, int first, int count) const {
-    const Gpu& g = meshes_[int(shape)];
+void MeshLibrary::draw(Shape shape, GLuint instanceBuffer, int first, int count, bool silhouette) const {
+    const Gpu& g = meshes_[int(shape) + (silhouette ? kShapeCount : 0)];
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
     // Without a base-instance draw in GL 3.3 / ES 3.0, the instance attributes are pointed at the range.

@@ -16,8 +16,9 @@ class MeshLibrary {
     ~MeshLibrary();
 
     void create();
-    // Draws `count` instances of `shape` starting at instance `first` of `instanceBuffer`.
-    void draw(Shape shape, GLuint instanceBuffer, int first, int count) const;
+    // Draws `count` instances of `shape` starting at instance `first` of `instanceBuffer`; with
+    // `silhouette`, the shape's low-detail mesh for the shadow pass.
+    void draw(Shape shape, GLuint instanceBuffer, int first, int count, bool silhouette = false) const;
     bool keepNormals(Shape shape) const { return meshes_[int(shape)].keepNormals; }
 
   private:
@@ -26,7 +27,7 @@ class MeshLibrary {
         GLsizei indexCount = 0;
         bool keepNormals = false;
     };
-    std::array<Gpu, kShapeCount> meshes_;
+    std::array<Gpu, 2 * kShapeCount> meshes_; // the shapes, then their silhouettes
 };
 
 } // namespace sky

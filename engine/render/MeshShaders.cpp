@@ -74,8 +74,8 @@ void main() {
 )";
 }
 
-std::string meshFragment() {
-    return std::string("precision highp float;\n") + kEncode +
+std::string meshFragment(int shadowTaps) {
+    return "#define SHADOW_TAPS " + std::to_string(shadowTaps) + "\nprecision highp float;\n" + kEncode +
            "const int kMaxLights = " + std::to_string(kMaxPointLights) + ";\n" + R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -105,6 +105,9 @@ uniform vec4 uLightPosition[kMaxLights]; // world position, 1 / range
 uniform vec3 uLightColor[kMaxLights];    // linear, times intensity and fade
 
 float sunShadow(vec3 n, float nDotL, float depth) {
+#if SHADOW_TAPS == 0
+    return 1.0;
+#else
     if (uShadows < 0.5 || depth > uCascadeEnd.y) return 1.0;
     int c = depth > uCascadeEnd.x ? 1 : 0;
     float texel = c == 0 ? uCascadeTexel.x : uCascadeTexel.y;
@@ -112,13 +115,18 @@ float sunShadow(vec3 n, float nDotL, float depth) {
     // without the depth bias that would lift shadows off their casters.
     vec3 p = vWorld + n * texel * (1.2 + 2.0 * (1.0 - nDotL));
     vec3 s = (uShadowMatrix[c] * vec4(p, 1.0)).xyz * 0.5 + 0.5;
+#if SHADOW_TAPS == 1
+    float lit = texture(uShadowMap, vec4(s.xy, float(c), s.z)); // the sampler blends the 2x2 nearest
+#else
     float lit = 0.0;
     for (int y = -1; y <= 1; ++y)
         for (int x = -1; x <= 1; ++x)
             lit += texture(uShadowMap, vec4(s.xy + vec2(float(x), float(y)) * uShadowTexelUv, float(c), s.z));
     lit /= 9.0;
+#endif
     // The far map fades out rather than ending on a line.
     return mix(lit, 1.0, smoothstep(uCascadeEnd.y * 0.8, uCascadeEnd.y, depth));
+#endif
 }
 
 // Each light falls off smoothly to nothing at its range, strongest at the light, with no sharp rim. The
@@ -129,7 +137,10 @@ vec3 pointLights(vec3 n) {
         if (i >= uLightCount) break;
         vec3 d = uLightPosition[i].xyz - vWorld;
         float dist2 = max(dot(d, d), 1e-4);
-        float x = clamp(dist2 * uLightPosition[i].w * uLightPosition[i].w, 0.0, 1.0);
+        float x = dist2 * uLightPosition[i].w * uLightPosition[i].w;
+        // Most of the picture lies out of reach of most lamps; a block of pixels that is wholly out of
+        // reach skips the rest, which saves a software renderer most of the work.
+        if (x >= 1.0) continue;
         float falloff = (1.0 - x) * (1.0 - x);
         float facing = clamp((dot(n, d) * inversesqrt(dist2) + 0.25) / 1.25, 0.0, 1.0);
         sum += uLightColor[i] * (falloff * facing);
@@ -143,7 +154,11 @@ void main() {
     float dist = length(toEye);
     vec3 v = toEye / max(dist, 1e-4);
     float nDotL = dot(n, uToSun);
+#if SHADOW_TAPS == 0
+    float shadow = nDotL > 0.0 ? 1.0 : 0.0;
+#else
     float shadow = nDotL > 0.0 ? sunShadow(n, nDotL, dot(vWorld - uCameraPosition, uCameraForward)) : 0.0;
+#endif
 
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
     vec3 light = ambient + uSunColor * max(nDotL, 0.0) * shadow + pointLights(n);

@@ -110,7 +110,7 @@ class RoundedBoxBuilder {
 
 // A twice-subdivided icosahedron with one normal per face: round enough for tree tops and lamps, and the
 // facets give the low-poly look.
-MeshData sphere() {
+MeshData sphere(int levels = 2) {
     const float t = (1.0f + std::sqrt(5.0f)) / 2.0f;
     std::vector<Vec3> p = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
                            {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
@@ -120,7 +120,7 @@ MeshData sphere() {
                                             {4, 9, 5},  {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}};
     for (auto& v : p)
         v = glm::normalize(v);
-    for (int level = 0; level < 2; ++level) {
+    for (int level = 0; level < levels; ++level) {
         std::map<std::pair<int, int>, int> mid;
         auto middle = [&](int a, int b) {
             auto key = std::minmax(a, b);
@@ -145,10 +145,10 @@ MeshData sphere() {
     return m;
 }
 
-MeshData cylinder() {
+MeshData cylinder(int segments = 24, int axis = 1) {
     MeshData m;
     MeshWriter w(m, Vec3(1), 0);
-    LatheDesc d{24, false, 1};
+    LatheDesc d{segments, false, axis};
     lathe(w, {{0.5f, -0.5f, {1, 0}}, {0.5f, 0.5f, {1, 0}}}, d);
     lathe(w, {{0.5f, 0.5f, {0, 1}}, {0, 0.5f, {0, 1}}}, d);
     lathe(w, {{0.5f, -0.5f, {0, -1}}, {0, -0.5f, {0, -1}}}, d);
@@ -166,10 +166,9 @@ MeshData cone() {
 }
 
 // Axis Y. The ends are half spheres of the instance radius; only the straight part stretches.
-MeshData capsule() {
+MeshData capsule(int rings = 6, int segments = 24) {
     MeshData m;
     MeshWriter w(m, Vec3(1, 2, 1), 0.5f);
-    const int rings = 6;
     std::vector<LathePoint> profile;
     for (int j = rings; j >= 0; --j) { // bottom pole up to the bottom of the straight part
         float a = kHalfPi * float(j) / float(rings), c = std::cos(a), s = std::sin(a);
@@ -179,7 +178,7 @@ MeshData capsule() {
         float a = kHalfPi * float(j) / float(rings), c = std::cos(a), s = std::sin(a);
         profile.push_back({0.5f * c, 0.5f, {c, s}, s - 1});
     }
-    lathe(w, profile, {24, false, 1});
+    lathe(w, profile, {segments, false, 1});
     m.keepNormals = true;
     return m;
 }
@@ -228,6 +227,23 @@ MeshData buildShapeMesh(Shape shape) {
         return wheel();
     }
     return box();
+}
+
+MeshData buildSilhouetteMesh(Shape shape) {
+    switch (shape) {
+    case Shape::RoundedBox:
+        return box(); // its bevels are a few centimetres: lost in a shadow map's texels
+    case Shape::Cylinder:
+        return cylinder(10);
+    case Shape::Sphere:
+        return sphere(1);
+    case Shape::Capsule:
+        return capsule(2, 10);
+    case Shape::Wheel:
+        return cylinder(12, 0);
+    default:
+        return buildShapeMesh(shape);
+    }
 }
 
 float shapeRadius(Shape shape, Vec3 size, float radius) {

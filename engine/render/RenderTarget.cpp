@@ -18,11 +18,12 @@ void RenderTarget::release() {
     width_ = height_ = 0;
 }
 
-void RenderTarget::create(int samples) {
+void RenderTarget::create(int samples, bool windowSized) {
     GLint most = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &most);
     samples_ = std::clamp(samples, 0, int(most));
     if (samples_ == 1) samples_ = 0;
+    direct_ = samples_ == 0 && windowSized;
 }
 
 namespace {
@@ -45,6 +46,13 @@ GLuint framebuffer(GLuint color, GLuint depth) {
 } // namespace
 
 bool RenderTarget::beginScene(int w, int h, std::string& error) {
+    if (direct_) {
+        width_ = w;
+        height_ = h;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, w, h);
+        return true;
+    }
     if (w != width_ || h != height_) {
         release();
         width_ = w;
@@ -71,6 +79,7 @@ bool RenderTarget::beginScene(int w, int h, std::string& error) {
 }
 
 void RenderTarget::beginOverlay() {
+    if (direct_) return;
     if (samples_ > 0) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, finalFbo_);
@@ -80,6 +89,7 @@ void RenderTarget::beginOverlay() {
 }
 
 void RenderTarget::present() {
+    if (direct_) return;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, finalFbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -87,9 +97,10 @@ void RenderTarget::present() {
 }
 
 std::vector<uint8_t> RenderTarget::read(int w, int h) const {
-    if (!finalFbo_ || w != width_ || h != height_) return {};
+    if ((!direct_ && !finalFbo_) || w != width_ || h != height_) return {};
     std::vector<uint8_t> rows(size_t(w) * size_t(h) * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, finalFbo_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, direct_ ? 0 : finalFbo_);
+    if (direct_) glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

@@ -8,7 +8,9 @@
 namespace sky {
 
 // Where a frame is drawn: the scene into a multisampled buffer, resolved into a plain one that the UI
-// is drawn onto and that stays readable after the frame is shown, then copied to the window.
+// is drawn onto and that stays readable after the frame is shown, then copied to the window. Without
+// multisampling into a window of the frame's size, everything goes straight into the window instead,
+// readable until it is shown.
 class RenderTarget {
   public:
     RenderTarget() = default;
@@ -16,7 +18,7 @@ class RenderTarget {
     RenderTarget& operator=(const RenderTarget&) = delete;
     ~RenderTarget();
 
-    void create(int samples);
+    void create(int samples, bool windowSized);
     // Sizes the buffers (kept while the size stays) and binds the scene buffer. False if unsupported.
     bool beginScene(int width, int height, std::string& error);
     void beginOverlay();
@@ -30,6 +32,7 @@ class RenderTarget {
     GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
     GLuint finalFbo_ = 0, finalColor_ = 0, finalDepth_ = 0;
     int samples_ = 0, width_ = 0, height_ = 0;
+    bool direct_ = false;
 };
 
 } // namespace sky

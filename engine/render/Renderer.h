@@ -33,13 +33,20 @@ struct RenderStats {
 // therefore should be single-sampled.
 class Renderer {
   public:
+    // How much the frame may cost. Low suits a software renderer or a weak phone GPU: no multisampling,
+    // one filtered lookup per shadow, smaller shadow maps. Auto picks low for a software renderer.
+    enum class Quality { Auto, Low, High };
     struct Desc {
+        Quality quality = Quality::Auto;
         std::string fontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
         std::string fontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
         int shadowMapSize = 2048; // per cascade
-        int msaaSamples = 4;      // 0 for none; capped at what the GPU offers
+        int msaaSamples = 4;      // at high quality; 0 for none; capped at what the GPU offers
         std::string glyphCache;   // file that keeps the built glyph atlas between runs; "" for none
         bool timePasses = false;  // waits for the GPU after every pass to time it (benchmarks only)
+        // The default framebuffer always has the viewport's size (a window's, not a hidden one's): a frame
+        // without multisampling is then drawn straight into it, with no copy.
+        bool windowSized = false;
     };
     // Returns null and sets `error` when the context lacks what the renderer needs or a font is missing.
     static std::unique_ptr<Renderer> create(const Desc& desc, std::string& error);
@@ -51,6 +58,8 @@ class Renderer {
     // The last drawn frame as tightly packed RGBA rows, top row first (empty if `viewport` is not its size).
     virtual std::vector<uint8_t> readPixels(Vec2 viewport) = 0;
     virtual const RenderStats& stats() const = 0;
+    // The quality in use, Auto resolved.
+    virtual Quality quality() const = 0;
 };
 
 // Writes RGBA pixels (top row first) as a PNG. Returns false with a reason on failure.

@@ -23,8 +23,9 @@ ScenePass::~ScenePass() {
     glDeleteVertexArrays(1, &emptyVao_);
 }
 
-bool ScenePass::create(int shadowMapSize, std::string& error) {
-    if (!mesh_.build("mesh", shaders::meshVertex(), shaders::meshFragment(), error) ||
+bool ScenePass::create(int shadowMapSize, int shadowTaps, std::string& error) {
+    if (!mesh_[0].build("mesh", shaders::meshVertex(), shaders::meshFragment(0), error) ||
+        !mesh_[1].build("shadowed mesh", shaders::meshVertex(), shaders::meshFragment(shadowTaps), error) ||
         !depth_.build("shadow", shaders::shadowVertex(), shaders::shadowFragment(), error) ||
         !sky_.build("sky", shaders::skyVertex(), shaders::skyFragment(), error) ||
         !shadowMap_.create(shadowMapSize, kCascades, error))
@@ -37,14 +38,16 @@ bool ScenePass::create(int shadowMapSize, std::string& error) {
 }
 
 void ScenePass::lookUpUniforms() {
-    const ShaderProgram& m = mesh_;
-    mu_ = {m.uniform("uViewProjection"), m.uniform("uKeepNormals"),   m.uniform("uCameraPosition"),
-           m.uniform("uCameraForward"),  m.uniform("uToSun"),         m.uniform("uSunColor"),
-           m.uniform("uSkyAmbient"),     m.uniform("uGroundAmbient"), m.uniform("uFogColor"),
-           m.uniform("uFogRange"),       m.uniform("uShadows"),       m.uniform("uShadowMap"),
-           m.uniform("uShadowMatrix"),   m.uniform("uCascadeEnd"),    m.uniform("uCascadeTexel"),
-           m.uniform("uShadowTexelUv"),  m.uniform("uLightCount"),    m.uniform("uLightPosition"),
-           m.uniform("uLightColor")};
+    for (int i = 0; i < 2; ++i) {
+        const ShaderProgram& m = mesh_[i];
+        mu_[i] = {m.uniform("uViewProjection"), m.uniform("uKeepNormals"),   m.uniform("uCameraPosition"),
+                  m.uniform("uCameraForward"),  m.uniform("uToSun"),         m.uniform("uSunColor"),
+                  m.uniform("uSkyAmbient"),     m.uniform("uGroundAmbient"), m.uniform("uFogColor"),
+                  m.uniform("uFogRange"),       m.uniform("uShadows"),       m.uniform("uShadowMap"),
+                  m.uniform("uShadowMatrix"),   m.uniform("uCascadeEnd"),    m.uniform("uCascadeTexel"),
+                  m.uniform("uShadowTexelUv"),  m.uniform("uLightCount"),    m.uniform("uLightPosition"),
+                  m.uniform("uLightColor")};
+    }
     su_ = {sky_.uniform("uForward"), sky_.uniform("uRight"), sky_.uniform("uUp"),
            sky_.uniform("uHorizon"), sky_.uniform("uTop"),   sky_.uniform("uToSun"),
            sky_.uniform("uSunColor")};
@@ -59,14 +62,14 @@ void ScenePass::upload(const DrawPlan& plan) {
 }
 
 int ScenePass::drawRanges(const ShapeRanges& ranges, const ShaderProgram* program, GLint keepNormalsAt,
-                          const int* order) {
+                          const int* order, bool silhouettes) {
     int calls = 0;
     for (int i = 0; i < kShapeCount; ++i) {
         int s = order ? order[i] : i;
         if (ranges[s].count == 0) continue;
         if (program && keepNormalsAt >= 0)
             program->set(keepNormalsAt, meshes_.keepNormals(Shape(s)) ? 1.0f : 0.0f);
-        meshes_.draw(Shape(s), instances_, ranges[s].first, ranges[s].count);
+        meshes_.draw(Shape(s), instances_, ranges[s].first, ranges[s].count, silhouettes);
         ++calls;
     }
     return calls;
@@ -86,7 +89,7 @@ int ScenePass::drawShadows(const DrawPlan& plan, const ShadowSetup& shadows) {
     for (int c = 0; c < kCascades; ++c) {
         shadowMap_.begin(c);
         depth_.set(depthViewProjection_, shadows.cascades[c].viewProjection);
-        calls += drawRanges(plan.shadow[c], &depth_, depthKeepNormals_);
+        calls += drawRanges(plan.shadow[c], &depth_, depthKeepNormals_, nullptr, true);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     return calls;
@@ -96,20 +99,23 @@ int ScenePass::drawOpaque(const SceneSnapshot& scene, const DrawPlan& plan, cons
                           const PickedLights& lights) {
     const Environment& env = scene.environment;
     const CameraView& cam = scene.camera;
-    mesh_.use();
-    mesh_.set(mu_.viewProjection, cam.viewProjection);
-    mesh_.set(mu_.cameraPosition, cam.position);
-    mesh_.set(mu_.cameraForward, cam.forward);
+    lit_ = shadows ? 1 : 0;
+    const ShaderProgram& mesh = mesh_[lit_];
+    const MeshUniforms& mu = mu_[lit_];
+    mesh.use();
+    mesh.set(mu.viewProjection, cam.viewProjection);
+    mesh.set(mu.cameraPosition, cam.position);
+    mesh.set(mu.cameraForward, cam.forward);
     Vec3 travel = glm::length(env.sunDirection) > 1e-6f ? glm::normalize(env.sunDirection) : Vec3(0, -1, 0);
-    mesh_.set(mu_.toSun, -travel);
-    mesh_.set(mu_.sunColor, sunLight(env));
+    mesh.set(mu.toSun, -travel);
+    mesh.set(mu.sunColor, sunLight(env));
     // Light colours are amounts of light, used as given; surface, sky and fog colours are screen colours.
     Vec3 ambient = glm::max(env.ambient, Vec3(0.0f));
-    mesh_.set(mu_.skyAmbient, ambient);
-    mesh_.set(mu_.groundAmbient, ambient * kGroundBounce);
-    mesh_.set(mu_.fogColor, toLinear(env.fogColor));
-    mesh_.set(mu_.fogRange, Vec2(env.fogStart, env.fogEnd));
-    mesh_.set(mu_.lightCount, lights.count);
+    mesh.set(mu.skyAmbient, ambient);
+    mesh.set(mu.groundAmbient, ambient * kGroundBounce);
+    mesh.set(mu.fogColor, toLinear(env.fogColor));
+    mesh.set(mu.fogRange, Vec2(env.fogStart, env.fogEnd));
+    mesh.set(mu.lightCount, lights.count);
     if (lights.count > 0) {
         Vec4 at[kMaxPointLights];
         Vec3 color[kMaxPointLights];
@@ -118,11 +124,11 @@ int ScenePass::drawOpaque(const SceneSnapshot& scene, const DrawPlan& plan, cons
             at[i] = Vec4(l.position, 1.0f / std::max(l.range, 1e-3f));
             color[i] = l.color;
         }
-        glUniform4fv(mu_.lightPositions, lights.count, &at[0][0]);
-        glUniform3fv(mu_.lightColors, lights.count, &color[0][0]);
+        glUniform4fv(mu.lightPositions, lights.count, &at[0][0]);
+        glUniform3fv(mu.lightColors, lights.count, &color[0][0]);
     }
-    mesh_.set(mu_.shadows, shadows ? 1.0f : 0.0f);
-    mesh_.set(mu_.shadowMap, 1);
+    mesh.set(mu.shadows, shadows ? 1.0f : 0.0f);
+    mesh.set(mu.shadowMap, 1);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D_ARRAY, shadowMap_.texture());
     glActiveTexture(GL_TEXTURE0);
@@ -131,10 +137,10 @@ int ScenePass::drawOpaque(const SceneSnapshot& scene, const DrawPlan& plan, cons
         Mat4 m[kCascades];
         for (int c = 0; c < kCascades; ++c)
             m[c] = shadows->cascades[c].viewProjection;
-        glUniformMatrix4fv(mu_.shadowMatrix, kCascades, GL_FALSE, &m[0][0][0]);
-        mesh_.set(mu_.cascadeEnd, Vec2(shadows->cascades[0].farDepth, shadows->cascades[1].farDepth));
-        mesh_.set(mu_.cascadeTexel, Vec2(shadows->cascades[0].texelSize, shadows->cascades[1].texelSize));
-        mesh_.set(mu_.shadowTexelUv, 1.0f / float(shadowMap_.size()));
+        glUniformMatrix4fv(mu.shadowMatrix, kCascades, GL_FALSE, &m[0][0][0]);
+        mesh.set(mu.cascadeEnd, Vec2(shadows->cascades[0].farDepth, shadows->cascades[1].farDepth));
+        mesh.set(mu.cascadeTexel, Vec2(shadows->cascades[0].texelSize, shadows->cascades[1].texelSize));
+        mesh.set(mu.shadowTexelUv, 1.0f / float(shadowMap_.size()));
     }
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -142,7 +148,7 @@ int ScenePass::drawOpaque(const SceneSnapshot& scene, const DrawPlan& plan, cons
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
-    return drawRanges(plan.opaque, &mesh_, mu_.keepNormals);
+    return drawRanges(plan.opaque, &mesh, mu.keepNormals);
 }
 
 int ScenePass::drawSky(const SceneSnapshot& scene) {
@@ -171,7 +177,7 @@ int ScenePass::drawSky(const SceneSnapshot& scene) {
 }
 
 int ScenePass::drawBlended(const DrawPlan& plan) {
-    mesh_.use();
+    mesh_[lit_].use();
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_FALSE);
@@ -179,7 +185,7 @@ int ScenePass::drawBlended(const DrawPlan& plan) {
     glEnable(GL_BLEND);
     // The frame's alpha stays opaque so a saved screenshot has no holes where glass is.
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-    int calls = drawRanges(plan.blended, &mesh_, mu_.keepNormals, plan.blendedOrder.data());
+    int calls = drawRanges(plan.blended, &mesh_[lit_], mu_[lit_].keepNormals, plan.blendedOrder.data());
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     return calls;

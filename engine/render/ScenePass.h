@@ -18,7 +18,8 @@ class ScenePass {
     ScenePass& operator=(const ScenePass&) = delete;
     ~ScenePass();
 
-    bool create(int shadowMapSize, std::string& error);
+    // `shadowTaps`: lookups per shadowed pixel, 1 or 9.
+    bool create(int shadowMapSize, int shadowTaps, std::string& error);
     int shadowMapSize() const { return shadowMap_.size(); }
     void upload(const DrawPlan& plan);
     int drawShadows(const DrawPlan& plan, const ShadowSetup& shadows);
@@ -38,13 +39,16 @@ class ScenePass {
         GLint forward, right, up, horizon, top, toSun, sunColor;
     };
     int drawRanges(const ShapeRanges& ranges, const ShaderProgram* program, GLint keepNormalsAt,
-                   const int* order = nullptr);
+                   const int* order = nullptr, bool silhouettes = false);
     void lookUpUniforms();
 
     MeshLibrary meshes_;
     ShadowMap shadowMap_;
-    ShaderProgram mesh_, depth_, sky_;
-    MeshUniforms mu_{};
+    // The lit program without shadow code, and with it; the frame's opaque pass picks one for the
+    // blended pass too.
+    ShaderProgram mesh_[2], depth_, sky_;
+    MeshUniforms mu_[2]{};
+    int lit_ = 0;
     SkyUniforms su_{};
     GLint depthViewProjection_ = -1, depthKeepNormals_ = -1;
     GLuint instances_ = 0, emptyVao_ = 0;

@@ -7,7 +7,9 @@ namespace sky::shaders {
 // The per-vertex and per-instance inputs every mesh shader shares, and instanceModel()/localPosition().
 std::string meshPlacement();
 std::string meshVertex();
-std::string meshFragment();
+// `shadowTaps` 0 leaves out the sun's shadow entirely (a software renderer would run it for every pixel
+// anyway); 1 is one filtered lookup, 9 a 3x3 kernel of them.
+std::string meshFragment(int shadowTaps);
 std::string shadowVertex();
 std::string shadowFragment();
 std::string skyVertex();

@@ -62,7 +62,12 @@ void GlTest::SetUp() {
         // The same tests run once more on GL ES 3.0, where the shaders must keep to GLSL ES 3.00.
         const char* es = std::getenv("SKYPORT_TEST_GLES");
         auto api = es && *es == '1' ? OffscreenContext::Api::Es30 : OffscreenContext::Api::DesktopCore33;
-        if (s->context.open(s->error, api)) s->renderer = Renderer::create({}, s->error);
+        // And on desktop GL once more at high quality, which this machine's software renderer would not
+        // pick by itself.
+        Renderer::Desc desc;
+        const char* quality = std::getenv("SKYPORT_TEST_QUALITY");
+        if (quality && std::string(quality) == "high") desc.quality = Renderer::Quality::High;
+        if (s->context.open(s->error, api)) s->renderer = Renderer::create(desc, s->error);
         if (s->renderer && epoxy_is_desktop_gl() != (api == OffscreenContext::Api::DesktopCore33)) {
             s->error = "asked for " + std::string(es ? "GL ES" : "desktop GL") + " but got the other";
             s->renderer.reset();

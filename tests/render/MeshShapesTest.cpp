@@ -94,6 +94,29 @@ INSTANTIATE_TEST_SUITE_P(Meshes, EveryShape,
                                            ShapeCase{Shape::Wheel, "wheel", {2, 3, 4}, false}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// The shadow pass draws low-detail silhouettes: closed, far fewer triangles for the detailed shapes, and
+// the same outline as the shape to within a tenth of its size, never beyond it.
+TEST_P(EveryShape, SilhouetteIsClosedCheapAndKeepsTheOutline) {
+    const ShapeCase& c = GetParam();
+    MeshData full = buildShapeMesh(c.shape), coarse = buildSilhouetteMesh(c.shape);
+    ASSERT_FALSE(coarse.indices.empty());
+    if (full.indices.size() > 100 * 3) {
+        EXPECT_LE(coarse.indices.size() * 3, full.indices.size()) << c.name;
+    }
+    Vec3 size(2, 3, 4);
+    Placed p = place(coarse, c.shape, size, 0.4f);
+    Vec3 lo(1e9f), hi(-1e9f);
+    for (Vec3 v : p.positions) {
+        lo = glm::min(lo, v);
+        hi = glm::max(hi, v);
+    }
+    for (int a = 0; a < 3; ++a) {
+        EXPECT_LE(hi[a] - lo[a], c.extent[a] + 1e-4f) << c.name << " on axis " << a;
+        EXPECT_GE(hi[a] - lo[a], c.extent[a] * 0.9f) << c.name << " on axis " << a;
+    }
+    if (c.shape != Shape::Plane) expectClosedAndConsistent(p, c.name);
+}
+
 TEST(RoundedBox, CornersAreRoundedByTheRadiusWhateverTheStretch) {
     MeshData m = buildShapeMesh(Shape::RoundedBox);
     for (float radius : {0.1f, 0.5f}) {

@@ -1,4 +1,5 @@
 #include "GlFixture.h"
+#include <cstdlib>
 
 namespace sky::test {
 namespace {
@@ -37,6 +38,13 @@ TEST_F(SceneRender, BoxInFrontOfTheCameraIsRedInTheMiddleWithSkyAbove) {
         EXPECT_TRUE(between(top, to255(env.skyHorizon), to255(env.skyTop), 4)) << "x " << x;
         EXPECT_GT(top.b, top.r) << "the top of the view is near the sky's top colour";
     }
+}
+
+// This machine's renderer is a software one: left to itself the renderer takes the low quality.
+TEST_F(SceneRender, TheSoftwareRendererPicksLowQualityUnlessHighIsAskedFor) {
+    const char* asked = std::getenv("SKYPORT_TEST_QUALITY");
+    bool high = asked && std::string(asked) == "high";
+    EXPECT_EQ(renderer().quality(), high ? Renderer::Quality::High : Renderer::Quality::Low);
 }
 
 TEST_F(SceneRender, WithoutACameraOnlyTheSkyIsDrawn) {

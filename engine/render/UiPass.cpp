@@ -7,11 +7,53 @@
 
 namespace sky {
 
+static_assert(int(Icon::Star) == shaders::kBakedIconCount, "every icon has a tile in the icon texture");
+
 UiPass::~UiPass() {
     glDeleteVertexArrays(1, &vao_);
     glDeleteBuffers(1, &vertices_);
     glDeleteBuffers(1, &indices_);
     glDeleteTextures(1, &atlas_);
+    glDeleteTextures(1, &icons_);
+}
+
+bool UiPass::bakeIcons(std::string& error) {
+    ShaderProgram bake;
+    if (!bake.build("icon bake", shaders::iconBakeVertex(), shaders::iconBakeFragment(), error)) return false;
+    const int tile = shaders::kBakedIconTile, count = shaders::kBakedIconCount;
+    glGenTextures(1, &icons_);
+    glBindTexture(GL_TEXTURE_2D, icons_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, tile * count, tile, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    GLuint fbo = 0, vao = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, icons_, 0);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (ok) {
+        glGenVertexArrays(1, &vao);
+        glBindVertexArray(vao);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        bake.use();
+        GLint which = bake.uniform("uIcon");
+        for (int i = 0; i < count; ++i) {
+            glViewport(i * tile, 0, tile, tile);
+            bake.set(which, i + 1);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+        }
+        glBindVertexArray(0);
+        glDeleteVertexArrays(1, &vao);
+    } else {
+        error = "the icon texture cannot be drawn into";
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    return ok;
 }
 
 bool UiPass::create(const FontAtlas& atlas, std::string& error) {
@@ -21,6 +63,8 @@ bool UiPass::create(const FontAtlas& atlas, std::string& error) {
     program_.set(program_.uniform("uAtlas"), 0);
     program_.set(program_.uniform("uDistanceScale"), FontAtlas::kDistanceScale);
     program_.set(program_.uniform("uOnEdge"), FontAtlas::kOnEdge / 255.0f);
+    program_.set(program_.uniform("uIcons"), 1);
+    if (!bakeIcons(error)) return false;
 
     glGenTextures(1, &atlas_);
     glBindTexture(GL_TEXTURE_2D, atlas_);
@@ -71,6 +115,8 @@ int UiPass::draw(const UiBatch& batch, Vec2 viewport) {
     if (batch.quadCount() == 0) return 0;
     program_.use();
     program_.set(screenAt_, viewport);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, icons_);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, atlas_);
     glBindVertexArray(vao_);

@@ -7,7 +7,8 @@
 
 namespace sky {
 
-// Draws a UiBatch over the frame with one program and one texture (the glyph atlas).
+// Draws a UiBatch over the frame with one program and two textures: the glyph atlas and the icons, whose
+// distance fields it draws once at creation.
 class UiPass {
   public:
     UiPass() = default;
@@ -21,9 +22,10 @@ class UiPass {
 
   private:
     void growIndices(size_t quads);
+    bool bakeIcons(std::string& error);
     ShaderProgram program_;
     GLint screenAt_ = -1;
-    GLuint vao_ = 0, vertices_ = 0, indices_ = 0, atlas_ = 0;
+    GLuint vao_ = 0, vertices_ = 0, indices_ = 0, atlas_ = 0, icons_ = 0;
     size_t indexedQuads_ = 0;
 };
 

@@ -177,10 +177,50 @@ float icon(int which, vec2 p) {
 }
 )";
 
+// The icons' distances are drawn once into a texture, a row of square tiles, each covering -kIconReach to
+// kIconReach; the UI shader reads them back. Evaluated per pixel, every icon's code would run for every
+// icon pixel on a software renderer, which cannot skip the branches it is not on.
+const std::string kBakedIconsLookup = "const float kIconCount = " + std::to_string(kBakedIconCount) +
+                                      ".0;\nconst float kIconReach = " + std::to_string(kBakedIconReach) +
+                                      ";\nconst float kIconScale = " + std::to_string(kBakedIconScale) +
+                                      ";\n" + R"(
+uniform sampler2D uIcons;
+// Distance in icon units, as icon() would give it; beyond the tile, the tile's edge value plus the way there.
+float bakedIcon(int which, vec2 p) {
+    vec2 inside = clamp(p, -kIconReach, kIconReach);
+    vec2 t = inside / kIconReach * 0.5 + 0.5;
+    t.x = clamp(t.x, 0.01, 0.99); // never blending in the neighbouring tile
+    float stored = texture(uIcons, vec2((float(which - 1) + t.x) / kIconCount, t.y)).r;
+    return (stored - 0.5) / kIconScale + length(p - inside);
+}
+)";
+
 } // namespace
 
+std::string iconBakeVertex() {
+    return R"(
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+}
+
+std::string iconBakeFragment() {
+    return std::string("precision highp float;\nconst float kIconReach = ") +
+           std::to_string(kBakedIconReach) +
+           ";\nconst float kIconScale = " + std::to_string(kBakedIconScale) + ";\n" + kIcons + R"(
+in vec2 vNdc;
+uniform int uIcon;
+layout(location = 0) out vec4 fragColor;
+void main() { fragColor = vec4(clamp(icon(uIcon, vNdc * kIconReach) * kIconScale + 0.5, 0.0, 1.0)); }
+)";
+}
+
 std::string uiFragment() {
-    return std::string("precision highp float;\n") + kIcons + R"(
+    return std::string("precision highp float;\n") + kBakedIconsLookup + R"(
 in vec2 vLocal;
 in vec4 vColor;
 in vec4 vColor2;
@@ -224,7 +264,7 @@ void main() {
     } else if (vKind == 2) {
         c = glyph();
     } else { // icon: half size
-        float d = icon(vKind - 10, vLocal / vParams.x) * vParams.x;
+        float d = bakedIcon(vKind - 10, vLocal / vParams.x) * vParams.x;
         c = vColor;
         c.a *= edge(-d);
     }

@@ -38,12 +38,14 @@ void FrameStats::clear() {
 
 std::string FrameStats::line(const std::string& extra) const {
     double meanInterval = interval_.mean();
-    char buf[256];
+    char buf[320];
     std::snprintf(
         buf, sizeof buf,
-        "frames=%zu cpu_ms=%.3f p90_cpu_ms=%.3f p99_cpu_ms=%.3f fps=%.1f p99_frame_ms=%.3f peak_mb=%.1f",
-        cpu_.count, cpu_.mean(), cpu_.percentile(0.9), cpu_.percentile(0.99),
-        meanInterval > 0 ? 1000.0 / meanInterval : 0.0, interval_.percentile(0.99), peakMemoryMb());
+        "frames=%zu cpu_ms=%.3f p50_cpu_ms=%.3f p90_cpu_ms=%.3f p99_cpu_ms=%.3f max_cpu_ms=%.3f fps=%.1f "
+        "p99_frame_ms=%.3f peak_mb=%.1f",
+        cpu_.count, cpu_.mean(), cpu_.percentile(0.5), cpu_.percentile(0.9), cpu_.percentile(0.99),
+        cpu_.percentile(1), meanInterval > 0 ? 1000.0 / meanInterval : 0.0, interval_.percentile(0.99),
+        peakMemoryMb());
     return extra.empty() ? buf : std::string(buf) + " " + extra;
 }
 

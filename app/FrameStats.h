@@ -15,7 +15,8 @@ class FrameStats {
     static constexpr size_t kWindow = 8192; // over two minutes at 60 frames a second
 
     void record(double cpuMs, double intervalMs);
-    // "frames=N cpu_ms=mean p90_cpu_ms=... p99_cpu_ms=... fps=... peak_mb=..." and any extra fields.
+    // "frames=N cpu_ms=mean p50_cpu_ms=... p90_cpu_ms=... p99_cpu_ms=... max_cpu_ms=... fps=...
+    // p99_frame_ms=... peak_mb=..." and any extra fields; the median and the longest frame tell a hitch.
     std::string line(const std::string& extra = "") const;
     void clear();
     size_t frames() const { return cpu_.count; }

@@ -70,9 +70,9 @@ void main() { fragColor = vec4(vColor, 1.0); }
         program_.use();
         program_.set(viewProjection_, snapshot_.camera.viewProjection);
         for (const ShapeRanges* ranges : {&plan_.opaque, &plan_.blended})
-            for (int s = 0; s < kShapeCount; ++s)
+            for (int s = 0; s < kMeshSlots; ++s)
                 if ((*ranges)[s].count > 0)
-                    meshes_.draw(Shape(s), instances_, (*ranges)[s].first, (*ranges)[s].count);
+                    meshes_.draw(s, instances_, (*ranges)[s].first, (*ranges)[s].count);
     }
 
   private:

@@ -1,13 +1,38 @@
 #include "engine/render/DrawPlan.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/render/Frustum.h"
 
 namespace sky {
 
+namespace {
+
+// A rounded box whose rounding is under about a pixel at 720 lines, or a round shape under about 25 pixels
+// across, loses nothing seen in low detail. Angles in radians of the view per unit of the vertical field.
+constexpr float kBevelPixels = 1.0f, kRoundPixels = 12.0f, kReferenceLines = 720;
+
+int slotFor(const SceneItem& it, float distance, float pixelsPerMetreAtOne) {
+    float pixelsPerMetre = pixelsPerMetreAtOne / std::max(distance, 1e-3f);
+    switch (it.shape) {
+    case Shape::RoundedBox:
+        return it.instance.sizeRadius.w * pixelsPerMetre < kBevelPixels ? lowDetailSlot(it.shape)
+                                                                        : int(it.shape);
+    case Shape::Cylinder:
+    case Shape::Sphere:
+    case Shape::Capsule:
+    case Shape::Wheel:
+        return it.radius * pixelsPerMetre < kRoundPixels ? lowDetailSlot(it.shape) : int(it.shape);
+    default:
+        return int(it.shape);
+    }
+}
+
+} // namespace
+
 void DrawPlanner::emit(const SceneSnapshot& scene, ShapeRanges& ranges, DrawPlan& out) {
-    for (int s = 0; s < kShapeCount; ++s) {
+    for (int s = 0; s < kMeshSlots; ++s) {
         auto& b = buckets_[s];
         std::sort(b.begin(), b.end(), [](const Entry& x, const Entry& y) { return x.key < y.key; });
         ranges[s] = {int(out.instances.size()), int(b.size())};
@@ -29,7 +54,7 @@ void DrawPlanner::plan(const SceneSnapshot& scene, const ShadowSetup* shadows, D
             Frustum f(shadows->cascades[c].viewProjection);
             for (int i = 0; i < int(items.size()); ++i)
                 if (items[i].caster && f.intersectsSphere(items[i].center, items[i].radius))
-                    buckets_[int(items[i].shape)].push_back({0, i});
+                    buckets_[lowDetailSlot(items[i].shape)].push_back({0, i});
             size_t before = out.instances.size();
             emit(scene, out.shadow[c], out);
             out.shadowInstances += int(out.instances.size() - before);
@@ -37,18 +62,21 @@ void DrawPlanner::plan(const SceneSnapshot& scene, const ShadowSetup* shadows, D
     if (!scene.hasCamera) return;
     Frustum view(scene.camera.viewProjection);
     Vec3 eye = scene.camera.position;
-    std::array<float, kShapeCount> farthest{};
+    float pixelsPerMetreAtOne =
+        kReferenceLines / (2 * std::tan(glm::radians(scene.camera.fieldOfView) * 0.5f));
+    std::array<float, kMeshSlots> farthest{};
     for (bool blended : {false, true}) {
         for (int i = 0; i < int(items.size()); ++i) {
             const SceneItem& it = items[i];
             if (it.blended != blended || !view.intersectsSphere(it.center, it.radius)) continue;
             float d2 = glm::dot(it.center - eye, it.center - eye);
-            buckets_[int(it.shape)].push_back({blended ? -d2 : d2, i});
-            if (blended) farthest[int(it.shape)] = std::max(farthest[int(it.shape)], d2);
+            int slot = slotFor(it, std::sqrt(d2), pixelsPerMetreAtOne);
+            buckets_[slot].push_back({blended ? -d2 : d2, i});
+            if (blended) farthest[slot] = std::max(farthest[slot], d2);
         }
         emit(scene, blended ? out.blended : out.opaque, out);
     }
-    for (int s = 0; s < kShapeCount; ++s)
+    for (int s = 0; s < kMeshSlots; ++s)
         out.blendedOrder[s] = s;
     std::stable_sort(out.blendedOrder.begin(), out.blendedOrder.end(),
                      [&](int a, int b) { return farthest[a] > farthest[b]; });

@@ -11,19 +11,20 @@ namespace sky {
 struct DrawRange {
     int first = 0, count = 0; // in DrawPlan::instances
 };
-using ShapeRanges = std::array<DrawRange, kShapeCount>;
+using ShapeRanges = std::array<DrawRange, kMeshSlots>; // by mesh slot
 
 // Every instance the frame draws, in one array, grouped so each pass draws each shape with one call.
 struct DrawPlan {
     std::vector<MeshInstance> instances;
-    std::array<ShapeRanges, kCascades> shadow;   // casters touching each shadow map
-    ShapeRanges opaque;                          // near to far, so hidden pixels are rejected early
-    ShapeRanges blended;                         // far to near
-    std::array<int, kShapeCount> blendedOrder{}; // shapes by their farthest blended instance, far first
+    std::array<ShapeRanges, kCascades> shadow;  // casters touching each shadow map, in low detail
+    ShapeRanges opaque;                         // near to far, so hidden pixels are rejected early
+    ShapeRanges blended;                        // far to near
+    std::array<int, kMeshSlots> blendedOrder{}; // slots by their farthest blended instance, far first
     int shadowInstances = 0;
 };
 
-// Culls and sorts the snapshot's meshes into a DrawPlan. Keeps its scratch space between frames.
+// Culls and sorts the snapshot's meshes into a DrawPlan, choosing the low-detail mesh where its missing
+// detail would be less than a pixel or so. Keeps its scratch space between frames.
 class DrawPlanner {
   public:
     // `shadows` null: no shadow maps this frame.
@@ -36,7 +37,7 @@ class DrawPlanner {
     };
     // Moves the bucketed entries into `out`, sorted by key, one range per shape.
     void emit(const SceneSnapshot& scene, ShapeRanges& ranges, DrawPlan& out);
-    std::array<std::vector<Entry>, kShapeCount> buckets_;
+    std::array<std::vector<Entry>, kMeshSlots> buckets_;
 };
 
 } // namespace sky

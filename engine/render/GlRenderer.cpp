@@ -101,7 +101,7 @@ bool GlRenderer::drawScene(const World& world, Vec2 viewport) {
     mark(RenderPass::Sky);
     if (snapshot_.hasCamera) stats_.drawCalls += scene_.drawBlended(plan_);
     mark(RenderPass::Blended);
-    for (int s = 0; s < kShapeCount; ++s)
+    for (int s = 0; s < kMeshSlots; ++s)
         stats_.meshesDrawn += plan_.opaque[s].count + plan_.blended[s].count;
     return true;
 }

@@ -8,6 +8,12 @@
 namespace sky {
 
 inline constexpr int kShapeCount = 8;
+// The meshes on the GPU: each shape in full detail (slot = the shape), then its low-detail version (slot =
+// kShapeCount + the shape) for the shadow pass and for what is small in the picture.
+inline constexpr int kMeshSlots = 2 * kShapeCount;
+inline int lowDetailSlot(Shape shape) {
+    return kShapeCount + int(shape);
+}
 
 // One vertex of a shared shape mesh. A mesh is built once for a unit size; the vertex shader places each
 // vertex for the instance's size and radius (see placeVertex), so rounded corners and capsule ends keep

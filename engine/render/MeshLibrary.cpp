@@ -24,7 +24,7 @@ MeshLibrary::~MeshLibrary() {
 }
 
 void MeshLibrary::create() {
-    for (int s = 0; s < 2 * kShapeCount; ++s) {
+    for (int s = 0; s < kMeshSlots; ++s) {
         Shape shape = Shape(s % kShapeCount);
         MeshData data = s < kShapeCount ? buildShapeMesh(shape) : buildSilhouetteMesh(shape);
         Gpu& g = meshes_[s];
@@ -57,8 +57,8 @@ void MeshLibrary::create() {
     glBindVertexArray(0);
 }
 
-void MeshLibrary::draw(Shape shape, GLuint instanceBuffer, int first, int count, bool silhouette) const {
-    const Gpu& g = meshes_[int(shape) + (silhouette ? kShapeCount : 0)];
+void MeshLibrary::draw(int slot, GLuint instanceBuffer, int first, int count) const {
+    const Gpu& g = meshes_[size_t(slot)];
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
     // Without a base-instance draw in GL 3.3 / ES 3.0, the instance attributes are pointed at the range.

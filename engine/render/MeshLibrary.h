@@ -16,10 +16,10 @@ class MeshLibrary {
     ~MeshLibrary();
 
     void create();
-    // Draws `count` instances of `shape` starting at instance `first` of `instanceBuffer`; with
-    // `silhouette`, the shape's low-detail mesh for the shadow pass.
-    void draw(Shape shape, GLuint instanceBuffer, int first, int count, bool silhouette = false) const;
-    bool keepNormals(Shape shape) const { return meshes_[int(shape)].keepNormals; }
+    // Draws `count` instances of the mesh in `slot` (see kMeshSlots) starting at instance `first` of
+    // `instanceBuffer`.
+    void draw(int slot, GLuint instanceBuffer, int first, int count) const;
+    bool keepNormals(int slot) const { return meshes_[size_t(slot)].keepNormals; }
 
   private:
     struct Gpu {
@@ -27,7 +27,7 @@ class MeshLibrary {
         GLsizei indexCount = 0;
         bool keepNormals = false;
     };
-    std::array<Gpu, 2 * kShapeCount> meshes_; // the shapes, then their silhouettes
+    std::array<Gpu, kMeshSlots> meshes_;
 };
 
 } // namespace sky

@@ -62,14 +62,13 @@ void ScenePass::upload(const DrawPlan& plan) {
 }
 
 int ScenePass::drawRanges(const ShapeRanges& ranges, const ShaderProgram* program, GLint keepNormalsAt,
-                          const int* order, bool silhouettes) {
+                          const int* order) {
     int calls = 0;
-    for (int i = 0; i < kShapeCount; ++i) {
+    for (int i = 0; i < kMeshSlots; ++i) {
         int s = order ? order[i] : i;
         if (ranges[s].count == 0) continue;
-        if (program && keepNormalsAt >= 0)
-            program->set(keepNormalsAt, meshes_.keepNormals(Shape(s)) ? 1.0f : 0.0f);
-        meshes_.draw(Shape(s), instances_, ranges[s].first, ranges[s].count, silhouettes);
+        if (program && keepNormalsAt >= 0) program->set(keepNormalsAt, meshes_.keepNormals(s) ? 1.0f : 0.0f);
+        meshes_.draw(s, instances_, ranges[s].first, ranges[s].count);
         ++calls;
     }
     return calls;
@@ -89,7 +88,7 @@ int ScenePass::drawShadows(const DrawPlan& plan, const ShadowSetup& shadows) {
     for (int c = 0; c < kCascades; ++c) {
         shadowMap_.begin(c);
         depth_.set(depthViewProjection_, shadows.cascades[c].viewProjection);
-        calls += drawRanges(plan.shadow[c], &depth_, depthKeepNormals_, nullptr, true);
+        calls += drawRanges(plan.shadow[c], &depth_, depthKeepNormals_);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     return calls;

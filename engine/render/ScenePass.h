@@ -39,7 +39,7 @@ class ScenePass {
         GLint forward, right, up, horizon, top, toSun, sunColor;
     };
     int drawRanges(const ShapeRanges& ranges, const ShaderProgram* program, GLint keepNormalsAt,
-                   const int* order = nullptr, bool silhouettes = false);
+                   const int* order = nullptr);
     void lookUpUniforms();
 
     MeshLibrary meshes_;

@@ -53,8 +53,10 @@ TEST(FrameStats, PercentilesOfAPartlyFilledWindow) {
     for (int i = 1; i <= 100; ++i)
         stats.record(i, i);
     auto f = fields(stats.line());
+    EXPECT_EQ(f["p50_cpu_ms"], 51);
     EXPECT_EQ(f["p90_cpu_ms"], 90);
     EXPECT_EQ(f["p99_cpu_ms"], 99);
+    EXPECT_EQ(f["max_cpu_ms"], 100);
     EXPECT_EQ(f["p99_frame_ms"], 99);
     EXPECT_NEAR(f["cpu_ms"], 50.5, 1e-9);
 }

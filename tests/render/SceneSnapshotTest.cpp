@@ -248,9 +248,30 @@ TEST_F(PlanFixture, ShadowPassesTakeCastersOutsideTheViewButNotNonCasters) {
     ShadowSetup shadows = fitShadowCascades(scene.camera, Vec3(0, -1, 0.2f), 1024);
     planner.plan(scene, &shadows, plan);
     EXPECT_EQ(plan.opaque[int(Shape::Box)].count, 1);
-    EXPECT_EQ(plan.shadow[0][int(Shape::Box)].count, 2);
-    EXPECT_EQ(plan.shadow[0][int(Shape::Cylinder)].count, 0);
+    EXPECT_EQ(plan.shadow[0][lowDetailSlot(Shape::Box)].count, 2) << "casters drawn in low detail";
+    EXPECT_EQ(plan.shadow[0][lowDetailSlot(Shape::Cylinder)].count, 0);
+    EXPECT_EQ(plan.shadow[0][int(Shape::Box)].count, 0);
     EXPECT_EQ(plan.opaque[int(Shape::Cylinder)].count, 1);
+}
+
+// Low detail only where the missing detail is under a pixel or so: a bevel of 5 cm is seen at 10 m and
+// not at 100 m, a ball of 1 m is round at 10 m and a few pixels across at 200 m.
+TEST_F(PlanFixture, FarShapesAreDrawnInLowDetailAndNearOnesInFull) {
+    MeshRenderer rounded = mesh(Shape::RoundedBox, Vec3(2), Vec3(1));
+    rounded.radius = 0.05f;
+    addMesh(w, root, "NearBevel", Vec3(0, 0, -10), rounded);
+    addMesh(w, root, "FarBevel", Vec3(0, 0, -100), rounded);
+    add(Shape::Sphere, {0, 0, -10});
+    add(Shape::Sphere, {0, 0, -200});
+    add(Shape::Box, {0, 0, -200});
+    w.commit(root);
+    collectScene(w, 1, scene);
+    planner.plan(scene, nullptr, plan);
+    EXPECT_EQ(depths(plan.opaque[int(Shape::RoundedBox)]), (std::vector<float>{10}));
+    EXPECT_EQ(depths(plan.opaque[lowDetailSlot(Shape::RoundedBox)]), (std::vector<float>{100}));
+    EXPECT_EQ(depths(plan.opaque[int(Shape::Sphere)]), (std::vector<float>{10}));
+    EXPECT_EQ(depths(plan.opaque[lowDetailSlot(Shape::Sphere)]), (std::vector<float>{200}));
+    EXPECT_EQ(plan.opaque[int(Shape::Box)].count, 1) << "a box has no detail to lose";
 }
 
 } // namespace

@@ -28,7 +28,8 @@ std::unique_ptr<Renderer> Renderer::create(const Desc& desc, std::string& error)
 
 bool GlRenderer::create(const Desc& desc, std::string& error) {
     if (!contextIsEnough(error)) return false;
-    if (!atlas_.build(desc.fontRegular, desc.fontBold, error, desc.glyphCache)) return false;
+    if (!atlas_.build(desc.fontRegular, desc.fontBold, error, desc.glyphCache, desc.glyphAtlasPrebuilt))
+        return false;
     if (!scene_.create(std::max(desc.shadowMapSize, 256), error) || !ui_.create(atlas_, error)) return false;
     target_.create(desc.msaaSamples);
     return true;

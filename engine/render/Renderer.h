@@ -28,9 +28,10 @@ class Renderer {
     struct Desc {
         std::string fontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
         std::string fontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-        int shadowMapSize = 2048; // per cascade
-        int msaaSamples = 4;      // 0 for none; capped at what the GPU offers
-        std::string glyphCache;   // file that keeps the built glyph atlas between runs; "" for none
+        int shadowMapSize = 2048;       // per cascade
+        int msaaSamples = 4;            // 0 for none; capped at what the GPU offers
+        std::string glyphCache;         // file that keeps the built glyph atlas between runs; "" for none
+        std::string glyphAtlasPrebuilt; // the build's atlas, read only, tried after the cache; "" for none
     };
     // Returns null and sets `error` when the context lacks what the renderer needs or a font is missing.
     static std::unique_ptr<Renderer> create(const Desc& desc, std::string& error);

@@ -61,6 +61,14 @@ std::string glyphCacheFile() {
     return ec ? "" : (dir / "glyph-atlas.bin").string();
 }
 
+// The glyph atlas the build wrote beside the game, so that even a first start skips building it; found
+// through the running executable, so a copied build folder keeps it.
+std::string prebuiltGlyphAtlas() {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? "" : (exe.parent_path() / "glyph-atlas.bin").string();
+}
+
 // Where F12 puts screenshots: the desktop's pictures folder.
 std::filesystem::path picturesFolder() {
     namespace fs = std::filesystem;
@@ -181,6 +189,7 @@ bool WindowApp::open() {
     std::string error;
     Renderer::Desc desc;
     desc.glyphCache = glyphCacheFile();
+    desc.glyphAtlasPrebuilt = prebuiltGlyphAtlas();
     desc.msaaSamples = game_.options().msaa;
     char q = game_.options().quality;
     desc.quality = q == 'l'   ? Renderer::Quality::Low

@@ -178,36 +178,43 @@ bool FontAtlas::readCache(const std::string& path, uint64_t key) {
     if (!in.read(magic, 8) || !std::equal(magic, magic + 8, kCacheMagic) || !take(in, storedKey) ||
         storedKey != key || !take(in, w) || !take(in, h) || w != width_ || h <= 0 || h > 8192)
         return false;
-    for (auto& f : faces_) {
+    // Everything is read aside first: a file found bad half-way leaves the faces as they were.
+    struct Table {
+        std::unordered_map<uint32_t, GlyphInfo> glyphs;
+        GlyphInfo missing;
+    } tables[2];
+    for (int i = 0; i < 2; ++i) {
+        // Glyph indices reach the font's kerning tables, so they must name glyphs of the font.
+        auto known = [&](const GlyphInfo& g) { return g.index >= 0 && g.index < faces_[i].info_->numGlyphs; };
         uint32_t count = 0;
         if (!take(in, count) || count > 4096) return false;
-        std::unordered_map<uint32_t, GlyphInfo> glyphs;
-        for (uint32_t i = 0; i < count; ++i) {
+        for (uint32_t n = 0; n < count; ++n) {
             uint32_t cp;
             GlyphInfo g;
-            if (!take(in, cp) || !take(in, g)) return false;
-            glyphs[cp] = g;
+            if (!take(in, cp) || !take(in, g) || !known(g)) return false;
+            tables[i].glyphs[cp] = g;
         }
-        GlyphInfo missing;
-        if (!take(in, missing)) return false;
-        f.glyphs_ = std::move(glyphs);
-        f.missing_ = missing;
+        if (!take(in, tables[i].missing) || !known(tables[i].missing)) return false;
     }
     std::vector<uint8_t> pixels(size_t(w) * size_t(h));
     if (!in.read(reinterpret_cast<char*>(pixels.data()), std::streamsize(pixels.size()))) return false;
+    for (int i = 0; i < 2; ++i) {
+        faces_[i].glyphs_ = std::move(tables[i].glyphs);
+        faces_[i].missing_ = tables[i].missing;
+    }
     height_ = h;
     pixels_ = std::move(pixels);
     return true;
 }
 
-void FontAtlas::writeCache(const std::string& path, uint64_t key) const {
+bool FontAtlas::save(const std::string& path) const {
     // Written aside and renamed into place, so a killed game never leaves half a cache behind.
     std::string temp = path + ".tmp";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return;
+        if (!out) return false;
         out.write(kCacheMagic, 8);
-        put(out, key);
+        put(out, cacheKey());
         put(out, int32_t(width_));
         put(out, int32_t(height_));
         for (auto& f : faces_) {
@@ -222,22 +229,27 @@ void FontAtlas::writeCache(const std::string& path, uint64_t key) const {
         if (!out) {
             out.close();
             std::remove(temp.c_str());
-            return;
+            return false;
         }
     }
-    std::rename(temp.c_str(), path.c_str());
+    return std::rename(temp.c_str(), path.c_str()) == 0;
 }
 
 bool FontAtlas::build(const std::string& regularPath, const std::string& boldPath, std::string& error,
-                      const std::string& cacheFile) {
+                      const std::string& cacheFile, const std::string& prebuiltFile) {
+    builtFresh_ = false;
     if (!faces_[0].load(regularPath, error) || !faces_[1].load(boldPath, error)) return false;
-    uint64_t key = cacheFile.empty() ? 0 : cacheKey();
-    if (!cacheFile.empty() && readCache(cacheFile, key)) return true;
+    if (!cacheFile.empty() || !prebuiltFile.empty()) {
+        uint64_t key = cacheKey();
+        for (const std::string* file : {&cacheFile, &prebuiltFile})
+            if (!file->empty() && readCache(*file, key)) return true;
+    }
     std::vector<Bitmap> bitmaps;
     render(faces_[0], bitmaps);
     render(faces_[1], bitmaps);
     pack(bitmaps);
-    if (!cacheFile.empty()) writeCache(cacheFile, key);
+    builtFresh_ = true;
+    if (!cacheFile.empty()) save(cacheFile);
     return true;
 }
 

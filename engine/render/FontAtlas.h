@@ -52,10 +52,16 @@ class FontAtlas {
     static constexpr float kOnEdge = 128;  // texel value on the outline
     static constexpr float kDistanceScale = kOnEdge / kPadding; // texel value per atlas pixel of distance
 
-    // Building the distance fields takes a few hundred milliseconds; with a `cacheFile` the result is kept
-    // there and read back on later starts, as long as the fonts and the atlas settings are the same.
+    // Building the distance fields takes over a hundred milliseconds; with a `cacheFile` the result is kept
+    // there and read back on later starts, as long as the fonts and the atlas settings are the same. A
+    // `prebuiltFile` (made by the build, see `save`) is tried next and only ever read, so a first start needs
+    // no build either; a file that does not match is passed over.
     bool build(const std::string& regularPath, const std::string& boldPath, std::string& error,
-               const std::string& cacheFile = "");
+               const std::string& cacheFile = "", const std::string& prebuiltFile = "");
+    // Writes the built atlas in the cache format, keyed by its fonts. False if the file cannot be written.
+    bool save(const std::string& path) const;
+    // Whether the last `build` drew the glyphs itself rather than reading a cached or prebuilt atlas.
+    bool builtFresh() const { return builtFresh_; }
     const FontFace& face(bool bold) const { return faces_[bold ? 1 : 0]; }
     int width() const { return width_; }
     int height() const { return height_; }
@@ -72,11 +78,11 @@ class FontAtlas {
     void pack(std::vector<Bitmap>& bitmaps);
     uint64_t cacheKey() const;
     bool readCache(const std::string& path, uint64_t key);
-    void writeCache(const std::string& path, uint64_t key) const;
 
     FontFace faces_[2];
     int width_ = 1024, height_ = 0;
     std::vector<uint8_t> pixels_;
+    bool builtFresh_ = false;
 };
 
 } // namespace sky

@@ -39,7 +39,8 @@ std::unique_ptr<Renderer> Renderer::create(const Desc& desc, std::string& error)
 
 bool GlRenderer::create(const Desc& desc, std::string& error) {
     if (!contextIsEnough(error)) return false;
-    if (!atlas_.build(desc.fontRegular, desc.fontBold, error, desc.glyphCache)) return false;
+    if (!atlas_.build(desc.fontRegular, desc.fontBold, error, desc.glyphCache, desc.glyphAtlasPrebuilt))
+        return false;
     quality_ = desc.quality != Quality::Auto ? desc.quality
                : softwareRenderer()          ? Quality::Low
                                              : Quality::High;

@@ -40,10 +40,11 @@ class Renderer {
         Quality quality = Quality::Auto;
         std::string fontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
         std::string fontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-        int shadowMapSize = 2048; // per cascade
-        int msaaSamples = 4;      // at high quality; 0 for none; capped at what the GPU offers
-        std::string glyphCache;   // file that keeps the built glyph atlas between runs; "" for none
-        bool timePasses = false;  // waits for the GPU after every pass to time it (benchmarks only)
+        int shadowMapSize = 2048;       // per cascade
+        int msaaSamples = 4;            // at high quality; 0 for none; capped at what the GPU offers
+        std::string glyphCache;         // file that keeps the built glyph atlas between runs; "" for none
+        std::string glyphAtlasPrebuilt; // the build's atlas, read only, tried after the cache; "" for none
+        bool timePasses = false;        // waits for the GPU after every pass to time it (benchmarks only)
         // The default framebuffer always has the viewport's size (a window's, not a hidden one's): a frame
         // without multisampling is then drawn straight into it, with no copy.
         bool windowSized = false;

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "engine/render/FontAtlas.h"
 #include "engine/render/TextLayout.h"
@@ -12,14 +15,15 @@
 namespace sky::test {
 namespace {
 
+const std::string kRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const std::string kBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
 // Building the atlas takes a moment; all text tests share one.
 const FontAtlas& atlas() {
     static FontAtlas* a = [] {
         auto* built = new FontAtlas;
         std::string error;
-        if (!built->build("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                          "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", error))
-            ADD_FAILURE() << error;
+        if (!built->build(kRegular, kBold, error)) ADD_FAILURE() << error;
         return built;
     }();
     return *a;
@@ -37,31 +41,108 @@ Ink inkOf(const TextBlock& b) {
     return ink;
 }
 
+std::string tempFile(const std::string& name) {
+    return ::testing::TempDir() + "/" + name + "-" + std::to_string(::getpid()) + ".bin";
+}
+
+std::string bytesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The same texture and the same glyphs, in both faces, as an atlas built from the fonts.
+void expectSameAtlas(const FontAtlas& got) {
+    EXPECT_EQ(got.height(), atlas().height());
+    EXPECT_TRUE(got.pixels() == atlas().pixels());
+    for (bool bold : {false, true})
+        for (uint32_t cp :
+             {uint32_t(' '), uint32_t('A'), uint32_t('g'), 0xE9u, 0x2026u, 0x4E2Du /* not in it */}) {
+            const GlyphInfo& a = atlas().face(bold).glyph(cp);
+            const GlyphInfo& b = got.face(bold).glyph(cp);
+            EXPECT_EQ(a.uvMin, b.uvMin) << cp;
+            EXPECT_EQ(a.size, b.size) << cp;
+            EXPECT_EQ(a.advance, b.advance) << cp;
+            EXPECT_EQ(a.index, b.index) << cp;
+        }
+}
+
 TEST(FontAtlas, ACachedAtlasIsTheSameAsABuiltOneAndABadCacheIsRebuilt) {
-    const std::string regular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    const std::string bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-    std::string cache = ::testing::TempDir() + "/glyphs-" + std::to_string(::getpid()) + ".bin";
+    std::string cache = tempFile("glyphs");
     std::remove(cache.c_str());
     std::string error;
     FontAtlas first, second;
-    ASSERT_TRUE(first.build(regular, bold, error, cache)) << error;
-    ASSERT_TRUE(second.build(regular, bold, error, cache)) << error;
-    EXPECT_EQ(second.pixels(), atlas().pixels());
-    EXPECT_EQ(second.height(), atlas().height());
-    for (uint32_t cp : {uint32_t('A'), uint32_t('g'), 0xE9u, 0x2026u, 0x4E2Du /* not in the atlas */}) {
-        const GlyphInfo& a = atlas().face(true).glyph(cp);
-        const GlyphInfo& b = second.face(true).glyph(cp);
-        EXPECT_EQ(a.uvMin, b.uvMin) << cp;
-        EXPECT_EQ(a.size, b.size) << cp;
-        EXPECT_EQ(a.advance, b.advance) << cp;
-        EXPECT_EQ(a.index, b.index) << cp;
-    }
+    ASSERT_TRUE(first.build(kRegular, kBold, error, cache)) << error;
+    EXPECT_TRUE(first.builtFresh());
+    ASSERT_TRUE(second.build(kRegular, kBold, error, cache)) << error;
+    EXPECT_FALSE(second.builtFresh());
+    expectSameAtlas(second);
     // A cut-off or foreign file is not trusted: the atlas is built again and the cache rewritten.
     std::ofstream(cache, std::ios::binary | std::ios::trunc) << "SKYGLYF1 truncated";
     FontAtlas third;
-    ASSERT_TRUE(third.build(regular, bold, error, cache)) << error;
-    EXPECT_EQ(third.pixels(), atlas().pixels());
+    ASSERT_TRUE(third.build(kRegular, kBold, error, cache)) << error;
+    EXPECT_TRUE(third.builtFresh());
+    expectSameAtlas(third);
     EXPECT_GT(std::filesystem::file_size(cache), third.pixels().size());
+    std::remove(cache.c_str());
+}
+
+// The atlas the build wrote beside the game spares a first start (empty cache) from drawing the glyphs.
+TEST(FontAtlas, TheBuildsAtlasIsReadOnAFirstStart) {
+    std::string cache = tempFile("first-start");
+    std::remove(cache.c_str());
+    std::string error;
+    FontAtlas a;
+    ASSERT_TRUE(a.build(kRegular, kBold, error, cache, SKYPORT_GLYPH_ATLAS)) << error;
+    EXPECT_FALSE(a.builtFresh());
+    expectSameAtlas(a);
+}
+
+// Offsets into the file, past magic, key, width, height and the regular face's glyph count.
+constexpr size_t kKeyAt = 8, kFirstGlyphAt = 28;
+
+struct Damage {
+    const char* what;
+    void (*apply)(std::string& bytes);
+};
+
+// A prebuilt atlas that is cut, foreign, made from other fonts or tampered with is passed over without a
+// trace: the atlas is built, the user's cache written, and the prebuilt file left exactly as it was.
+TEST(FontAtlas, ADamagedOrForeignPrebuiltAtlasIsPassedOver) {
+    const std::string good = bytesOf(SKYPORT_GLYPH_ATLAS);
+    ASSERT_GT(good.size(), atlas().pixels().size());
+    const Damage damages[] = {
+        {"cut in half", [](std::string& b) { b.resize(b.size() / 2); }},
+        {"not an atlas", [](std::string& b) { b.assign(b.size(), 'x'); }},
+        {"made from other fonts", [](std::string& b) { b[kKeyAt] = char(b[kKeyAt] ^ 1); }},
+        {"a glyph outside the font",
+         [](std::string& b) {
+             int32_t huge = 1 << 30;
+             std::memcpy(&b[kFirstGlyphAt + 4 + offsetof(GlyphInfo, index)], &huge, sizeof huge);
+         }},
+        // Read half-way before it fails: nothing of what was read may stay behind.
+        {"an extra character and cut",
+         [](std::string& b) {
+             uint32_t cp = 0x4E2D;
+             std::memcpy(&b[kFirstGlyphAt], &cp, sizeof cp);
+             b.pop_back();
+         }},
+    };
+    std::string prebuilt = tempFile("prebuilt"), cache = tempFile("cache");
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        std::string bad = good;
+        d.apply(bad);
+        std::ofstream(prebuilt, std::ios::binary | std::ios::trunc) << bad;
+        std::remove(cache.c_str());
+        std::string error;
+        FontAtlas a;
+        ASSERT_TRUE(a.build(kRegular, kBold, error, cache, prebuilt)) << error;
+        EXPECT_TRUE(a.builtFresh());
+        expectSameAtlas(a);
+        EXPECT_EQ(bytesOf(prebuilt), bad);
+        EXPECT_TRUE(std::filesystem::exists(cache));
+    }
+    std::remove(prebuilt.c_str());
     std::remove(cache.c_str());
 }
 

@@ -13,6 +13,18 @@ namespace {
 // across, loses nothing seen in low detail. Angles in radians of the view per unit of the vertical field.
 constexpr float kBevelPixels = 1.0f, kRoundPixels = 12.0f, kReferenceLines = 720;
 
+// How far a caster's shadow can fall: along the sun's rays down to the ground (below the lowest street, to
+// be safe), and never farther than the shadow maps reach toward the sun.
+constexpr float kGroundBelow = 5, kLongestShadow = 250;
+
+// Whether anything of the caster's shadow can fall inside the view: the caster's sphere swept along the
+// sun's rays down to the ground meets the view volume.
+bool shadowMayShow(const SceneItem& it, Vec3 travel, const Frustum& view) {
+    float height = it.center.y + it.radius + kGroundBelow;
+    float length = travel.y < -0.05f ? std::min(height / -travel.y, kLongestShadow) : kLongestShadow;
+    return view.intersectsCapsule(it.center, it.center + travel * std::max(length, 0.0f), it.radius);
+}
+
 int slotFor(const SceneItem& it, float distance, float pixelsPerMetreAtOne) {
     float pixelsPerMetre = pixelsPerMetreAtOne / std::max(distance, 1e-3f);
     switch (it.shape) {
@@ -49,16 +61,24 @@ void DrawPlanner::plan(const SceneSnapshot& scene, const ShadowSetup* shadows, D
     out.blended = {};
     out.shadowInstances = 0;
     const auto& items = scene.items;
-    if (shadows)
+    if (shadows) {
+        // A caster counts when its shadow can reach the view and it lies in the cascade's map.
+        Vec3 travel = -shadows->toSun;
+        Frustum view(scene.camera.viewProjection);
+        casters_.clear();
+        for (int i = 0; i < int(items.size()); ++i)
+            if (items[i].caster && (!scene.hasCamera || shadowMayShow(items[i], travel, view)))
+                casters_.push_back(i);
         for (int c = 0; c < kCascades; ++c) {
             Frustum f(shadows->cascades[c].viewProjection);
-            for (int i = 0; i < int(items.size()); ++i)
-                if (items[i].caster && f.intersectsSphere(items[i].center, items[i].radius))
+            for (int i : casters_)
+                if (f.intersectsSphere(items[i].center, items[i].radius))
                     buckets_[lowDetailSlot(items[i].shape)].push_back({0, i});
             size_t before = out.instances.size();
             emit(scene, out.shadow[c], out);
             out.shadowInstances += int(out.instances.size() - before);
         }
+    }
     if (!scene.hasCamera) return;
     Frustum view(scene.camera.viewProjection);
     Vec3 eye = scene.camera.position;

@@ -1,5 +1,7 @@
 #include "engine/render/Frustum.h"
 
+#include <algorithm>
+
 namespace sky {
 
 Frustum::Frustum(const Mat4& m) {
@@ -13,6 +15,12 @@ Frustum::Frustum(const Mat4& m) {
 bool Frustum::intersectsSphere(Vec3 c, float r) const {
     for (auto& p : planes_)
         if (glm::dot(Vec3(p), c) + p.w < -r) return false;
+    return true;
+}
+
+bool Frustum::intersectsCapsule(Vec3 a, Vec3 b, float r) const {
+    for (auto& p : planes_)
+        if (std::max(glm::dot(Vec3(p), a), glm::dot(Vec3(p), b)) + p.w < -r) return false;
     return true;
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "SceneBuilders.h"
@@ -237,20 +238,31 @@ TEST_F(PlanFixture, CullsWhatTheCameraCannotSeeAndSortsEachPass) {
         EXPECT_EQ(r[int(Shape::Box)].count, 0) << "no shadow pass was asked for";
 }
 
-TEST_F(PlanFixture, ShadowPassesTakeCastersOutsideTheViewButNotNonCasters) {
+// The sun low in the east, its rays travelling west (-x): a box east of the view throws its shadow across
+// the view, one west of it throws its shadow away from it.
+TEST_F(PlanFixture, ShadowPassesTakeCastersWhoseShadowCanReachTheViewButNotNonCasters) {
     add(Shape::Box, {0, 0, -5});
-    add(Shape::Box, {10, 0, -10}); // out of the view, yet its shadow can fall into it
+    add(Shape::Box, {10, 0, -10});  // out of the view, yet its shadow falls into it
+    add(Shape::Box, {-12, 0, -10}); // out of the view, its shadow falling farther out
     MeshRenderer m = mesh(Shape::Cylinder, Vec3(1), Vec3(1));
     m.castShadow = false;
     addMesh(w, root, "NoCast", Vec3(0, 0, -5), m);
     w.commit(root);
     collectScene(w, 1, scene);
-    ShadowSetup shadows = fitShadowCascades(scene.camera, Vec3(0, -1, 0.2f), 1024);
+    ShadowSetup shadows = fitShadowCascades(scene.camera, Vec3(-1, -0.5f, 0), 1024);
     planner.plan(scene, &shadows, plan);
     EXPECT_EQ(plan.opaque[int(Shape::Box)].count, 1);
-    EXPECT_EQ(plan.shadow[0][lowDetailSlot(Shape::Box)].count, 2) << "casters drawn in low detail";
-    EXPECT_EQ(plan.shadow[0][lowDetailSlot(Shape::Cylinder)].count, 0);
+    std::vector<float> xs;
+    for (int c = 0; c < kCascades; ++c) {
+        const DrawRange& r = plan.shadow[c][lowDetailSlot(Shape::Box)];
+        for (int i = r.first; i < r.first + r.count; ++i)
+            xs.push_back(plan.instances[size_t(i)].model[3].x);
+    }
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    EXPECT_EQ(xs, (std::vector<float>{0, 10})) << "casters drawn in low detail, the west box left out";
     EXPECT_EQ(plan.shadow[0][int(Shape::Box)].count, 0);
+    EXPECT_EQ(plan.shadow[0][lowDetailSlot(Shape::Cylinder)].count, 0);
     EXPECT_EQ(plan.opaque[int(Shape::Cylinder)].count, 1);
 }
 

@@ -191,23 +191,12 @@ void main() {} // depth only
 )";
 }
 
+// The sky is a grid over the screen at the far plane. Its gradient and the glow round the sun change
+// slowly across the view, so they are worked out at the grid's corners and blended; only the small sun
+// disc is worked out for each pixel, along the exact view ray (which is linear across the screen).
 std::string skyVertex() {
-    return R"(
-out vec2 vNdc;
-void main() {
-    // One triangle over the whole screen, at the far plane so geometry already drawn hides it.
-    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    vNdc = p;
-    gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-}
-
-std::string skyFragment() {
-    return std::string("precision highp float;\n") + kEncode + R"(
-in vec2 vNdc;
-layout(location = 0) out vec4 fragColor;
-
+    return "const int kColumns = " + std::to_string(kSkyColumns) +
+           ";\nconst int kRows = " + std::to_string(kSkyRows) + ";\n" + kEncode + R"(
 uniform vec3 uForward;
 uniform vec3 uRight; // scaled by the half-width of the view at distance 1
 uniform vec3 uUp;    // scaled by the half-height
@@ -215,15 +204,38 @@ uniform vec3 uHorizon;
 uniform vec3 uTop;
 uniform vec3 uToSun;
 uniform vec3 uSunColor;
+out vec3 vRay;
+out vec3 vColor; // encoded
 
 void main() {
-    vec3 dir = normalize(uForward + uRight * vNdc.x + uUp * vNdc.y);
+    const int corner[6] = int[6](0, 1, 2, 2, 1, 3);
+    int cell = gl_VertexID / 6, c = corner[gl_VertexID % 6];
+    vec2 at = vec2(float(cell % kColumns + c % 2), float(cell / kColumns + c / 2));
+    vec2 ndc = at / vec2(float(kColumns), float(kRows)) * 2.0 - 1.0;
+    vRay = uForward + uRight * ndc.x + uUp * ndc.y;
+    vec3 dir = normalize(vRay);
     float up = clamp(dir.y, 0.0, 1.0);
     vec3 color = mix(uHorizon, uTop, smoothstep(0.0, 0.65, pow(up, 0.8)));
-    // A soft glow around the sun and a small bright disc.
-    float toward = max(dot(dir, uToSun), 0.0);
-    color += uSunColor * (0.18 * pow(toward, 10.0) + 1.5 * smoothstep(0.9992, 0.9996, toward));
-    fragColor = vec4(encode(color), 1.0);
+    color += uSunColor * (0.18 * pow(max(dot(dir, uToSun), 0.0), 10.0)); // a soft glow around the sun
+    vColor = encode(color);
+    gl_Position = vec4(ndc, 1.0, 1.0); // at the far plane, so geometry already drawn hides it
+}
+)";
+}
+
+std::string skyFragment() {
+    return R"(
+precision highp float;
+in vec3 vRay;
+in vec3 vColor;
+layout(location = 0) out vec4 fragColor;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+
+void main() {
+    float toward = dot(normalize(vRay), uToSun);
+    vec3 disc = uSunColor * (1.5 * smoothstep(0.9992, 0.9996, toward)); // the small bright sun itself
+    fragColor = vec4(min(vColor + disc, 1.0), 1.0);
 }
 )";
 }

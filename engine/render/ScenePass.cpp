@@ -170,7 +170,7 @@ int ScenePass::drawSky(const SceneSnapshot& scene) {
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glBindVertexArray(emptyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, 6 * shaders::kSkyColumns * shaders::kSkyRows);
     glDepthMask(GL_TRUE);
     return 1;
 }

@@ -12,6 +12,7 @@ std::string meshVertex();
 std::string meshFragment(int shadowTaps);
 std::string shadowVertex();
 std::string shadowFragment();
+inline constexpr int kSkyColumns = 16, kSkyRows = 12; // the sky's grid over the screen
 std::string skyVertex();
 std::string skyFragment();
 std::string uiVertex();

@@ -42,10 +42,10 @@ std::string FrameStats::line(const std::string& extra) const {
     std::snprintf(
         buf, sizeof buf,
         "frames=%zu cpu_ms=%.3f p50_cpu_ms=%.3f p90_cpu_ms=%.3f p99_cpu_ms=%.3f max_cpu_ms=%.3f fps=%.1f "
-        "p99_frame_ms=%.3f peak_mb=%.1f",
+        "p50_frame_ms=%.3f p99_frame_ms=%.3f max_frame_ms=%.3f peak_mb=%.1f",
         cpu_.count, cpu_.mean(), cpu_.percentile(0.5), cpu_.percentile(0.9), cpu_.percentile(0.99),
-        cpu_.percentile(1), meanInterval > 0 ? 1000.0 / meanInterval : 0.0, interval_.percentile(0.99),
-        peakMemoryMb());
+        cpu_.percentile(1), meanInterval > 0 ? 1000.0 / meanInterval : 0.0, interval_.percentile(0.5),
+        interval_.percentile(0.99), interval_.percentile(1), peakMemoryMb());
     return extra.empty() ? buf : std::string(buf) + " " + extra;
 }
 

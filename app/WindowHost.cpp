@@ -414,15 +414,19 @@ bool WindowApp::tick(double dt) {
     if (input.horn && !hornWasDown_) game_.sound().play(Sound::Horn);
     hornWasDown_ = input.horn;
 
+    uint64_t loadsBefore = game_.engine().sceneLoads();
     game_.frame(dt);
     if (!game_.engine().fatalError().empty()) {
         std::fprintf(stderr, "%s\n", game_.engine().fatalError().c_str());
         return false;
     }
     audio_.setMasterVolume(settings.audioVolume);
-    draw();
+    // A frame that loaded a scene has spent its time building it: the last picture stays up and the new
+    // scene is first drawn on the next frame, so no frame takes both the load and a draw.
+    bool loaded = game_.engine().sceneLoads() != loadsBefore && firstFrameMs_ >= 0;
+    if (!loaded) draw();
     auto t1 = std::chrono::steady_clock::now();
-    SDL_GL_SwapWindow(window_);
+    if (!loaded) SDL_GL_SwapWindow(window_);
     using Ms = std::chrono::duration<double, std::milli>;
     if (firstFrameMs_ < 0) firstFrameMs_ = Ms(std::chrono::steady_clock::now() - processStart()).count();
     stats_.record(Ms(t1 - t0).count(), lastTick_.time_since_epoch().count() ? Ms(t0 - lastTick_).count() : 0);

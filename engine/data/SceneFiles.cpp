@@ -133,11 +133,45 @@ const SceneFiles::Document& SceneFiles::read(const std::string& path) {
     return *slot;
 }
 
-std::string SceneFiles::loadFile(Engine& engine, const std::string& path) {
-    // Files are read fresh for every load (an edited scene shows on its next load); a prefab used many
-    // times in one scene is read once.
+void SceneFiles::prepare(std::string_view name) {
     cache_.clear();
     files_.clear();
+    preparedPath_ = root_ + "/" + std::string(name) + ".json";
+    const Document& doc = read(preparedPath_);
+    if (doc.error.empty()) readPrefabsOf(doc.node, 0);
+    preparedCache_ = std::move(cache_);
+    preparedFiles_ = std::move(files_);
+    cache_.clear();
+    files_.clear();
+}
+
+void SceneFiles::readPrefabsOf(const JsonNode& node, int chain) {
+    if (chain > kMaxPrefabChain) return; // the load reports the loop
+    if (const JsonNode* prefab = node.find("prefab");
+        prefab && prefab->kind == JsonNode::Kind::String && isPrefabName(prefab->text)) {
+        std::string path = root_ + "/prefabs/" + prefab->text + ".json";
+        bool fresh = !cache_.count(path);
+        const Document& doc = read(path);
+        if (fresh && doc.error.empty()) readPrefabsOf(doc.node, chain + 1);
+    }
+    for (const JsonNode& item : node.items)
+        readPrefabsOf(item, chain);
+    for (const JsonField& f : node.fields)
+        readPrefabsOf(f.value, chain);
+}
+
+std::string SceneFiles::loadFile(Engine& engine, const std::string& path) {
+    // Files are read fresh for every load (an edited scene shows on its next load), unless this scene was
+    // prepared just before; a prefab used many times in one scene is read once.
+    cache_.clear();
+    files_.clear();
+    if (path == preparedPath_) {
+        cache_ = std::move(preparedCache_);
+        files_ = std::move(preparedFiles_);
+    }
+    preparedPath_.clear();
+    preparedCache_.clear();
+    preparedFiles_.clear();
     const Document& doc = read(path);
     if (!doc.error.empty()) return doc.error;
     Load load{ParseContext(engine, files_), {}, {}, {}};
@@ -157,15 +191,17 @@ std::string SceneFiles::loadFile(Engine& engine, const std::string& path) {
     if (!ctx.failed()) ctx.resolveReferences();
     if (!ctx.failed()) ctx.runLate();
     World& w = engine.world();
+    std::string error = ctx.failed() ? ctx.error() : "";
     if (ctx.failed()) {
         for (ObjectId r : roots)
             w.destroy(r);
         w.flushDestroyed();
-        return ctx.error();
+    } else {
+        for (ObjectId r : roots)
+            if (w.get(r)) w.commit(r);
     }
-    for (ObjectId r : roots)
-        if (w.get(r)) w.commit(r);
-    return "";
+    cache_.clear(); // the parsed files are not needed once the objects are made
+    return error;
 }
 
 bool SceneFiles::collect(Load& load, const JsonNode& node, Keys& out, const std::string& where, int chain) {

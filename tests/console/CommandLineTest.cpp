@@ -12,6 +12,7 @@ TEST(CommandLine, EveryValueOptionTakesBothForms) {
                                                                   {"--seed", "11"},
                                                                   {"--fps", "30"},
                                                                   {"--msaa", "2"},
+                                                                  {"--quality", "high"},
                                                                   {"--window", "800x600"},
                                                                   {"--ads-app-key", "K"},
                                                                   {"--ads-interstitial-id", "I"},
@@ -33,6 +34,7 @@ TEST(CommandLine, EveryValueOptionTakesBothForms) {
         EXPECT_EQ(o.seed, 11u);
         EXPECT_EQ(o.fpsCap, 30);
         EXPECT_EQ(o.msaa, 2);
+        EXPECT_EQ(o.quality, 'h');
         EXPECT_EQ(o.width, 800);
         EXPECT_EQ(o.height, 600);
         EXPECT_EQ(o.settings.ads.appKey, "K");
@@ -54,6 +56,7 @@ TEST(CommandLine, MistakesSayWhatIsWrongAndNeverShowASecret) {
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--fullscreen="}, "--fullscreen takes no value"},
         {{"--fps=0"}, "--fps needs a number from 1 to 1000, not \"0\""},
+        {{"--quality", "medium"}, "--quality needs low or high, not \"medium\""},
         {{"--ads-app-key"}, "--ads-app-key needs a value"},
         {{"--ads-app-keys=SECRET"}, "unknown option \"--ads-app-keys\""},
         {{"--ads-interstitial-id="}, "--ads-interstitial-id needs a value, not an empty one"},

@@ -58,6 +58,8 @@ TEST(FrameStats, PercentilesOfAPartlyFilledWindow) {
     EXPECT_EQ(f["p99_cpu_ms"], 99);
     EXPECT_EQ(f["max_cpu_ms"], 100);
     EXPECT_EQ(f["p99_frame_ms"], 99);
+    EXPECT_EQ(f["p50_frame_ms"], 51);
+    EXPECT_EQ(f["max_frame_ms"], 100);
     EXPECT_NEAR(f["cpu_ms"], 50.5, 1e-9);
 }
 

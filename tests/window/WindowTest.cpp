@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <map>
 
 #include <filesystem>
 #include <fstream>
@@ -154,6 +155,38 @@ TEST(Window, TheGameplaySceneDrawsThroughEachOfItsCameras) {
         << "the yellow bus fills the middle of the driving view, seen from behind";
     EXPECT_GT(difference(driving, boarding), 0.08f) << "the park camera shows another view";
     EXPECT_GT(difference(boarding, departure), 0.08f) << "and so does the aircraft camera";
+    fs::remove_all(dir);
+}
+
+// The software renderer takes the low quality by itself; asked for high, it draws the full look. Both show
+// the same picture of the same moment, apart from the antialiased edges and the softer shadows.
+TEST(Window, BothQualitiesShowTheSamePictureAndStatsSayWhichIsInUse) {
+    fs::path dir = fs::path(::testing::TempDir()) / ("skyport-window-quality-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::map<std::string, Image> shots;
+    for (std::string quality : {"", "low", "high"}) {
+        std::string name = quality.empty() ? "auto" : quality;
+        std::string script =
+            "set CurrentLevel 1\nset CurrentBus 1\nwait 1.2\nload MainGameScene\nframes 150\n"
+            "press HelpOKBtn\nframes 30\nshot " +
+            (dir / (name + ".png")).string() + "\nstats\n";
+        std::ofstream(dir / "script.txt") << script;
+        std::vector<std::string> args = {
+            "--script",   (dir / "script.txt").string(),     "--window", "640x360",
+            "--data-dir", (dir / ("data-" + name)).string(), "--seed",   "3"};
+        if (!quality.empty()) args.insert(args.end(), {"--quality", quality});
+        ProcessResult r = runGame(args, "");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        auto lines = r.outLines();
+        ASSERT_EQ(lines.size(), 9u) << r.out << r.err;
+        EXPECT_NE(lines[8].find(std::string(" quality=") + (name == "high" ? "high" : "low")),
+                  std::string::npos)
+            << name << ": " << lines[8];
+        shots[name] = readPng(dir / (name + ".png"));
+        EXPECT_GT(spread(shots[name]), 0.5f) << name << " is not blank";
+    }
+    EXPECT_EQ(difference(shots["auto"], shots["low"]), 0) << "the software renderer picks low by itself";
+    EXPECT_LT(difference(shots["low"], shots["high"]), 0.04f) << "the look holds";
     fs::remove_all(dir);
 }
 

@@ -69,7 +69,7 @@ void main() { fragColor = vec4(vColor, 1.0); }
         glDisable(GL_BLEND);
         program_.use();
         program_.set(viewProjection_, snapshot_.camera.viewProjection);
-        for (const ShapeRanges* ranges : {&plan_.opaque, &plan_.blended})
+        for (const ShapeRanges* ranges : {&plan_.opaque, &plan_.opaqueUnlit, &plan_.blended})
             for (int s = 0; s < kMeshSlots; ++s)
                 if ((*ranges)[s].count > 0)
                     meshes_.draw(s, instances_, (*ranges)[s].first, (*ranges)[s].count);

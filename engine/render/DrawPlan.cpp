@@ -54,10 +54,24 @@ void DrawPlanner::emit(const SceneSnapshot& scene, ShapeRanges& ranges, DrawPlan
     }
 }
 
-void DrawPlanner::plan(const SceneSnapshot& scene, const ShadowSetup* shadows, DrawPlan& out) {
+namespace {
+bool reachedByALamp(const SceneItem& it, const PickedLights* lights) {
+    if (!lights) return true;
+    for (int i = 0; i < lights->count; ++i) {
+        const LightSource& l = lights->lights[size_t(i)];
+        float r = it.radius + l.range;
+        if (glm::dot(l.position - it.center, l.position - it.center) < r * r) return true;
+    }
+    return false;
+}
+} // namespace
+
+void DrawPlanner::plan(const SceneSnapshot& scene, const ShadowSetup* shadows, DrawPlan& out,
+                       const PickedLights* lights) {
     out.instances.clear();
     out.shadow = {};
     out.opaque = {};
+    out.opaqueUnlit = {};
     out.blended = {};
     out.shadowInstances = 0;
     const auto& items = scene.items;
@@ -85,16 +99,27 @@ void DrawPlanner::plan(const SceneSnapshot& scene, const ShadowSetup* shadows, D
     float pixelsPerMetreAtOne =
         kReferenceLines / (2 * std::tan(glm::radians(scene.camera.fieldOfView) * 0.5f));
     std::array<float, kMeshSlots> farthest{};
+    unlit_.clear();
     for (bool blended : {false, true}) {
         for (int i = 0; i < int(items.size()); ++i) {
             const SceneItem& it = items[i];
             if (it.blended != blended || !view.intersectsSphere(it.center, it.radius)) continue;
+            if (!blended && !reachedByALamp(it, lights)) {
+                unlit_.push_back(i);
+                continue;
+            }
             float d2 = glm::dot(it.center - eye, it.center - eye);
             int slot = slotFor(it, std::sqrt(d2), pixelsPerMetreAtOne);
             buckets_[slot].push_back({blended ? -d2 : d2, i});
             if (blended) farthest[slot] = std::max(farthest[slot], d2);
         }
         emit(scene, blended ? out.blended : out.opaque, out);
+        if (blended) continue;
+        for (int i : unlit_) {
+            float d2 = glm::dot(items[i].center - eye, items[i].center - eye);
+            buckets_[slotFor(items[i], std::sqrt(d2), pixelsPerMetreAtOne)].push_back({d2, i});
+        }
+        emit(scene, out.opaqueUnlit, out);
     }
     for (int s = 0; s < kMeshSlots; ++s)
         out.blendedOrder[s] = s;

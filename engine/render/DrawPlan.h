@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/render/MeshData.h"
+#include "engine/render/PointLights.h"
 #include "engine/render/SceneSnapshot.h"
 #include "engine/render/ShadowCascades.h"
 
@@ -18,6 +19,7 @@ struct DrawPlan {
     std::vector<MeshInstance> instances;
     std::array<ShapeRanges, kCascades> shadow;  // casters touching each shadow map, in low detail
     ShapeRanges opaque;                         // near to far, so hidden pixels are rejected early
+    ShapeRanges opaqueUnlit;                    // the same, for what none of the frame's lamps reaches
     ShapeRanges blended;                        // far to near
     std::array<int, kMeshSlots> blendedOrder{}; // slots by their farthest blended instance, far first
     int shadowInstances = 0;
@@ -27,8 +29,11 @@ struct DrawPlan {
 // detail would be less than a pixel or so. Keeps its scratch space between frames.
 class DrawPlanner {
   public:
-    // `shadows` null: no shadow maps this frame.
-    void plan(const SceneSnapshot& scene, const ShadowSetup* shadows, DrawPlan& out);
+    // `shadows` null: no shadow maps this frame. With `lights`, opaque meshes out of reach of all of them go
+    // to opaqueUnlit, which is drawn without the lamps' loop: per draw, not per pixel, so even a software
+    // renderer skips it.
+    void plan(const SceneSnapshot& scene, const ShadowSetup* shadows, DrawPlan& out,
+              const PickedLights* lights = nullptr);
 
   private:
     struct Entry {
@@ -39,6 +44,7 @@ class DrawPlanner {
     void emit(const SceneSnapshot& scene, ShapeRanges& ranges, DrawPlan& out);
     std::array<std::vector<Entry>, kMeshSlots> buckets_;
     std::vector<int> casters_; // items whose shadow can fall in the view
+    std::vector<int> unlit_;   // opaque items no lamp reaches
 };
 
 } // namespace sky

@@ -66,11 +66,11 @@ const ShadowSetup* GlRenderer::prepareScene(const World& world, Vec2 viewport) {
     const Environment& env = snapshot_.environment;
     bool shadows = snapshot_.hasCamera && env.shadows && env.sunIntensity > 0;
     if (shadows) shadowSetup_ = fitShadowCascades(snapshot_.camera, env.sunDirection, scene_.shadowMapSize());
-    planner_.plan(snapshot_, shadows ? &shadowSetup_ : nullptr, plan_);
     // Lights are judged from a little ahead of the camera, where the picture is, not behind it.
     const CameraView& cam = snapshot_.camera;
     lightPicker_.pick(snapshot_.lights, cam.position + cam.forward * kLightFocusAhead, lights_);
     lights_.keepVisible(Frustum(cam.viewProjection));
+    planner_.plan(snapshot_, shadows ? &shadowSetup_ : nullptr, plan_, &lights_);
     scene_.upload(plan_);
     return shadows ? &shadowSetup_ : nullptr;
 }
@@ -103,7 +103,7 @@ bool GlRenderer::drawScene(const World& world, Vec2 viewport) {
     if (snapshot_.hasCamera) stats_.drawCalls += scene_.drawBlended(plan_);
     mark(RenderPass::Blended);
     for (int s = 0; s < kMeshSlots; ++s)
-        stats_.meshesDrawn += plan_.opaque[s].count + plan_.blended[s].count;
+        stats_.meshesDrawn += plan_.opaque[s].count + plan_.opaqueUnlit[s].count + plan_.blended[s].count;
     return true;
 }
 

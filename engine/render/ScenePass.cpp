@@ -147,7 +147,11 @@ int ScenePass::drawOpaque(const SceneSnapshot& scene, const DrawPlan& plan, cons
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
-    return drawRanges(plan.opaque, &mesh, mu.keepNormals);
+    int calls = drawRanges(plan.opaque, &mesh, mu.keepNormals);
+    mesh.set(mu.lightCount, 0);
+    calls += drawRanges(plan.opaqueUnlit, &mesh, mu.keepNormals);
+    mesh.set(mu.lightCount, lights.count); // the blended meshes are lit by all
+    return calls;
 }
 
 int ScenePass::drawSky(const SceneSnapshot& scene) {

@@ -266,6 +266,24 @@ TEST_F(PlanFixture, ShadowPassesTakeCastersWhoseShadowCanReachTheViewButNotNonCa
     EXPECT_EQ(plan.opaque[int(Shape::Cylinder)].count, 1);
 }
 
+// What no lamp of the frame reaches is drawn apart, without the lamps' loop; without lamps to judge by,
+// everything counts as lit.
+TEST_F(PlanFixture, MeshesNoLampReachesAreDrawnApart) {
+    add(Shape::Box, {0, 0, -5});
+    add(Shape::Box, {0, 0, -40});
+    w.commit(root);
+    collectScene(w, 1, scene);
+    PickedLights lights;
+    lights.count = 1;
+    lights.lights[0] = {Vec3(0, 3, -6), Vec3(1), 6};
+    planner.plan(scene, nullptr, plan, &lights);
+    EXPECT_EQ(depths(plan.opaque[int(Shape::Box)]), (std::vector<float>{5}));
+    EXPECT_EQ(depths(plan.opaqueUnlit[int(Shape::Box)]), (std::vector<float>{40}));
+    planner.plan(scene, nullptr, plan);
+    EXPECT_EQ(depths(plan.opaque[int(Shape::Box)]), (std::vector<float>{5, 40}));
+    EXPECT_EQ(plan.opaqueUnlit[int(Shape::Box)].count, 0);
+}
+
 // Low detail only where the missing detail is under a pixel or so: a bevel of 5 cm is seen at 10 m and
 // not at 100 m, a ball of 1 m is round at 10 m and a few pixels across at 200 m.
 TEST_F(PlanFixture, FarShapesAreDrawnInLowDetailAndNearOnesInFull) {

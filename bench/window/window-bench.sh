@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The game in a 1280x720 window under the software renderer: frame times and draw calls of the
-# animated loading scene and of the gameplay scene driven by the autopilot, time from process start to
-# the first drawn frame, peak memory.
+# The game in a 1280x720 window under the software renderer, at high and at low quality: frame times and
+# draw calls of the animated loading scene and of the gameplay scene driven by the autopilot, time from
+# process start to the first drawn frame, peak memory.
 # Usage: window-bench.sh SKYPORT_BINARY   (starts its own virtual display when DISPLAY is unset)
 set -euo pipefail
 exe=$(realpath "$1")
@@ -26,15 +26,15 @@ wait 5
 stats
 CMDS
 run() {
-  "$exe" --script "$work/script.txt" --window 1280x720 --data-dir "$work/data" --msaa "$1" 2>/dev/null
+  "$exe" --script "$work/script.txt" --window 1280x720 --data-dir "$work/data" --quality "$1" 2>/dev/null
 }
-for msaa in 4 0; do
+for quality in high low; do
   if [ -z "${DISPLAY:-}" ]; then
-    out=$(bash "$here/../../tests/render/run-under-xvfb.sh" bash -c "$(declare -f run); exe='$exe' work='$work' run $msaa")
+    out=$(bash "$here/../../tests/render/run-under-xvfb.sh" bash -c "$(declare -f run); exe='$exe' work='$work' run $quality")
   else
-    out=$(run $msaa)
+    out=$(run $quality)
   fi
-  echo "msaa $msaa first frame:   $(echo "$out" | sed -n 2p | grep -o 'first_frame_ms=[0-9.]*')"
-  echo "msaa $msaa loading scene: $(echo "$out" | sed -n 8p)"
-  echo "msaa $msaa gameplay:      $(echo "$out" | sed -n 15p)"
+  echo "$quality first frame:   $(echo "$out" | sed -n 2p | grep -o 'first_frame_ms=[0-9.]*')"
+  echo "$quality loading scene: $(echo "$out" | sed -n 8p)"
+  echo "$quality gameplay:      $(echo "$out" | sed -n 15p)"
 done

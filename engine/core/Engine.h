@@ -25,9 +25,6 @@ class SceneLoader {
     virtual bool exists(std::string_view name) const = 0;
     // Creates and commits the scene's objects. Returns "" on success, else the whole error message.
     virtual std::string load(Engine& engine, std::string_view name) = 0;
-    // Reads what the scene is made of ahead of its load (a loading screen has time to spare), so that the
-    // load itself only builds. Errors are kept for the load to report.
-    virtual void prepare(std::string_view /*name*/) {}
 };
 
 // Something stepped at the fixed physics rate, on game time (the physics world).
@@ -86,10 +83,6 @@ class Engine : private WorldListener {
     void setSceneLoader(SceneLoader* loader) { loader_ = loader; }
     bool sceneExists(std::string_view name) const { return loader_ && loader_->exists(name); }
     void requestScene(std::string_view name);
-    // See SceneLoader::prepare; nothing happens for a name that is no scene.
-    void prepareScene(std::string_view name) {
-        if (sceneExists(name)) loader_->prepare(name);
-    }
     // The scene requested for the next frame, "" when none is.
     std::string_view requestedScene() const { return scenePending_ ? std::string_view(pendingScene_) : ""; }
     // Loads at once (start-up, tests). Returns false and sets fatalError() when the scene cannot load.

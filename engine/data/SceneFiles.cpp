@@ -133,45 +133,11 @@ const SceneFiles::Document& SceneFiles::read(const std::string& path) {
     return *slot;
 }
 
-void SceneFiles::prepare(std::string_view name) {
-    cache_.clear();
-    files_.clear();
-    preparedPath_ = root_ + "/" + std::string(name) + ".json";
-    const Document& doc = read(preparedPath_);
-    if (doc.error.empty()) readPrefabsOf(doc.node, 0);
-    preparedCache_ = std::move(cache_);
-    preparedFiles_ = std::move(files_);
-    cache_.clear();
-    files_.clear();
-}
-
-void SceneFiles::readPrefabsOf(const JsonNode& node, int chain) {
-    if (chain > kMaxPrefabChain) return; // the load reports the loop
-    if (const JsonNode* prefab = node.find("prefab");
-        prefab && prefab->kind == JsonNode::Kind::String && isPrefabName(prefab->text)) {
-        std::string path = root_ + "/prefabs/" + prefab->text + ".json";
-        bool fresh = !cache_.count(path);
-        const Document& doc = read(path);
-        if (fresh && doc.error.empty()) readPrefabsOf(doc.node, chain + 1);
-    }
-    for (const JsonNode& item : node.items)
-        readPrefabsOf(item, chain);
-    for (const JsonField& f : node.fields)
-        readPrefabsOf(f.value, chain);
-}
-
 std::string SceneFiles::loadFile(Engine& engine, const std::string& path) {
-    // Files are read fresh for every load (an edited scene shows on its next load), unless this scene was
-    // prepared just before; a prefab used many times in one scene is read once.
+    // Files are read fresh for every load (an edited scene shows on its next load); a prefab used many
+    // times in one scene is read once.
     cache_.clear();
     files_.clear();
-    if (path == preparedPath_) {
-        cache_ = std::move(preparedCache_);
-        files_ = std::move(preparedFiles_);
-    }
-    preparedPath_.clear();
-    preparedCache_.clear();
-    preparedFiles_.clear();
     const Document& doc = read(path);
     if (!doc.error.empty()) return doc.error;
     Load load{ParseContext(engine, files_), {}, {}, {}};

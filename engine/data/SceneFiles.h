@@ -40,9 +40,6 @@ class SceneFiles : public SceneLoader {
     SceneFiles(std::string root, const ComponentParsers& parsers);
     bool exists(std::string_view name) const override;
     std::string load(Engine& engine, std::string_view name) override;
-    // Reads and parses the scene's file and every prefab it uses, at any depth, and keeps them for the
-    // scene's next load (only the latest prepared scene is kept).
-    void prepare(std::string_view name) override;
     // Loads one file (a scene or a test fixture) into the engine.
     std::string loadFile(Engine& engine, const std::string& path);
     const std::string& root() const { return root_; }
@@ -70,11 +67,6 @@ class SceneFiles : public SceneLoader {
     std::vector<std::string> files_; // index = JsonNode::file
     // Files read by the load under way, each once however often it is used.
     std::map<std::string, std::unique_ptr<Document>> cache_;
-    // The files read ahead for the scene file `preparedPath_`, with their numbering.
-    std::string preparedPath_;
-    std::map<std::string, std::unique_ptr<Document>> preparedCache_;
-    std::vector<std::string> preparedFiles_;
-    void readPrefabsOf(const JsonNode& node, int chain);
 };
 
 } // namespace sky

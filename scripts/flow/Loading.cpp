@@ -43,9 +43,6 @@ void Loading::LoadText() {
     for (size_t i = 0; i + 1 < steps.size(); ++i)
         if (caption == steps[i]) {
             setText(LoadingText, steps[i + 1]);
-            // Halfway through the wait, the next scene's files are read, so that its first frame only builds
-            // it instead of stalling on the reading too.
-            if (i == 1) prepareScene(Levelname);
             return;
         }
     cancelInvoke("LoadText");

@@ -249,10 +249,6 @@ void Script::loadScene(std::string_view name) const {
     engine_->requestScene(name);
 }
 
-void Script::prepareScene(std::string_view name) const {
-    engine_->prepareScene(name);
-}
-
 const std::string& Script::activeSceneName() const {
     return engine_->activeScene();
 }

@@ -89,8 +89,6 @@ class Script : public Behaviour {
     // Scenes: the load takes effect after the current operation, at the start of the next frame.
     bool sceneExists(std::string_view name) const;
     void loadScene(std::string_view name) const;
-    // Reads the scene's files now, so its later load only builds it (a loading screen's spare time).
-    void prepareScene(std::string_view name) const;
     const std::string& activeSceneName() const;
 
     // Services.

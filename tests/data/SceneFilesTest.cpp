@@ -245,42 +245,6 @@ TEST_F(SceneFixture, APrefabThatUsesItselfIsAnErrorNotAHang) {
     EXPECT_NE(err.find("prefabs nest too deep"), std::string::npos) << err;
 }
 
-// A scene prepared ahead is read then, prefabs inside prefabs included: edits made after that do not
-// reach its next load, which only builds. A load that was not prepared reads the files as they are.
-TEST_F(SceneFixture, APreparedSceneIsReadAheadAndItsNextLoadOnlyBuildsIt) {
-    fs::create_directories(dir / "prefabs/kit");
-    write("prefabs/kit/Wheel.json", R"({"name": "Wheel", "tag": "round"})");
-    write("prefabs/Cart.json", R"({"name": "Cart", "children": [{"name": "W", "prefab": "kit/Wheel"}]})");
-    write("Test.json", R"({"objects": [{"name": "C", "prefab": "Cart"}]})");
-    write("Other.json", R"({"objects": [{"name": "O"}]})");
-    files->prepare("Test");
-    write("prefabs/kit/Wheel.json", R"({"name": "Wheel", "tag": "square"})");
-    write("Test.json", "not json");
-    ASSERT_EQ(files->load(engine, "Test"), "");
-    World& w = engine.world();
-    ASSERT_TRUE(w.find("W"));
-    EXPECT_EQ(w.at(w.find("W")).tag, "round") << "built from what was read ahead";
-    w.destroy(w.find("C"));
-    w.flushDestroyed();
-    std::string err = files->load(engine, "Test");
-    EXPECT_NE(err.find("Test.json"), std::string::npos) << "the next load reads again: " << err;
-
-    // Preparing another scene leaves a load of this one reading the files as they are.
-    write("Test.json", R"({"objects": [{"name": "C", "prefab": "Cart"}]})");
-    files->prepare("Other");
-    ASSERT_EQ(files->load(engine, "Test"), "");
-    EXPECT_EQ(w.at(w.find("W")).tag, "square");
-}
-
-TEST_F(SceneFixture, AFaultInAPreparedSceneIsReportedByItsLoad) {
-    write("prefabs/Bad.json", "{\"name\": \"B\",\n \"position\": [1, 2]}");
-    write("Test.json", R"({"objects": [{"name": "A", "prefab": "Bad"}]})");
-    files->prepare("Test");
-    std::string err = files->load(engine, "Test");
-    EXPECT_NE(err.find("Bad.json:2"), std::string::npos) << err;
-    EXPECT_FALSE(engine.world().find("A")) << "nothing of a failed load stays";
-}
-
 // A component the way physics or the vehicle will add one: a struct with defaults and its table.
 enum class Gear { Park, Drive, Reverse };
 struct Springs {

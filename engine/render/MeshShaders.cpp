@@ -42,9 +42,16 @@ std::string meshPlacement() {
     return kPlacement;
 }
 
-std::string meshVertex() {
-    return std::string(kPlacement) + R"(
+std::string meshVertex(int shadowTaps) {
+    return "#define SHADOW_TAPS " + std::to_string(shadowTaps) + "\n" + kPlacement + R"(
 uniform mat4 uViewProjection;
+#if SHADOW_TAPS > 0
+uniform vec3 uToSun;
+uniform mat4 uShadowMatrix[2];
+uniform vec2 uCascadeTexel;  // metres per texel of each map
+out vec3 vShadow0;           // where the surface is looked up in each shadow map
+out vec3 vShadow1;
+#endif
 uniform float uKeepNormals; // rounded shapes carry exact normals; stretched ones follow their stretch
 
 out vec3 vWorld;
@@ -66,6 +73,15 @@ void main() {
     vec3 axes2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
     vNormal = m * (n / max(axes2, vec3(1e-8)));
     vWorld = world.xyz;
+#if SHADOW_TAPS > 0
+    // Looking up a little off the surface, more where the sun grazes it, keeps lit faces free of acne
+    // without the depth bias that would lift shadows off their casters. Worked out per corner: the maps'
+    // coordinates are linear across a triangle, so the pixels only pick their cascade.
+    vec3 nw = normalize(vNormal);
+    float away = 1.2 + 2.0 * (1.0 - clamp(dot(nw, uToSun), 0.0, 1.0));
+    vShadow0 = (uShadowMatrix[0] * vec4(world.xyz + nw * uCascadeTexel.x * away, 1.0)).xyz * 0.5 + 0.5;
+    vShadow1 = (uShadowMatrix[1] * vec4(world.xyz + nw * uCascadeTexel.y * away, 1.0)).xyz * 0.5 + 0.5;
+#endif
     vAlbedo = mix(iColor.rgb, kHubColor, aPaint);
     vEmissive = iEmissive;
     vAlpha = iColor.a;
@@ -95,10 +111,12 @@ uniform vec2 uFogRange;      // start, end in metres
 
 uniform float uShadows;      // 0 or 1
 uniform highp sampler2DArrayShadow uShadowMap;
-uniform mat4 uShadowMatrix[2];
 uniform vec2 uCascadeEnd;    // view depth where each map ends
-uniform vec2 uCascadeTexel;  // metres per texel of each map
 uniform float uShadowTexelUv;
+#if SHADOW_TAPS > 0
+in vec3 vShadow0;
+in vec3 vShadow1;
+#endif
 
 uniform int uLightCount;                   // point lights picked for this frame
 uniform vec4 uLightPosition[kMaxLights]; // world position, 1 / range
@@ -110,11 +128,7 @@ float sunShadow(vec3 n, float nDotL, float depth) {
 #else
     if (uShadows < 0.5 || depth > uCascadeEnd.y) return 1.0;
     int c = depth > uCascadeEnd.x ? 1 : 0;
-    float texel = c == 0 ? uCascadeTexel.x : uCascadeTexel.y;
-    // Looking up a little off the surface, more where the sun grazes it, keeps lit faces free of acne
-    // without the depth bias that would lift shadows off their casters.
-    vec3 p = vWorld + n * texel * (1.2 + 2.0 * (1.0 - nDotL));
-    vec3 s = (uShadowMatrix[c] * vec4(p, 1.0)).xyz * 0.5 + 0.5;
+    vec3 s = c == 0 ? vShadow0 : vShadow1;
 #if SHADOW_TAPS == 1
     float lit = texture(uShadowMap, vec4(s.xy, float(c), s.z)); // the sampler blends the 2x2 nearest
 #else

@@ -24,8 +24,9 @@ ScenePass::~ScenePass() {
 }
 
 bool ScenePass::create(int shadowMapSize, int shadowTaps, std::string& error) {
-    if (!mesh_[0].build("mesh", shaders::meshVertex(), shaders::meshFragment(0), error) ||
-        !mesh_[1].build("shadowed mesh", shaders::meshVertex(), shaders::meshFragment(shadowTaps), error) ||
+    if (!mesh_[0].build("mesh", shaders::meshVertex(0), shaders::meshFragment(0), error) ||
+        !mesh_[1].build("shadowed mesh", shaders::meshVertex(shadowTaps), shaders::meshFragment(shadowTaps),
+                        error) ||
         !depth_.build("shadow", shaders::shadowVertex(), shaders::shadowFragment(), error) ||
         !sky_.build("sky", shaders::skyVertex(), shaders::skyFragment(), error) ||
         !shadowMap_.create(shadowMapSize, kCascades, error))

@@ -6,7 +6,7 @@ namespace sky::shaders {
 // Sources without the version line (ShaderProgram adds it). They keep to what GLSL ES 3.00 offers.
 // The per-vertex and per-instance inputs every mesh shader shares, and instanceModel()/localPosition().
 std::string meshPlacement();
-std::string meshVertex();
+std::string meshVertex(int shadowTaps); // the same choice as meshFragment's
 // `shadowTaps` 0 leaves out the sun's shadow entirely (a software renderer would run it for every pixel
 // anyway); 1 is one filtered lookup, 9 a 3x3 kernel of them.
 std::string meshFragment(int shadowTaps);

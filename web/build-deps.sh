@@ -41,10 +41,12 @@ emcc --version >/dev/null 2>&1 || die "emcc does not run: $(emcc --version 2>&1 
 
 # apt-get source needs a deb-src entry for the release the machine's deb entries name.
 src_list=/etc/apt/sources.list.d/skyport-web-src.sources
-if ! cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null |
-  grep -qE '^(Types:.*deb-src|deb-src )'; then
+if ! grep -qsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/*.list \
+  /etc/apt/sources.list.d/*.sources; then
   step_start "adding deb-src entries"
-  entries=$(cat /etc/apt/sources.list.d/*.sources 2>/dev/null | sed -n 's/^Types: *deb$/Types: deb-src/; /^Types:/,/^$/p')
+  # Each stanza of binary packages, copied for sources.
+  entries=$(for f in /etc/apt/sources.list.d/*.sources; do [ -f "$f" ] && [ "$f" != "$src_list" ] && cat "$f" && echo; done |
+    awk 'BEGIN { RS = ""; ORS = "\n\n" } /(^|\n)Types: *deb *(\n|$)/ { sub(/Types: *deb */, "Types: deb-src"); print }')
   if [ -z "$entries" ] && [ -f /etc/apt/sources.list ]; then
     entries=$(sed -n 's/^deb \(.*\)$/deb-src \1/p' /etc/apt/sources.list)
     src_list=/etc/apt/sources.list.d/skyport-web-src.list

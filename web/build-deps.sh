@@ -74,6 +74,7 @@ step_start "fetching sources"
 sdl_src=$(fetch libsdl2 libsdl2)
 bullet_src=$(fetch bullet bullet)
 sqlite_src=$(fetch sqlite3 sqlite3)
+gtest_src=$(fetch googletest googletest)
 step_end
 
 if [ ! -f "$deps/lib/libSDL2.a" ]; then
@@ -122,6 +123,52 @@ if [ ! -f "$deps/lib/libsqlite3.a" ]; then
   cp "$out/sqlite3/sqlite3.h" "$out/sqlite3/sqlite3ext.h" "$deps/include/"
   step_end
 fi
+
+if [ ! -f "$deps/lib/libgtest.a" ]; then
+  step_start "GoogleTest"
+  emcmake cmake -S "$gtest_src" -B "$out/googletest" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps" \
+    -Dgtest_disable_pthreads=ON >"$out/googletest.log" 2>&1 || die "configuring GoogleTest failed; see $out/googletest.log"
+  cmake --build "$out/googletest" -j "$jobs" >>"$out/googletest.log" 2>&1 ||
+    die "building GoogleTest failed; see $out/googletest.log"
+  cmake --install "$out/googletest" >>"$out/googletest.log" 2>&1 ||
+    die "installing GoogleTest failed; see $out/googletest.log"
+  step_end
+fi
+
+# The header-only libraries come from the machine's Debian packages, each linked in alone so that the
+# rest of /usr/include (the desktop's SDL and GL headers) stays out of the browser build.
+for h in glm nlohmann stb; do
+  [ -d "/usr/include/$h" ] || die "/usr/include/$h is missing: install the desktop build's packages (make deps)"
+  ln -sfn "/usr/include/$h" "$deps/include/$h"
+done
+
+# Debian's stb package ships the implementations compiled (-lstb); the same for the browser, of the
+# parts the game uses.
+if [ ! -f "$deps/lib/libstb.a" ]; then
+  step_start "stb"
+  mkdir -p "$out/stb"
+  printf '#define STB_%s_IMPLEMENTATION\n#include <stb_%s.h>\n' TRUETYPE truetype IMAGE_WRITE image_write IMAGE image \
+    >"$out/stb/stb.c"
+  emcc -O2 -c "$out/stb/stb.c" -o "$out/stb/stb.o" -isystem "$deps/include/stb" >"$out/stb.log" 2>&1 ||
+    die "compiling stb failed; see $out/stb.log"
+  emar rcs "$deps/lib/libstb.a" "$out/stb/stb.o"
+  step_end
+fi
+
+# How the game's CMake files find the libraries: pkg-config files and package configs of the same names
+# as on the desktop. On the web, <epoxy/gl.h> is web/gles3's header that includes the GLES 3 one.
+mkdir -p "$deps/lib/pkgconfig" "$deps/lib/cmake/glm" "$deps/lib/cmake/nlohmann_json"
+pc() { printf 'Name: %s\nDescription: %s\nVersion: %s\nCflags: %s\nLibs: %s\n' "$@" >"$deps/lib/pkgconfig/$1.pc"; }
+pc bullet "Bullet physics" 3.24 "-I$deps/include/bullet" "-L$deps/lib -lBulletDynamics -lBulletCollision -lLinearMath"
+pc stb "stb headers" 0 "-I$deps/include/stb" "-L$deps/lib -lstb"
+pc epoxy "GLES 3 in place of the GL loader" 1.5.10 "-I$root/web/gles3" ""
+header_package() { # name target version
+  printf 'if(NOT TARGET %s)\n  add_library(%s INTERFACE IMPORTED)\n  set_target_properties(%s PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "%s")\nendif()\n' \
+    "$2" "$2" "$2" "$deps/include" >"$deps/lib/cmake/$1/$1Config.cmake"
+  printf 'set(PACKAGE_VERSION %s)\nset(PACKAGE_VERSION_COMPATIBLE TRUE)\n' "$3" >"$deps/lib/cmake/$1/$1ConfigVersion.cmake"
+}
+header_package glm glm::glm 0.9.9.8
+header_package nlohmann_json nlohmann_json::nlohmann_json 3.11.2
 
 echo "web deps ready in $deps:"
 ls -l "$deps/lib"/*.a

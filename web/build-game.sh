@@ -18,6 +18,8 @@ export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 [ -f "$root/build-web/deps/lib/libSDL2.a" ] || { echo "web/build-game.sh: run web/build-deps.sh first" >&2; exit 1; }
 command -v ninja >/dev/null || { echo "web/build-game.sh: needs ninja (apt-get install ninja-build)" >&2; exit 1; }
 
+# A fresh cache each time: pkg-config answers are cached, and build-deps.sh may have changed them.
+rm -f "$dir/CMakeCache.txt"
 # Tests are listed when ctest runs them (under node), not at build time.
 cmake -G Ninja -S "$root" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$root/web/toolchain.cmake" -DCMAKE_BUILD_TYPE=Release \
   -DSKYPORT_WEB_SHIMS="$shims" -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >"$dir.log" 2>&1 ||

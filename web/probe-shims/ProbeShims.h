@@ -5,8 +5,12 @@
 #ifdef __cplusplus
 // The GL loader's questions about the context: WebGL 2 is always GLES 3.0. GlRenderer's context check is
 // the seam (on the web: the context that was asked for is the one there is).
-inline int epoxy_gl_version() { return 30; }
-inline bool epoxy_is_desktop_gl() { return false; }
+inline int epoxy_gl_version() {
+    return 30;
+}
+inline bool epoxy_is_desktop_gl() {
+    return false;
+}
 
 #include <cerrno>
 #include <charconv>
@@ -17,7 +21,7 @@ inline bool epoxy_is_desktop_gl() { return false; }
 // No processes in the browser: DesktopOpener's posix_spawnp fails and it reports that. The opener is a seam
 // on the web (window.open). Weak, so that each file that includes this header may define it.
 extern "C" __attribute__((weak)) int posix_spawnp(pid_t*, const char*, const posix_spawn_file_actions_t*,
-                                                   const posix_spawnattr_t*, char* const[], char* const[]) {
+                                                  const posix_spawnattr_t*, char* const[], char* const[]) {
     return ENOSYS;
 }
 

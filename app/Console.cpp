@@ -9,6 +9,7 @@
 #include "app/Autopilot.h"
 #include "app/ConsoleText.h"
 #include "app/Game.h"
+#include "app/NumberText.h"
 #include "engine/core/Controls.h"
 
 namespace sky {
@@ -21,11 +22,6 @@ std::vector<std::string> words(const std::string& line) {
     for (std::string w; in >> w;)
         out.push_back(w);
     return out;
-}
-
-bool toDouble(const std::string& s, double& out) {
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
 }
 
 bool toInt64(const std::string& s, long long& out) {
@@ -94,7 +90,7 @@ std::span<const Console::Command> Console::commands() {
         {"wait", "wait SECONDS", 1, 1,
          [](C& c, const Call& a) {
              double s;
-             if (!toDouble(a.arg(0), s) || s < 0) return usage(a.command);
+             if (!parseNumber(a.arg(0), s) || s < 0) return usage(a.command);
              double frames = std::round(s * 60.0);
              return c.runFrames(frames > double(kMaxFrames) ? kMaxFrames + 1 : (long long)frames);
          }},
@@ -171,7 +167,8 @@ std::span<const Console::Command> Console::commands() {
              if (!id) return err;
              double v[4];
              for (int i = 0; i < 4; ++i)
-                 if (!toDouble(a.arg(size_t(i) + 1), v[i]) || std::abs(v[i]) > 1e6) return usage(a.command);
+                 if (!parseNumber(a.arg(size_t(i) + 1), v[i]) || std::abs(v[i]) > 1e6)
+                     return usage(a.command);
              // A jump: physics puts the body there at rest.
              world.teleport(id, Vec3(float(v[0]), float(v[1]), float(v[2])),
                             quatFromYawPitchRoll(Vec3(float(v[3]), 0, 0)));
@@ -184,8 +181,8 @@ std::span<const Console::Command> Console::commands() {
                  return "ok";
              }
              double t, s, b;
-             if (a.words.size() != 4 || !toDouble(a.arg(0), t) || !toDouble(a.arg(1), s) ||
-                 !toDouble(a.arg(2), b) || std::abs(t) > 1 || std::abs(s) > 1 || b < 0 || b > 1)
+             if (a.words.size() != 4 || !parseNumber(a.arg(0), t) || !parseNumber(a.arg(1), s) ||
+                 !parseNumber(a.arg(2), b) || std::abs(t) > 1 || std::abs(s) > 1 || b < 0 || b > 1)
                  return usage(a.command);
              DriveInput in;
              in.throttle = float(t);

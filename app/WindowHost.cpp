@@ -1,6 +1,9 @@
 #include "app/WindowHost.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -110,6 +113,9 @@ class WindowApp {
     void close();
     // One frame: input, `dt` seconds of game logic, drawing. False when the player closed the window.
     bool tick(double dt);
+    // One turn of the interactive loop: the time since the last turn, a tick, and on the desktop the wait
+    // that keeps the frame rate. False when the game is over.
+    bool step();
     void handle(const SDL_Event& e);
     void pointerDown(int pointer, Vec2 p);
     void pointerUp(int pointer, Vec2 p);
@@ -142,16 +148,21 @@ class WindowApp {
     FrameStats stats_;
     double firstFrameMs_ = -1;
     std::chrono::steady_clock::time_point lastTick_{};
+    std::chrono::steady_clock::time_point lastStep_{};
+    std::chrono::steady_clock::time_point nextFrame_{}; // when the next frame is due under --fps
 };
 
 bool WindowApp::open() {
     // Without a display SDL falls back to a driver that shows nothing, and the game would run unseen for
-    // good. Only a driver the user names (SDL_VIDEODRIVER) is trusted to be what they want.
+    // good. Only a driver the user names (SDL_VIDEODRIVER) is trusted to be what they want. A browser
+    // always has its page to draw on, and neither variable.
     const bool driverChosen = envSet("SDL_VIDEODRIVER");
+#ifndef __EMSCRIPTEN__
     if (!driverChosen && !envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY")) {
         std::fprintf(stderr, "skyport: %s (DISPLAY and WAYLAND_DISPLAY are not set)\n", kNoDisplay);
         return false;
     }
+#endif
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0"); // touches are handled as touches, not also as clicks
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
@@ -164,9 +175,16 @@ bool WindowApp::open() {
                      driver ? driver : "");
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // WebGL 2, which is GLES 3.0; the renderer's shaders are written for both.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     // The renderer antialiases offscreen; the window's own buffer stays single-sampled.
@@ -473,27 +491,42 @@ int WindowApp::runScript() {
     return game_.engine().fatalError().empty() ? 0 : 1;
 }
 
-int WindowApp::runInteractive() {
+bool WindowApp::step() {
     using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    const int cap = game_.options().fpsCap;
-    auto next = last;
-    while (true) {
-        auto now = Clock::now();
-        // A stall (a dragged window, a breakpoint) counts as a quarter second at most.
-        double dt = std::min(0.25, std::chrono::duration<double>(now - last).count());
-        last = now;
-        if (!tick(dt)) break;
-        if (!focused_) SDL_Delay(50); // in the background: keep ticking slowly, spend no battery
-        if (cap > 0) {
-            next += std::chrono::nanoseconds(1'000'000'000LL / cap);
-            auto wait = next - Clock::now();
-            if (wait > std::chrono::milliseconds(0))
-                SDL_Delay(Uint32(std::chrono::duration_cast<std::chrono::milliseconds>(wait).count()));
-            else
-                next = Clock::now(); // fell behind: start pacing afresh
-        }
+    auto now = Clock::now();
+    // A stall (a dragged window, a breakpoint) counts as a quarter second at most.
+    double dt = std::min(0.25, std::chrono::duration<double>(now - lastStep_).count());
+    lastStep_ = now;
+    if (!tick(dt)) return false;
+#ifndef __EMSCRIPTEN__
+    // The browser calls each frame when it is due, and slows a page in the background itself.
+    if (!focused_) SDL_Delay(50); // in the background: keep ticking slowly, spend no battery
+    if (const int cap = game_.options().fpsCap; cap > 0) {
+        nextFrame_ += std::chrono::nanoseconds(1'000'000'000LL / cap);
+        auto wait = nextFrame_ - Clock::now();
+        if (wait > std::chrono::milliseconds(0))
+            SDL_Delay(Uint32(std::chrono::duration_cast<std::chrono::milliseconds>(wait).count()));
+        else
+            nextFrame_ = Clock::now(); // fell behind: start pacing afresh
     }
+#endif
+    return true;
+}
+
+int WindowApp::runInteractive() {
+    lastStep_ = nextFrame_ = std::chrono::steady_clock::now();
+#ifdef __EMSCRIPTEN__
+    // The browser owns the loop: it calls one step per frame (at --fps, or with the display's refresh when
+    // 0), and this call never returns, so the app must outlive its caller's stack (see runWindow).
+    emscripten_set_main_loop_arg(
+        [](void* app) {
+            if (!static_cast<WindowApp*>(app)->step()) emscripten_cancel_main_loop();
+        },
+        this, game_.options().fpsCap, 1);
+#else
+    while (step()) {
+    }
+#endif
     return game_.engine().fatalError().empty() ? 0 : 1;
 }
 
@@ -510,8 +543,13 @@ int WindowApp::run() {
 } // namespace
 
 int runWindow(Game& game) {
+#ifdef __EMSCRIPTEN__
+    // The browser's main loop runs after this call's stack is gone; the page's life is the app's.
+    return (new WindowApp(game))->run();
+#else
     WindowApp app(game);
     return app.run();
+#endif
 }
 
 } // namespace sky

@@ -156,12 +156,12 @@ if [ ! -f "$deps/lib/libstb.a" ]; then
 fi
 
 # How the game's CMake files find the libraries: pkg-config files and package configs of the same names
-# as on the desktop. On the web, <epoxy/gl.h> is web/gles3's header that includes the GLES 3 one.
+# as on the desktop. On the web there is no GL loader: engine/render/Gl.h includes the GLES 3 header.
 mkdir -p "$deps/lib/pkgconfig" "$deps/lib/cmake/glm" "$deps/lib/cmake/nlohmann_json"
 pc() { printf 'Name: %s\nDescription: %s\nVersion: %s\nCflags: %s\nLibs: %s\n' "$@" >"$deps/lib/pkgconfig/$1.pc"; }
 pc bullet "Bullet physics" 3.24 "-I$deps/include/bullet" "-L$deps/lib -lBulletDynamics -lBulletCollision -lLinearMath"
 pc stb "stb headers" 0 "-I$deps/include/stb" "-L$deps/lib -lstb"
-pc epoxy "GLES 3 in place of the GL loader" 1.5.10 "-I$root/web/gles3" ""
+pc epoxy "no GL loader: engine/render/Gl.h includes GLES 3 itself" 1.5.10 "" ""
 header_package() { # name target version
   printf 'if(NOT TARGET %s)\n  add_library(%s INTERFACE IMPORTED)\n  set_target_properties(%s PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "%s")\nendif()\n' \
     "$2" "$2" "$2" "$deps/include" >"$deps/lib/cmake/$1/$1Config.cmake"

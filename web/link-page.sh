@@ -1,22 +1,15 @@
 #!/usr/bin/env bash
 # Links the game of the shims build (web/build-game.sh --shims) into a web page with the scene files, the
-# fonts and the glyph atlas packaged, to see that it links for the browser and how big it is. As it is, the
-# page opens its WebGL 2 canvas and then never yields to the browser: the game's loop is the first seam.
-# --frames links it with Asyncify and starts the game with --fps 30, so that the loop's SDL_Delay hands
-# each frame to the browser and the game shows (bigger and slower: a probe, not the way to ship).
-# Usage: web/link-page.sh [--frames]   (writes build-web/page/skyport.html, .js, .wasm, .data)
+# fonts and the glyph atlas packaged, to see that it links for the browser and how big it is. The game's
+# loop runs as the browser's main loop, one step per frame.
+# Usage: web/link-page.sh   (writes build-web/page/skyport.html, .js, .wasm, .data)
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-web/game-shims"
 page="$root/build-web/page"
 die() { echo "web/link-page.sh: $*" >&2; exit 1; }
-extra=""
-case "${1:-}" in
-  "") ;;
-  --frames) extra="-sASYNCIFY --pre-js $root/web/page-frames.js" ;;
-  *) die "unknown option '$1' (only --frames)" ;;
-esac
+[ $# -eq 0 ] || die "takes no options"
 
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 [ -f "$build/skyport.js" ] || die "no game in $build: run web/build-game.sh --shims first"
@@ -32,14 +25,10 @@ link=${link//-sNODERAWFS=1/}
 link=${link//-o skyport.js/-o $page/skyport.html}
 mkdir -p "$page"
 start=$(date +%s)
-# The window asks for desktop GL 3.3; the probe turns that into ES 3.0 (see probe-shims/EsContext.c).
-emcc -O2 -c "$root/web/probe-shims/EsContext.c" -o "$page/es-context.o" -isystem "$root/build-web/deps/include/SDL2" ||
-  die "compiling probe-shims/EsContext.c failed"
 (cd "$build" && eval "$link -O3 -sMINIFY_HTML=0 -sENVIRONMENT=web \
   --preload-file $root/scenes@$root/scenes \
   --preload-file $fonts/DejaVuSans.ttf@$fonts/DejaVuSans.ttf \
   --preload-file $fonts/DejaVuSans-Bold.ttf@$fonts/DejaVuSans-Bold.ttf \
-  --preload-file $build/glyph-atlas.bin@/glyph-atlas.bin --pre-js $root/web/page-pre.js \
-  $page/es-context.o -Wl,--wrap=SDL_GL_SetAttribute $extra") || die "linking the page failed"
+  --preload-file $build/glyph-atlas.bin@/glyph-atlas.bin") || die "linking the page failed"
 echo "linked in $(($(date +%s) - start)) s:"
 ls -l "$page"

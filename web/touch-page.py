@@ -90,7 +90,7 @@ def serve(directory):
 
 def main(steps):
     if not os.path.isfile(os.path.join(PAGE, "skyport.html")):
-        fail(f"no page in {PAGE}: run web/link-page.sh --frames first")
+        fail(f"no page in {PAGE}: run web/link-page.sh first")
     if not shutil.which("chromium"):
         fail("needs chromium (apt-get install chromium)")
     server = serve(PAGE)

@@ -3,7 +3,6 @@
 // one flat colour per mesh, no shadows, sky, lights or antialiasing). The ratio of the two is what the
 // look costs over the bare geometry. Run it with LP_NUM_THREADS=2 too, for a phone-sized renderer.
 #include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include "app/GameComponents.h"
 #include "engine/data/SceneFiles.h"
 #include "engine/render/DrawPlan.h"
+#include "engine/render/Gl.h"
 #include "engine/render/MeshLibrary.h"
 #include "engine/render/OffscreenContext.h"
 #include "engine/render/Renderer.h"

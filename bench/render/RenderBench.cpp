@@ -1,5 +1,4 @@
 #include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
 
 #include <chrono>
 #include <memory>
@@ -8,6 +7,7 @@
 #include "app/GameComponents.h"
 #include "engine/data/SceneFiles.h"
 #include "engine/render/DrawPlan.h"
+#include "engine/render/Gl.h"
 #include "engine/render/OffscreenContext.h"
 #include "engine/render/PointLights.h"
 #include "engine/render/Renderer.h"

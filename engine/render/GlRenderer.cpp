@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/render/Frustum.h"
+#include "engine/render/Gl.h"
 
 namespace sky {
 
@@ -12,8 +13,8 @@ namespace {
 constexpr float kLightFocusAhead = 10; // metres
 
 bool contextIsEnough(std::string& error) {
-    int version = epoxy_gl_version();
-    bool ok = epoxy_is_desktop_gl() ? version >= 33 : version >= 30;
+    int version = glVersionTimesTen();
+    bool ok = glIsDesktop() ? version >= 33 : version >= 30;
     if (!ok) error = "the OpenGL context is too old (need 3.3 core or ES 3.0)";
     return ok;
 }

@@ -5,12 +5,8 @@
 namespace sky {
 
 std::string_view glslVersionLine() {
-#ifdef __EMSCRIPTEN__
-    return "#version 300 es\n";
-#else
     // The context decides, so the same sources run on desktop GL 3.3 core and on GL ES 3.0.
-    return epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\n";
-#endif
+    return glIsDesktop() ? "#version 330 core\n" : "#version 300 es\n";
 }
 
 namespace {

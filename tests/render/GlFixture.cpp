@@ -1,10 +1,10 @@
 #include "GlFixture.h"
 
 #include <dlfcn.h>
-#include <epoxy/gl.h>
 
 #include <cstdlib>
 
+#include "engine/render/Gl.h"
 #include "engine/render/OffscreenContext.h"
 #include "engine/render/SceneSnapshot.h"
 #include "engine/ui/UiLayout.h"
@@ -68,7 +68,7 @@ void GlTest::SetUp() {
         const char* quality = std::getenv("SKYPORT_TEST_QUALITY");
         if (quality && std::string(quality) == "high") desc.quality = Renderer::Quality::High;
         if (s->context.open(s->error, api)) s->renderer = Renderer::create(desc, s->error);
-        if (s->renderer && epoxy_is_desktop_gl() != (api == OffscreenContext::Api::DesktopCore33)) {
+        if (s->renderer && glIsDesktop() != (api == OffscreenContext::Api::DesktopCore33)) {
             s->error = "asked for " + std::string(es ? "GL ES" : "desktop GL") + " but got the other";
             s->renderer.reset();
         }

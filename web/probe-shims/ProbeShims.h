@@ -3,20 +3,8 @@
 // else is missing. Only the browser build with SKYPORT_WEB_SHIMS=ON uses them (force-included); each
 // names the seam that replaces it.
 #ifdef __cplusplus
-// The GL loader's questions about the context: WebGL 2 is always GLES 3.0. GlRenderer's context check is
-// the seam (on the web: the context that was asked for is the one there is).
-inline int epoxy_gl_version() {
-    return 30;
-}
-inline bool epoxy_is_desktop_gl() {
-    return false;
-}
-
 #include <cerrno>
-#include <charconv>
-#include <cstdlib>
 #include <spawn.h>
-#include <string>
 
 // No processes in the browser: DesktopOpener's posix_spawnp fails and it reports that. The opener is a seam
 // on the web (window.open). Weak, so that each file that includes this header may define it.
@@ -35,17 +23,4 @@ inline int renameat2(int, const char*, int, const char*, unsigned) {
     return -1;
 }
 
-// This libc++ has from_chars for integers only; the console parses numbers with it.
-namespace std {
-inline from_chars_result from_chars(const char* first, const char* last, double& value) {
-    std::string s(first, last);
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(s.c_str(), &end);
-    if (end == s.c_str()) return {first, errc::invalid_argument};
-    if (errno == ERANGE) return {first + (end - s.c_str()), errc::result_out_of_range};
-    value = v;
-    return {first + (end - s.c_str()), errc()};
-}
-} // namespace std
 #endif

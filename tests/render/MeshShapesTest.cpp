@@ -22,6 +22,16 @@ Placed place(const MeshData& m, Shape shape, Vec3 size, float radius) {
     return p;
 }
 
+// The smallest and largest corner of the placed mesh.
+std::pair<Vec3, Vec3> bounds(const Placed& p) {
+    Vec3 lo(1e9f), hi(-1e9f);
+    for (Vec3 v : p.positions) {
+        lo = glm::min(lo, v);
+        hi = glm::max(hi, v);
+    }
+    return {lo, hi};
+}
+
 using Key = std::tuple<long, long, long>;
 Key key(Vec3 p) {
     return {std::lround(p.x * 1e4), std::lround(p.y * 1e4), std::lround(p.z * 1e4)};
@@ -61,11 +71,7 @@ TEST_P(EveryShape, FillsItsSizeIsClosedAndFacesOutward) {
     ASSERT_FALSE(m.indices.empty());
     Vec3 size(2, 3, 4);
     Placed p = place(m, c.shape, size, 0.4f);
-    Vec3 lo(1e9f), hi(-1e9f);
-    for (Vec3 v : p.positions) {
-        lo = glm::min(lo, v);
-        hi = glm::max(hi, v);
-    }
+    auto [lo, hi] = bounds(p);
     for (int a = 0; a < 3; ++a) {
         EXPECT_NEAR(hi[a] - lo[a], c.extent[a], 1e-4f) << c.name << " extent on axis " << a;
         EXPECT_NEAR(hi[a] + lo[a], 0, 1e-4f) << c.name << " is centred on axis " << a;
@@ -105,11 +111,7 @@ TEST_P(EveryShape, SilhouetteIsClosedCheapAndKeepsTheOutline) {
     }
     Vec3 size(2, 3, 4);
     Placed p = place(coarse, c.shape, size, 0.4f);
-    Vec3 lo(1e9f), hi(-1e9f);
-    for (Vec3 v : p.positions) {
-        lo = glm::min(lo, v);
-        hi = glm::max(hi, v);
-    }
+    auto [lo, hi] = bounds(p);
     for (int a = 0; a < 3; ++a) {
         EXPECT_LE(hi[a] - lo[a], c.extent[a] + 1e-4f) << c.name << " on axis " << a;
         EXPECT_GE(hi[a] - lo[a], c.extent[a] * 0.9f) << c.name << " on axis " << a;

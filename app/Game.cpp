@@ -14,6 +14,9 @@
 #include "engine/store/MemoryStore.h"
 #include "engine/store/RetryingStore.h"
 #include "engine/store/SqliteStore.h"
+#ifdef __EMSCRIPTEN__
+#include "app/BrowserStorage.h"
+#endif
 #include "engine/ui/DriveControls.h"
 #include "scripts/flow/GameConfigs.h"
 #include "scripts/flow/Navigation.h"
@@ -64,10 +67,16 @@ bool Game::boot(std::string& error) {
     else
         engine_.random().reseed(uint64_t(std::time(nullptr)) ^ (uint64_t(getpid()) << 32));
 
+#ifdef __EMSCRIPTEN__
+    // A browser's files vanish with the page; its storage keeps the progress across reloads.
+    static BrowserStorage pageStorage;
+    std::unique_ptr<ProgressStore> file = std::make_unique<StringStorageStore>(pageStorage);
+#else
     std::string path = options_.dataDir.empty() ? defaultStorePath() : storePathInDir(options_.dataDir);
     std::string notice;
     std::unique_ptr<ProgressStore> file = SqliteStore::open(path, &notice);
     if (!notice.empty()) std::fprintf(stderr, "%s\n", notice.c_str());
+#endif
     if (file) {
         // A write the file refuses later is kept, retried now and then, and reported once.
         auto keeping = std::make_unique<RetryingStore>(

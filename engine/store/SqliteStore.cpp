@@ -302,8 +302,10 @@ bool pathTaken(const std::string& path) {
 
 // Renames without replacing an existing file, so an earlier bad file is never lost. Returns errno.
 int renameNoReplace(const std::string& from, const std::string& to) {
+#ifndef __EMSCRIPTEN__ // the browser's file system has no no-replace rename
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
     // A filesystem without no-replace renames: checking first is the best that can be done.
     if (pathTaken(to)) return EEXIST;
     return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;

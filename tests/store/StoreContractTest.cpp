@@ -3,12 +3,14 @@
 #include "engine/store/MemoryStore.h"
 #include "engine/store/RetryingStore.h"
 #include "engine/store/SqliteStore.h"
+#include "engine/store/StringStorageStore.h"
 #include "tests/store/StoreTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -34,9 +36,30 @@ struct RetryingMaker {
     }
 };
 
+// A browser's localStorage, as far as the store sees it: texts by name, in memory here.
+struct FakeStringStorage : StringStorage {
+    std::map<std::string, std::string, std::less<>> entries;
+    bool refuse = false;
+    std::optional<std::string> get(std::string_view name) const override {
+        auto it = entries.find(name);
+        return it == entries.end() ? std::nullopt : std::optional<std::string>(it->second);
+    }
+    bool set(std::string_view name, std::string_view value) override {
+        if (refuse) return false;
+        entries.insert_or_assign(std::string(name), std::string(value));
+        return true;
+    }
+};
+
+struct StringStorageMaker {
+    FakeStringStorage storage;
+    std::unique_ptr<ProgressStore> make() { return std::make_unique<StringStorageStore>(storage); }
+};
+
 struct MakerNames {
     template <typename T> static std::string GetName(int) {
         if (std::is_same_v<T, SqliteMaker>) return "Sqlite";
+        if (std::is_same_v<T, StringStorageMaker>) return "StringStorage";
         return std::is_same_v<T, MemoryMaker> ? "Memory" : "Retrying";
     }
 };
@@ -52,7 +75,7 @@ template <typename Maker> class StoreContract : public testing::Test {
     std::unique_ptr<ProgressStore> store_;
 };
 
-using Makers = testing::Types<SqliteMaker, MemoryMaker, RetryingMaker>;
+using Makers = testing::Types<SqliteMaker, MemoryMaker, RetryingMaker, StringStorageMaker>;
 TYPED_TEST_SUITE(StoreContract, Makers, MakerNames);
 
 TYPED_TEST(StoreContract, AbsentKeysReadAsZeroAndEmpty) {
@@ -133,6 +156,42 @@ TYPED_TEST(StoreContract, ValuesKeepTheTypeTheyWereWrittenWith) {
     EXPECT_EQ(store.getString("looks.like.number"), "42");
     EXPECT_EQ(store.getString("number"), "");
     EXPECT_EQ(store.getInt("number"), 42);
+}
+
+// What the page's storage holds is the player's to edit and other pages' to share: only well-formed
+// entries under the game's own prefix count, a refused write says so and keeps the old value, and a
+// second store on the same storage (the page reloaded) reads what the first wrote.
+TEST(StringStorageStore, ForeignEntriesCountAsAbsentAndARefusedWriteKeepsTheOldValue) {
+    FakeStringStorage storage;
+    storage.entries = {{"CurrentLevel", "i:9"},
+                       {"skyport/Bad", "x:1"},
+                       {"skyport/Half", "i:"},
+                       {"skyport/Junk", "i:12abc"},
+                       {"skyport/Big", "i:99999999999999999999"},
+                       {"skyport/Short", "s"},
+                       {"skyport/Ok", "s:a:b"}};
+    StringStorageStore store(storage);
+    for (const char* key : {"CurrentLevel", "Bad", "Half", "Junk", "Big", "Short"}) {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(store.hasKey(key));
+        EXPECT_EQ(store.getInt(key), 0);
+    }
+    EXPECT_EQ(store.getString("Ok"), "a:b") << "only the first colon tags";
+    ASSERT_TRUE(store.setInt("Bad", 3));
+    EXPECT_EQ(store.getInt("Bad"), 3) << "a foreign entry is replaced by the next write";
+    EXPECT_EQ(storage.entries["CurrentLevel"], "i:9") << "names outside the prefix are never touched";
+
+    storage.refuse = true;
+    EXPECT_FALSE(store.setInt("Bad", 4));
+    EXPECT_FALSE(store.setString("Ok", "c"));
+    EXPECT_EQ(store.getInt("Bad"), 3);
+    EXPECT_EQ(store.getString("Ok"), "a:b");
+
+    storage.refuse = false;
+    ASSERT_TRUE(store.setString("FailedReason", "TIME UP..."));
+    StringStorageStore reloaded(storage);
+    EXPECT_EQ(reloaded.getString("FailedReason"), "TIME UP...");
+    EXPECT_EQ(reloaded.getInt("Bad"), 3);
 }
 
 } // namespace

@@ -4,11 +4,12 @@
 
 #include <cstdlib>
 
-// The names and values cross as UTF-8 texts and are never run as code.
+// The names and values cross as UTF-8 texts and are never run as code. (The bodies are JavaScript that
+// the formatter reads as C++: no triple equals, which it would split.)
 EM_JS(char*, skyportStorageGet, (const char* name), {
     try {
         var value = window.localStorage.getItem(UTF8ToString(name));
-        return value == = null ? 0 : allocateUTF8(value);
+        return value == null ? 0 : allocateUTF8(value);
     } catch (e) {
         return 0;
     }

@@ -9,7 +9,11 @@
 
 #include "app/Autopilot.h"
 #include "app/ConsoleText.h"
+#ifdef __EMSCRIPTEN__
+#include "app/BrowserOpener.h"
+#else
 #include "app/DesktopOpener.h"
+#endif
 #include "app/GameComponents.h"
 #include "engine/store/MemoryStore.h"
 #include "engine/store/RetryingStore.h"
@@ -91,7 +95,11 @@ bool Game::boot(std::string& error) {
     if (options_.headless)
         opener_ = std::make_unique<RecordingOpener>();
     else
+#ifdef __EMSCRIPTEN__
+        opener_ = std::make_unique<BrowserOpener>();
+#else
         opener_ = std::make_unique<DesktopOpener>();
+#endif
 
     engine_.provide<ProgressStore>(store_.get());
     engine_.provide<AdsGateway>(&ads_);

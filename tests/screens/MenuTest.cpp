@@ -32,25 +32,6 @@ struct MenuTest : OnTheMenuWithAds {
     void press(const std::string& name) { ASSERT_EQ(run("press " + name), "ok"); }
 };
 
-// Where the menu's scene file puts the object `name` (the first of that name, at any depth).
-Vec3 scenePosition(const std::string& name) {
-    std::ifstream in(SKYPORT_SOURCE_DIR "/scenes/Menu.json");
-    nlohmann::json scene = nlohmann::json::parse(in);
-    std::function<const nlohmann::json*(const nlohmann::json&)> look = [&](const nlohmann::json& list) {
-        for (const auto& o : list) {
-            if (o.value("name", "") == name) return &o;
-            if (o.contains("children"))
-                if (const nlohmann::json* found = look(o["children"])) return found;
-        }
-        return static_cast<const nlohmann::json*>(nullptr);
-    };
-    const nlohmann::json* o = look(scene["objects"]);
-    EXPECT_TRUE(o && o->contains("position")) << name;
-    if (!o || !o->contains("position")) return Vec3(NAN);
-    const auto& p = (*o)["position"];
-    return Vec3(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
-}
-
 bool near(Vec3 a, Vec3 b, float eps = 1e-3f) {
     return glm::distance(a, b) <= eps;
 }
@@ -65,7 +46,7 @@ TEST_F(MenuTest, FirstFrameThrowsBothButtonsOffAndEachSpringsBackAfterItsDelay) 
     } rows[] = {{"SettingsBtn", 0.6}, {"PlayBtn", 1.1}};
     std::vector<Vec3> rest;
     for (const Entrance& r : rows)
-        rest.push_back(scenePosition(r.button));
+        rest.push_back(scenePosition("Menu", r.button));
     arrive();
     std::vector<int> left(std::size(rows), -1), landed(std::size(rows), -1);
     for (size_t i = 0; i < std::size(rows); ++i)

@@ -1,4 +1,8 @@
 #pragma once
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -66,6 +70,25 @@ inline void expectOnScreen(const UiLayout& layout, const World& world, ObjectId 
     if (takesTaps) {
         EXPECT_EQ(layout.hitTest(world, r.center()), button) << "nothing covers it";
     }
+}
+
+// Where the screen's scene file puts the object `name` (the first of that name, at any depth).
+inline Vec3 scenePosition(const std::string& screen, const std::string& name) {
+    std::ifstream in(SKYPORT_SOURCE_DIR "/scenes/" + screen + ".json");
+    nlohmann::json scene = nlohmann::json::parse(in);
+    std::function<const nlohmann::json*(const nlohmann::json&)> look = [&](const nlohmann::json& list) {
+        for (const auto& o : list) {
+            if (o.value("name", "") == name) return &o;
+            if (o.contains("children"))
+                if (const nlohmann::json* found = look(o["children"])) return found;
+        }
+        return static_cast<const nlohmann::json*>(nullptr);
+    };
+    const nlohmann::json* o = look(scene["objects"]);
+    EXPECT_TRUE(o && o->contains("position")) << name << " in " << screen;
+    if (!o || !o->contains("position")) return Vec3(NAN);
+    const auto& p = (*o)["position"];
+    return Vec3(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
 }
 
 inline std::string sizeName(Vec2 size) {

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 
 #include "app/Autopilot.h"
 #include "app/ConsoleText.h"
@@ -15,6 +14,7 @@
 #include "app/DesktopOpener.h"
 #endif
 #include "app/GameComponents.h"
+#include "app/GameFiles.h"
 #include "engine/store/MemoryStore.h"
 #include "engine/store/RetryingStore.h"
 #include "engine/store/SqliteStore.h"
@@ -28,20 +28,6 @@
 #include "scripts/screens/ScreenScripts.h"
 
 namespace sky {
-
-namespace fs = std::filesystem;
-
-std::string findScenesDir(const std::string& given) {
-    if (!given.empty()) return given;
-    if (const char* env = std::getenv("SKYPORT_SCENES"); env && *env) return env;
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        for (fs::path p : {exe.parent_path() / "scenes", exe.parent_path().parent_path() / "scenes"})
-            if (fs::is_regular_file(p / "Startup.json", ec)) return p.string();
-    }
-    return std::string(SKYPORT_SOURCE_DIR) + "/scenes";
-}
 
 Game::Game(GameOptions options)
     : options_(std::move(options)), physics_(std::make_unique<PhysicsWorld>(engine_)),
@@ -108,7 +94,7 @@ bool Game::boot(std::string& error) {
     engine_.provide<SoundPlayer>(sound_);
     engine_.provide<DriveInput>(&drive_);
 
-    scenesDir_ = findScenesDir(options_.scenesDir);
+    scenesDir_ = GameFiles::locate(options_.scenesDir).scenesDir;
     scenes_ = std::make_unique<SceneFiles>(scenesDir_, parsers_);
     engine_.setSceneLoader(scenes_.get());
     if (!engine_.loadSceneNow(options_.startScene)) {

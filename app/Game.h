@@ -96,7 +96,4 @@ class Game {
     std::string scenesDir_;
 };
 
-// Where the scene files are: --scenes, $SKYPORT_SCENES, next to the executable, or the source tree.
-std::string findScenesDir(const std::string& given);
-
 } // namespace sky

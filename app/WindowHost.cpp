@@ -17,6 +17,7 @@
 #include "app/Console.h"
 #include "app/FrameStats.h"
 #include "app/Game.h"
+#include "app/GameFiles.h"
 #include "app/KeyboardDrive.h"
 #include "app/audio/AudioDevice.h"
 #include "engine/core/UserFolders.h"
@@ -43,6 +44,9 @@ class DeviceSound : public SoundPlayer {
 // Whether any sound output can exist here: a sound card, or a sound server's socket. Without either,
 // opening the device would only fill standard error with the audio library's complaints.
 bool soundOutputLikely() {
+#ifdef __EMSCRIPTEN__
+    return true; // a page always has the browser's audio; it starts at the player's first touch
+#else
     namespace fs = std::filesystem;
     std::error_code ec;
     if (std::getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER")) return true;
@@ -52,24 +56,7 @@ bool soundOutputLikely() {
     for (const char* socket : {"pulse/native", "pipewire-0"})
         if (fs::exists(fs::path(runtime) / socket, ec)) return true;
     return false;
-}
-
-// The glyph atlas cache: $XDG_CACHE_HOME/skyport (or ~/.cache/skyport); "" when there is no such folder.
-std::string glyphCacheFile() {
-    namespace fs = std::filesystem;
-    if (homeFolder().empty() && !std::getenv("XDG_CACHE_HOME")) return "";
-    fs::path dir = userFolder("XDG_CACHE_HOME", ".cache") / "skyport";
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    return ec ? "" : (dir / "glyph-atlas.bin").string();
-}
-
-// The glyph atlas the build wrote beside the game, so that even a first start skips building it; found
-// through the running executable, so a copied build folder keeps it.
-std::string prebuiltGlyphAtlas() {
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? "" : (exe.parent_path() / "glyph-atlas.bin").string();
+#endif
 }
 
 // Where F12 puts screenshots: the desktop's pictures folder.
@@ -107,6 +94,10 @@ class WindowApp {
     ~WindowApp() { close(); }
 
     int run();
+#ifdef __EMSCRIPTEN__
+    // The page's own console (skyport_console below): commands run between the browser's frames.
+    std::string pageCommand(const std::string& line);
+#endif
 
   private:
     bool open();
@@ -128,6 +119,12 @@ class WindowApp {
     int fingerPointer(SDL_FingerID id);
     int runScript();
     int runInteractive();
+    // What the console needs of the window; `closed` is set once a frame ends the game.
+    Console::Host consoleHost(bool& closed);
+#ifdef __EMSCRIPTEN__
+    std::unique_ptr<Console> pageConsole_;
+    bool pageClosed_ = false;
+#endif
 
     Game& game_;
     AudioDevice audio_;
@@ -206,8 +203,11 @@ bool WindowApp::open() {
         SDL_GL_SetSwapInterval(1);
     std::string error;
     Renderer::Desc desc;
-    desc.glyphCache = glyphCacheFile();
-    desc.glyphAtlasPrebuilt = prebuiltGlyphAtlas();
+    GameFiles files = GameFiles::locate(game_.options().scenesDir);
+    if (!files.fontRegular.empty()) desc.fontRegular = files.fontRegular;
+    if (!files.fontBold.empty()) desc.fontBold = files.fontBold;
+    desc.glyphCache = files.glyphCache;
+    desc.glyphAtlasPrebuilt = files.glyphAtlasPrebuilt;
     desc.msaaSamples = game_.options().msaa;
     char q = game_.options().quality;
     desc.quality = q == 'l'   ? Renderer::Quality::Low
@@ -297,7 +297,9 @@ void WindowApp::handle(const SDL_Event& e) {
         quit_ = true;
         break;
     case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        // Another window in front, a minimised window or a hidden browser tab.
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_HIDDEN ||
+            e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
             focused_ = false;
             game_.pressButtonFor({"Pause"}); // a game left in the background waits for the player
             keys_ = {};
@@ -380,6 +382,7 @@ void WindowApp::handle(const SDL_Event& e) {
         case SDLK_F11:
             if (down && !e.key.repeat) toggleFullscreen();
             break;
+#ifndef __EMSCRIPTEN__ // a page has no pictures folder; the browser takes its own screenshots
         case SDLK_F12:
             if (down && !e.key.repeat) {
                 char name[64];
@@ -393,6 +396,7 @@ void WindowApp::handle(const SDL_Event& e) {
                                                       : "screenshot failed: " + err);
             }
             break;
+#endif
         default:
             break;
         }
@@ -466,23 +470,26 @@ std::string WindowApp::screenshot(const std::string& path) {
     return "";
 }
 
+Console::Host WindowApp::consoleHost(bool& closed) {
+    return {[this, &closed](double s) {
+                if (!closed && !tick(s)) closed = true;
+            },
+            [this](const std::string& path) { return screenshot(path); },
+            [this] {
+                char extra[128];
+                std::snprintf(extra, sizeof extra, "draw_calls=%d first_frame_ms=%.1f quality=%s",
+                              renderer_->stats().drawCalls, firstFrameMs_,
+                              renderer_->quality() == Renderer::Quality::Low ? "low" : "high");
+                std::string line = stats_.line(extra);
+                stats_.clear();
+                return line;
+            }};
+}
+
 int WindowApp::runScript() {
     std::ifstream in(game_.options().scriptFile);
     bool closed = false;
-    Console console(game_,
-                    {[&](double s) {
-                         if (!closed && !tick(s)) closed = true;
-                     },
-                     [&](const std::string& path) { return screenshot(path); },
-                     [&] {
-                         char extra[128];
-                         std::snprintf(extra, sizeof extra, "draw_calls=%d first_frame_ms=%.1f quality=%s",
-                                       renderer_->stats().drawCalls, firstFrameMs_,
-                                       renderer_->quality() == Renderer::Quality::Low ? "low" : "high");
-                         std::string line = stats_.line(extra);
-                         stats_.clear();
-                         return line;
-                     }});
+    Console console(game_, consoleHost(closed));
     for (std::string line; !closed && !console.quitRequested() && std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::cout << console.execute(line) << '\n' << std::flush;
@@ -542,10 +549,22 @@ int WindowApp::run() {
 
 } // namespace
 
+#ifdef __EMSCRIPTEN__
+namespace {
+WindowApp* pageApp = nullptr;
+} // namespace
+
+std::string WindowApp::pageCommand(const std::string& line) {
+    if (!pageConsole_) pageConsole_ = std::make_unique<Console>(game_, consoleHost(pageClosed_));
+    return pageConsole_->execute(line);
+}
+#endif
+
 int runWindow(Game& game) {
 #ifdef __EMSCRIPTEN__
     // The browser's main loop runs after this call's stack is gone; the page's life is the app's.
-    return (new WindowApp(game))->run();
+    pageApp = new WindowApp(game);
+    return pageApp->run();
 #else
     WindowApp app(game);
     return app.run();
@@ -553,3 +572,13 @@ int runWindow(Game& game) {
 }
 
 } // namespace sky
+
+#ifdef __EMSCRIPTEN__
+// One console line from the page's script (`skyport(line)` in web/shell.html), answered like the
+// --script console. The answer stays valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* skyport_console(const char* line) {
+    static std::string answer;
+    answer = sky::pageApp ? sky::pageApp->pageCommand(line ? line : "") : "error: the game is not running";
+    return answer.c_str();
+}
+#endif

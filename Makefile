@@ -1,8 +1,8 @@
-# The two commands a player or CI needs: `make play` and `make test`.
+# The commands a player or CI needs: `make play` and `make test`; `make web` for the browser.
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps build play test test-plain build-sanitize test-sanitize check-format bench fuzz fuzz-smoke clean
+.PHONY: deps build play web web-build test test-plain build-sanitize test-sanitize check-format bench fuzz fuzz-smoke clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -13,6 +13,14 @@ build: deps
 
 play: build
 	./build/skyport $(ARGS)
+
+# The game as a web page in build-web/site (Emscripten and the libraries from Debian, see web/), served
+# on 127.0.0.1 for a local look (ARGS="--port N").
+web-build:
+	JOBS=$(JOBS) bash web/build-site.sh
+
+web: web-build
+	python3 web/serve.py $(ARGS)
 
 test-plain: deps
 	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKYPORT_WERROR=ON
@@ -62,4 +70,4 @@ fuzz-smoke: build-sanitize
 	$(call fuzz_run,build-sanitize,15,-seed=1)
 
 clean:
-	rm -rf build build-test build-asan build-sanitize build-bench build-fuzz
+	rm -rf build build-test build-asan build-sanitize build-bench build-fuzz build-web

@@ -8,6 +8,7 @@ packages=(
   fonts-dejavu-core
   xvfb xauth x11-utils libgl1-mesa-dri
   clang libclang-rt-14-dev clang-format git
+  chromium python3
 )
 missing=()
 for p in "${packages[@]}"; do

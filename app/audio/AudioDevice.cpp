@@ -46,8 +46,13 @@ bool AudioDevice::open() {
     message_ = std::string("audio on: ") + (driver != nullptr ? driver : "?") + ", " +
                std::to_string(kSampleRate) + " Hz, " + std::to_string(have.samples) + " frames";
     framesRendered_.store(0, std::memory_order_relaxed);
-    SDL_PauseAudioDevice(device_, 0);
+    SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
     return true;
+}
+
+void AudioDevice::setPaused(bool paused) {
+    paused_ = paused;
+    if (device_ != 0) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
 }
 
 void AudioDevice::close() {

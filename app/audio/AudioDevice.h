@@ -33,6 +33,8 @@ class AudioDevice {
     // Effects fired while the device is closed are dropped, settings are kept for when it opens.
     void play(Sound sfx);
     void setEngine(bool on, float speed01, float throttle01) { mailbox_.setEngine(on, speed01, throttle01); }
+    // Silence while the game is out of sight (a minimised window, a hidden browser tab); kept when closed.
+    void setPaused(bool paused);
     void setMasterVolume(float volume01) { mailbox_.setMasterVolume(volume01); }
     void setMusicEnabled(bool enabled) { mailbox_.setMusicEnabled(enabled); }
     void setMusicVolume(float volume01) { mailbox_.setMusicVolume(volume01); }
@@ -46,6 +48,7 @@ class AudioDevice {
     Synth synth_{kSampleRate}; // touched only by the audio callback while the device is open
     SynthMailbox mailbox_;
     uint32_t device_ = 0;
+    bool paused_ = false;
     bool subsystemStarted_ = false;
     std::string message_ = "audio off: not opened";
     std::atomic<int64_t> framesRendered_{0};

@@ -44,6 +44,23 @@ TEST(AudioDevice, OpensOnTheDummyDriverAndPullsAudio) {
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "audio it started itself is stopped again";
 }
 
+TEST(AudioDevice, APausedDeviceMakesNoSoundUntilResumedAndAPauseOutlastsOpening) {
+    useDriver("dummy");
+    AudioDevice device;
+    device.setPaused(true); // hidden before the sound started
+    ASSERT_TRUE(device.open()) << device.message();
+    SDL_Delay(150);
+    EXPECT_EQ(device.framesRendered(), 0) << "opened paused";
+    device.setPaused(false);
+    ASSERT_TRUE(waitForFrames(device, 2 * AudioDevice::kBufferFrames)) << "resumed";
+    device.setPaused(true);
+    SDL_Delay(60); // a buffer in flight may still finish
+    int64_t atPause = device.framesRendered();
+    SDL_Delay(150);
+    EXPECT_EQ(device.framesRendered(), atPause) << "nothing is produced while paused";
+    device.close();
+}
+
 TEST(AudioDevice, AnUnusableDriverMeansSilenceNotACrash) {
     useDriver("no-such-driver");
     AudioDevice device;

@@ -19,7 +19,7 @@ sudo_cmd=()
 export DEBIAN_FRONTEND=noninteractive
 
 # The compiler, and the host tools the sources need to unpack (dpkg-source) and to make SQLite's single
-# source file (tclsh); ninja for web/build-game.sh.
+# source file (tclsh); ninja for the game's build.
 packages=(emscripten dpkg-dev cmake make ninja-build tcl build-essential)
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,5 @@
 # The browser build: Emscripten's own toolchain, finding the libraries web/build-deps.sh made in
-# build-web/deps under the names the desktop build asks for. Used by web/build-game.sh.
+# build-web/deps under the names the desktop build asks for. Used by web/probe-build.sh.
 include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 
 get_filename_component(SKYPORT_WEB_DEPS "${CMAKE_CURRENT_LIST_DIR}/../build-web/deps" ABSOLUTE)

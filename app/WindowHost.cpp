@@ -308,6 +308,12 @@ void WindowApp::handle(const SDL_Event& e) {
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
             focused_ = true;
         }
+#ifdef __EMSCRIPTEN__
+        // A phone turned upright: the page covers the game with a notice to turn it back, and the
+        // level waits meanwhile instead of running its countdown unseen.
+        if (e.window.event == SDL_WINDOWEVENT_RESIZED && e.window.data2 > e.window.data1)
+            game_.pressButtonFor({"Pause"});
+#endif
         // Out of sight is out of hearing: the music and the engine wait with the game.
         if (e.window.event == SDL_WINDOWEVENT_HIDDEN || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
             audio_.setPaused(true);

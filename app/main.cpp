@@ -22,7 +22,13 @@ int main(int argc, char** argv) {
         std::fputs(sky::usageText().c_str(), stdout);
         return 0;
     }
+#ifdef __EMSCRIPTEN__
+    // The browser's main loop goes on calling the game after main has handed over: it lives as long
+    // as the page.
+    sky::Game& game = *new sky::Game(options);
+#else
     sky::Game game(options);
+#endif
     if (!game.boot(error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;

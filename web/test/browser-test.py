@@ -20,6 +20,7 @@ import sys
 import threading
 import time
 
+sys.dont_write_bytecode = True  # no __pycache__ beside the sources
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import chromium  # noqa: E402
 import devtools  # noqa: E402
@@ -37,11 +38,40 @@ PORTRAIT = dict(width=360, height=640, deviceScaleFactor=2, mobile=True,
 # Where the buttons sit, as fractions of the canvas (the UI is laid out on 1920x1080 and scales with it).
 MENU_PLAY = (0.5, 0.78)
 LEVEL_1 = (0.28, 0.48)
+BUS_NEXT = (0.922, 0.517)
 BUS_PLAY = (0.845, 0.866)
 HELP_OK = (0.5, 0.69)
 GAS = (0.922, 0.806)
+# Regions the pictures are checked in (x0, y0, x1, y1 as fractions): the menu's title band and PLAY
+# button, the bus selection's PLAY button, and while driving straight off, a patch of sky left of the timer
+# and of road left of the bus.
+MENU_TITLE = (0.2, 0.07, 0.8, 0.18)
+MENU_PLAY_BOX = (0.37, 0.72, 0.63, 0.85)
+BUS_PLAY_BOX = (0.74, 0.8, 0.95, 0.93)
+BUS_ON_SHOW = (0.25, 0.38, 0.62, 0.65)  # the bus in view: the second one is red
+SKY_BOX = (0.28, 0.02, 0.41, 0.2)
+ROAD_BOX = (0.25, 0.78, 0.37, 0.97)
 RIGHT_ARROW = (0.208, 0.852)  # RightArrow: bottom left, 200 px square at 300,60
-WHEEL_RIGHT_RIM = (0.2, 0.77)  # SteeringWheel: 380 px circle at 60,60, touched right of its centre
+
+
+def wheel_point(degrees):
+    """A point on the SteeringWheel (380 px circle at 60,60 from the bottom left), 120 px out from its
+    centre; 0 degrees is 3 o'clock, -90 is 12 o'clock."""
+    a = math.radians(degrees)
+    return ((250 + 120 * math.cos(a)) / 1920, (1080 - 250 + 120 * math.sin(a)) / 1080)
+
+
+# Notes the page clock (0 = navigation start) at the first WebGL 2 draw call, then steps aside.
+FIRST_DRAW_JS = """(() => {
+  const proto = WebGL2RenderingContext.prototype;
+  const originals = {drawArrays: proto.drawArrays, drawElements: proto.drawElements};
+  for (const name in originals)
+    proto[name] = function (...args) {
+      if (window.skyportFirstDrawMs === undefined) window.skyportFirstDrawMs = performance.now();
+      for (const n in originals) proto[n] = originals[n];
+      return originals[name].apply(this, args);
+    };
+})();"""
 
 
 class Failed(Exception):
@@ -121,16 +151,12 @@ class Game:
                 return done(answer), seen
             self.tools.pump(every)
 
-    def canvas_point(self, fx, fy):
-        box = self.js("JSON.stringify(document.querySelector('canvas').getBoundingClientRect())")
-        box = json.loads(box)
-        return box["left"] + fx * box["width"], box["top"] + fy * box["height"]
-
     def touch(self, kind, fingers):
         """fingers: {id: (fx, fy)} — every finger down after this event (none for touchEnd)."""
         points = []
+        box = json.loads(self.js("JSON.stringify(document.querySelector('canvas').getBoundingClientRect())"))
         for finger, (fx, fy) in fingers.items():
-            x, y = self.canvas_point(fx, fy)
+            x, y = box["left"] + fx * box["width"], box["top"] + fy * box["height"]
             points.append({"x": x, "y": y, "id": finger, "radiusX": 8, "radiusY": 8, "force": 1})
         self.call("Input.dispatchTouchEvent", type=kind, touchPoints=points)
 
@@ -148,7 +174,11 @@ class Game:
         return path, picture.decode(data)
 
 
+PASSED = []
+
+
 def report(step, seen):
+    PASSED.append(step)
     print(f"ok    {step}: {seen}", flush=True)
 
 
@@ -160,7 +190,8 @@ def check(step, ok, expected, seen):
 
 def check_picture(step, pic, regions):
     """Right size, not blank, and each named region test passes; regions: [(what, test(pic) -> (ok, seen))]."""
-    want = (LANDSCAPE["width"] * LANDSCAPE["deviceScaleFactor"], LANDSCAPE["height"] * LANDSCAPE["deviceScaleFactor"])
+    scale = LANDSCAPE["deviceScaleFactor"]
+    want = (LANDSCAPE["width"] * scale, LANDSCAPE["height"] * scale)
     check(step + " size", (pic.width, pic.height) == want, f"{want[0]}x{want[1]}", f"{pic.width}x{pic.height}")
     deviation, commonest = picture.spread(pic.samples((0, 0, 1, 1), step=8))
     check(step + " not blank", deviation > 12 and commonest < 0.8,
@@ -175,11 +206,39 @@ def whitish(s):
     return min(s) > 215
 
 
+def dark(s):
+    return picture.luma(s) < 80
+
+
+def greenish(s):
+    return s[1] > s[0] + 40 and s[1] > s[2] + 20
+
+
+def reddish(s):
+    return s[0] > s[1] + 80 and s[0] > s[2] + 80
+
+
+def bluish(s):
+    return s[2] > s[0] + 30
+
+
+def asphalt(s):
+    return max(s) - min(s) < 30 and picture.luma(s) < 150
+
+
+def green_at(box, expect=True):
+    def test(p):
+        part = picture.share(p.samples(box, step=2), greenish)
+        return (part > 0.5) == expect, f"{part:.0%} green in {box}"
+    return test
+
+
 def run(game, site_url):
     figures = {}
 
     game.call("Emulation.setDeviceMetricsOverride", **LANDSCAPE)
     game.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+    game.call("Page.addScriptToEvaluateOnNewDocument", source=FIRST_DRAW_JS)
     started = time.monotonic()
     game.call("Page.navigate", url=site_url)
     ok, _ = game.until(lambda: game.js("typeof skyport"), lambda a: a == "function", 90, every=0.05)
@@ -189,6 +248,7 @@ def run(game, site_url):
     ok, seen = game.until(lambda: game.sky("scene"), lambda a: a == "Menu", 60)
     check("startup -> menu", ok, "scene Menu", " -> ".join(seen))
     figures["first_frame"] = stats_fields(game.sky("stats")).get("first_frame_ms")
+    figures["first_draw"] = game.js("window.skyportFirstDrawMs")
     absent = {key: game.sky(f"get {key}") for key in ("CurrentLevel", "CurrentBus")}
     check("fresh progress", all(v == "(absent)" for v in absent.values()), "no CurrentLevel/CurrentBus yet",
           absent)
@@ -197,11 +257,12 @@ def run(game, site_url):
     path, pic = game.shoot("menu.png")
 
     def title_text(p):
-        s = p.samples((0.2, 0.05, 0.8, 0.4), step=3)
-        part = picture.share(s, whitish)
-        return 0.01 < part < 0.6, f"{part:.1%} whitish pixels in the title area ({path})"
+        s = p.samples(MENU_TITLE, step=3)
+        white, navy = picture.share(s, whitish), picture.share(s, dark)
+        return white > 0.15 and navy > 0.3, f"title band {white:.0%} whitish, {navy:.0%} dark ({path})"
 
-    check_picture("menu picture", pic, [("title area holds whitish text", title_text)])
+    check_picture("menu picture", pic, [("title: whitish letters on a dark box", title_text),
+                                        ("PLAY button green", green_at(MENU_PLAY_BOX))])
 
     game.tap(MENU_PLAY)
     ok, seen = game.until(lambda: game.sky("scene"), lambda a: a == "LevelSelection", 30)
@@ -213,17 +274,22 @@ def run(game, site_url):
     check("tap level 1 -> bus selection", ok, "scene BusSelection", " -> ".join(seen))
     level = game.sky("get CurrentLevel")
     check("level chosen by the tap", level == "1", "CurrentLevel 1", level)
+    game.tools.pump(1.0)
+    # The second bus: a value no default gives, so finding it after the reload shows it was kept.
+    game.tap(BUS_NEXT)
+    ok, seen = game.until(lambda: game.sky("get CurrentBus"), lambda a: a == "2", 10)
+    check("tap the next arrow -> bus 2", ok, "CurrentBus 2", " -> ".join(seen))
     game.tools.pump(1.5)
     path, pic = game.shoot("bus-selection.png")
 
-    def play_button(p):
-        # The PLAY button stands out from what is around it: its colour differs from the screen's average.
-        button = picture.mean_colour(p.samples((0.79, 0.83, 0.9, 0.9), step=2))
-        whole = picture.mean_colour(p.samples((0, 0, 1, 1), step=8))
-        d = math.dist(button, whole)
-        return d > 30, f"PLAY area {tuple(round(c) for c in button)} vs screen {tuple(round(c) for c in whole)}"
+    def red_bus(p):
+        part = picture.share(p.samples(BUS_ON_SHOW, step=2), reddish)
+        return part > 0.2, f"{part:.0%} red in {BUS_ON_SHOW}"
 
-    check_picture("bus selection picture", pic, [("PLAY button stands out", play_button)])
+    check_picture("bus selection picture", pic,
+                  [("PLAY button green at the bottom right", green_at(BUS_PLAY_BOX)),
+                   ("nothing green where the menu's PLAY was", green_at(MENU_PLAY_BOX, expect=False)),
+                   ("the red second bus in view", red_bus)])
 
     game.tap(BUS_PLAY)
     ok, seen = game.until(lambda: game.sky("scene"), lambda a: a == "MainGameScene", 90)
@@ -238,39 +304,48 @@ def run(game, site_url):
 
     # Drive: one finger holds GAS, a second comes down on the steering controls and stays.
     start_pos = game.numbers(f"pos {bus}")
-    start_yaw = game.numbers(f"rot {bus}")[0]
     wheel = game.sky("active SteeringWheel") == "yes"
-    steer = WHEEL_RIGHT_RIM if wheel else RIGHT_ARROW
     game.sky("stats")
     driving_started = time.monotonic()
     game.touch("touchStart", {1: GAS})
-    game.tools.pump(2.0)
-    game.touch("touchStart", {1: GAS, 2: steer})
-    game.tools.pump(3.0)
+    game.tools.pump(4.0)
     speed = game.numbers(f"speed {bus}")[0]
-    path, pic = game.shoot("driving.png")
+    moved = math.dist(start_pos, game.numbers(f"pos {bus}"))
     driving_s = time.monotonic() - driving_started
     stats = game.sky("stats")
-    game.touch("touchEnd", {})
-    end_pos = game.numbers(f"pos {bus}")
-    end_yaw = game.numbers(f"rot {bus}")[0]
-    moved = math.dist(start_pos, end_pos)
     check("GAS held moves the bus", speed > 5 and moved > 2, "speed > 5 km/h and over 2 m travelled",
           f"{bus} at {speed:.1f} km/h, {moved:.1f} m in {driving_s:.1f} s")
-    turned = abs((end_yaw - start_yaw + 180) % 360 - 180)
-    check("second finger steers", turned > 1, "yaw changed over 1 degree with the " +
-          ("wheel" if wheel else "right arrow") + " held", f"turned {turned:.1f} degrees")
+    path, pic = game.shoot("driving.png")
+    start_yaw = game.numbers(f"rot {bus}")[0]
+    if wheel:
+        # The wheel turns as a finger drags around it: grabbed at 12 o'clock, pulled round to 3.
+        game.touch("touchStart", {1: GAS, 2: wheel_point(-90)})
+        for degrees in range(-75, 1, 15):
+            game.tools.pump(0.05)
+            game.touch("touchMove", {1: GAS, 2: wheel_point(degrees)})
+    else:
+        game.touch("touchStart", {1: GAS, 2: RIGHT_ARROW})
+    game.tools.pump(1.5)
+    end_yaw = game.numbers(f"rot {bus}")[0]
+    game.shoot("steering.png")
+    game.touch("touchEnd", {})
+    turned = (end_yaw - start_yaw + 180) % 360 - 180
+    # The console's yaw grows to the left (counter-clockwise seen from above): a right turn makes it fall.
+    check("second finger steers right", turned < -1, "yaw fell over 1 degree (a right turn) with the " +
+          ("wheel turned a quarter right" if wheel else "right arrow held") + " and GAS still held",
+          f"turned {turned:+.1f} degrees")
     figures["driving"] = stats_fields(stats)
 
     def sky_and_road(p):
-        sky = picture.mean_colour(p.samples((0.3, 0.02, 0.7, 0.15), step=3))
-        road = picture.mean_colour(p.samples((0.35, 0.85, 0.65, 0.98), step=3))
-        d = math.dist(sky, road)
-        return d > 40, f"sky {tuple(round(c) for c in sky)} vs road {tuple(round(c) for c in road)} ({path})"
+        sky = picture.share(p.samples(SKY_BOX, step=3), bluish)
+        road = picture.share(p.samples(ROAD_BOX, step=3), asphalt)
+        return sky > 0.7 and road > 0.6, f"sky box {sky:.0%} blue, road box {road:.0%} grey ({path})"
 
-    check_picture("driving picture", pic, [("sky differs from road", sky_and_road)])
+    check_picture("driving picture", pic, [("blue sky above, grey road below", sky_and_road)])
 
-    # A hidden tab: another tab brought to the front hides this one as a phone's browser would.
+    # A hidden tab: another tab brought to the front hides this one as a phone's browser does. A hidden tab
+    # gets no animation frames, so the game may only act on it once it is in front again: what the player
+    # then finds is the pause page, the game stopped.
     other, _ = game.browser.open_page()
     game.tools.call("Target.activateTarget", targetId=other)
     hidden_by = "another tab in front"
@@ -279,43 +354,50 @@ def run(game, site_url):
         game.js("Object.defineProperty(document, 'hidden', {configurable: true, get: () => true});"
                 "Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => 'hidden'});"
                 "document.dispatchEvent(new Event('visibilitychange')); 0")
-    ok, seen = game.until(lambda: (game.sky("timescale"), game.sky("active PausePage")),
-                          lambda a: a[0] in ("0", "0.0", "0.00") or a[1] == "yes", 10)
-    check("tab hidden pauses", ok, "timescale 0 or PausePage active", f"{hidden_by}: timescale, PausePage = {seen}")
+    game.tools.pump(2.0)
+    while_hidden = (game.js("document.visibilityState"), game.sky("timescale"), game.sky("active PausePage"))
     game.tools.call("Target.closeTarget", targetId=other)
     game.tools.call("Target.activateTarget", targetId=game.target)
     game.js("delete document.hidden; delete document.visibilityState; 0")
-    game.tools.pump(0.5)
+    ok, seen = game.until(lambda: (game.js("document.visibilityState"), game.sky("timescale"),
+                                   game.sky("active PausePage")),
+                          lambda a: a[0] == "visible" and (float(a[1]) == 0 or a[2] == "yes"), 5)
+    check("hidden tab pauses the game", ok, "back in front: timescale 0 or PausePage active",
+          f"{hidden_by}; [visibility, timescale, PausePage] while hidden {while_hidden}, then {seen}")
+    game.tools.pump(1.0)
     paused = (game.sky("timescale"), game.sky("active PausePage"))
-    check("back in front stays paused", paused[1] == "yes" or paused[0].startswith("0"),
-          "still paused until the player resumes", f"visibility {game.js('document.visibilityState')}, "
-          f"timescale, PausePage = {paused}")
+    check("and stays paused", float(paused[0]) == 0 or paused[1] == "yes", "still paused a second later",
+          f"[timescale, PausePage] {paused}")
 
     # Turning the phone: portrait shows the notice, landscape hides it and the canvas follows the viewport.
     turn_js = ("(() => { const t = document.getElementById('turn'); if (!t) return 'no #turn';"
                " const s = getComputedStyle(t); return s.display !== 'none' && s.visibility !== 'hidden'"
                " && t.getClientRects().length > 0 ? 'shown' : 'hidden'; })()")
-    canvas_js = ("JSON.stringify([document.querySelector('canvas').width, document.querySelector('canvas').height,"
-                 " innerWidth, innerHeight, devicePixelRatio])")
+    canvas_js = ("(() => { const c = document.querySelector('canvas');"
+                 " return JSON.stringify([c.width, c.height, innerWidth, innerHeight, devicePixelRatio]); })()")
+
+    def canvas_follows(answer, width, height):
+        w, h, iw, ih, dpr = json.loads(answer)
+        return abs(w - iw * dpr) <= 1 and abs(h - ih * dpr) <= 1 and (iw, ih) == (width, height)
+
     game.call("Emulation.setDeviceMetricsOverride", **PORTRAIT)
     ok, seen = game.until(lambda: game.js(turn_js), lambda a: a == "shown", 5)
     check("portrait shows the turn notice", ok, "#turn displayed", " -> ".join(seen))
+    ok, seen = game.until(lambda: game.js(canvas_js), lambda a: canvas_follows(a, 360, 640), 5)
+    check("canvas follows portrait", ok, "canvas 720x1280 = 360x640 CSS px x 2",
+          "[width, height, innerWidth, innerHeight, dpr] " + " -> ".join(seen))
     game.call("Emulation.setDeviceMetricsOverride", **LANDSCAPE)
     ok, seen = game.until(lambda: game.js(turn_js), lambda a: a == "hidden", 5)
     check("landscape hides it", ok, "#turn not displayed", " -> ".join(seen))
 
-    def canvas_follows(a):
-        w, h, iw, ih, dpr = json.loads(a)
-        return abs(w - iw * dpr) <= 1 and abs(h - ih * dpr) <= 1 and (iw, ih) == (640, 360)
-
-    ok, seen = game.until(lambda: game.js(canvas_js), canvas_follows, 5)
+    ok, seen = game.until(lambda: game.js(canvas_js), lambda a: canvas_follows(a, 640, 360), 5)
     check("canvas follows the viewport", ok, "canvas 1280x720 = 640x360 CSS px x 2",
           "[width, height, innerWidth, innerHeight, dpr] " + " -> ".join(seen))
 
     # Progress: what the taps wrote is in localStorage, and a reloaded game reads it back.
     kept = {key: game.sky(f"get {key}") for key in ("CurrentLevel", "CurrentBus")}
-    stored = json.loads(game.js("JSON.stringify(Object.fromEntries(Object.keys(localStorage)"
-                                ".filter(k => /(CurrentLevel|CurrentBus)$/.test(k)).map(k => [k, localStorage[k]])))"))
+    stored = json.loads(game.js("JSON.stringify(Object.fromEntries(Object.keys(localStorage).filter("
+                                "k => /(CurrentLevel|CurrentBus)$/.test(k)).map(k => [k, localStorage[k]])))"))
     in_storage = all(any(k.endswith(key) and v.endswith(value) for k, v in stored.items())
                      for key, value in kept.items())
     check("progress in localStorage", in_storage, f"entries for {kept}", stored)
@@ -329,10 +411,12 @@ def run(game, site_url):
     after = {key: game.sky(f"get {key}") for key in kept}
     check("progress kept across the reload", after == kept, kept, after)
 
-    first = figures.get("first_frame")
-    print(f"figure: navigation to skyport() defined {figures['skyport_s'] * 1000:.0f} ms (measured here)")
-    print(f"figure: navigation to first drawn frame {first:.0f} ms (the game's first_frame_ms)"
-          if first is not None else "figure: first_frame_ms missing from stats")
+    first, drawn = figures.get("first_frame"), figures.get("first_draw")
+    if first is None or drawn is None:
+        raise Failed("figures", "first_frame_ms in stats and a first WebGL draw noted", (first, drawn))
+    print(f"figure: navigation to first drawn frame {drawn:.0f} ms (page clock at the first WebGL draw); "
+          f"game start to first frame {first:.0f} ms (the game's first_frame_ms)")
+    print(f"figure: navigation to skyport() defined {figures['skyport_s'] * 1000:.0f} ms (measured from python)")
     d = figures["driving"]
     if "p50_frame_ms" in d and d["p50_frame_ms"] > 0:
         print(f"figure: driving frame rate {1000 / d['p50_frame_ms']:.1f} fps from the median frame "
@@ -379,11 +463,11 @@ def main(argv):
         game = Game(browser, out)
         run(game, f"http://127.0.0.1:{server.server_port}/index.html")
         passed = True
-        print("browser test: all checks passed")
     except Failed as e:
         print(f"FAIL  {e.step}: expected {e.expected}; saw {e.seen}")
     except (devtools.DevToolsError, TimeoutError, OSError, ValueError, KeyError, IndexError) as e:
-        print(f"FAIL  {type(e).__name__}: {e}")
+        after = f" (after '{PASSED[-1]}')" if PASSED else ""
+        print(f"FAIL  {type(e).__name__}{after}: {e}")
         if browser:
             print("\n".join("      chromium: " + line for line in browser.log_tail(10) if "dbus" not in line))
     finally:
@@ -396,6 +480,7 @@ def main(argv):
             if browser:
                 browser.close()
             server.shutdown()
+    print(f"browser-test: {len(PASSED)} passed, {0 if passed else 1} failed")
     return 0 if passed else 1
 
 

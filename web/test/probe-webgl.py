@@ -2,6 +2,8 @@
 """Prints what WebGL each headless mode of the machine's chromium offers (renderer, version)."""
 import sys
 
+sys.dont_write_bytecode = True  # no __pycache__ beside the sources
+
 import chromium
 
 JS = """(() => { const c = document.createElement('canvas'); const gl = c.getContext('webgl2');

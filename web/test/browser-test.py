@@ -453,7 +453,12 @@ def main(argv):
     def too_long(*_):
         raise TimeoutError(f"the whole test ran over {WHOLE_TEST_SECONDS} s")
 
+    def stopped(number, _):
+        raise SystemExit(f"stopped by signal {number}")  # through the finally below: the browser goes too
+
     signal.signal(signal.SIGALRM, too_long)
+    signal.signal(signal.SIGTERM, stopped)
+    signal.signal(signal.SIGHUP, stopped)
     signal.alarm(WHOLE_TEST_SECONDS)
     server = serve(site)
     browser = game = None

@@ -1,4 +1,5 @@
 """Starts Debian's chromium headless in its own process group with a throw-away profile, and ends it."""
+import ctypes
 import os
 import shutil
 import signal
@@ -17,6 +18,14 @@ FLAGS = [HEADLESS, "--no-sandbox", "--disable-gpu", "--enable-unsafe-swiftshader
          "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run"]
 
 
+def _own_group_dying_with_us():
+    # Its own process group, so one kill ends the renderers and GPU process too; and the kernel ends the
+    # browser should this test die without a word (SIGKILL), so no chromium outlives a CI run.
+    os.setsid()
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
 class Chromium:
     def __init__(self, headless=HEADLESS, timeout=20.0):
         self.profile = tempfile.mkdtemp(prefix="skyport-browser-test-")
@@ -24,7 +33,8 @@ class Chromium:
         flags = [headless] + FLAGS[1:]
         self.proc = subprocess.Popen(
             ["chromium", *flags, f"--user-data-dir={self.profile}", "--remote-debugging-port=0", "about:blank"],
-            stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
+            stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT,
+            preexec_fn=_own_group_dying_with_us)
         self.devtools = None
         try:
             port, path = devtools.read_active_port(self.profile, time.monotonic() + timeout)

@@ -244,6 +244,9 @@ def run(game, site_url):
     ok, _ = game.until(lambda: game.js("typeof skyport"), lambda a: a == "function", 90, every=0.05)
     figures["skyport_s"] = time.monotonic() - started
     check("page loads", ok, "skyport() defined within 90 s", f"defined after {figures['skyport_s']:.2f} s")
+    fallback = [line for line in game.tools.console if "ArrayBuffer instantiation" in line or "MIME" in line]
+    check("wasm compiled as it streamed in", not fallback, "no fallback from streaming compilation",
+          fallback or "no fallback line in the console")
 
     ok, seen = game.until(lambda: game.sky("scene"), lambda a: a == "Menu", 60)
     check("startup -> menu", ok, "scene Menu", " -> ".join(seen))
@@ -410,6 +413,9 @@ def run(game, site_url):
     check("reload -> menu", ok, "scene Menu", " -> ".join(seen))
     after = {key: game.sky(f"get {key}") for key in kept}
     check("progress kept across the reload", after == kept, kept, after)
+
+    thrown = [line for line in game.tools.console if line.startswith("exception:")]
+    check("no uncaught page exceptions", not thrown, "no Runtime.exceptionThrown", thrown or "none")
 
     first, drawn = figures.get("first_frame"), figures.get("first_draw")
     if first is None or drawn is None:

@@ -311,9 +311,14 @@ def run(game, site_url):
     game.sky("stats")
     driving_started = time.monotonic()
     game.touch("touchStart", {1: GAS})
-    game.tools.pump(4.0)
-    speed = game.numbers(f"speed {bus}")[0]
-    moved = math.dist(start_pos, game.numbers(f"pos {bus}"))
+    game.tools.pump(3.0)  # a few seconds of frames for the frame rate, however fast the bus gets going
+
+    def going():
+        return game.numbers(f"speed {bus}")[0], math.dist(start_pos, game.numbers(f"pos {bus}"))
+
+    # A slower machine draws fewer frames a second: the bus gets longer to get going, not a lower bar.
+    _, seen = game.until(going, lambda a: a[0] > 5 and a[1] > 2, 12, every=0.3)
+    speed, moved = seen[-1]
     driving_s = time.monotonic() - driving_started
     stats = game.sky("stats")
     check("GAS held moves the bus", speed > 5 and moved > 2, "speed > 5 km/h and over 2 m travelled",
@@ -328,11 +333,14 @@ def run(game, site_url):
             game.touch("touchMove", {1: GAS, 2: wheel_point(degrees)})
     else:
         game.touch("touchStart", {1: GAS, 2: RIGHT_ARROW})
-    game.tools.pump(1.5)
-    end_yaw = game.numbers(f"rot {bus}")[0]
+
+    def turned_by():
+        return (game.numbers(f"rot {bus}")[0] - start_yaw + 180) % 360 - 180
+
+    _, seen = game.until(turned_by, lambda a: a < -5, 6, every=0.2)
+    turned = seen[-1]
     game.shoot("steering.png")
     game.touch("touchEnd", {})
-    turned = (end_yaw - start_yaw + 180) % 360 - 180
     # The console's yaw grows to the left (counter-clockwise seen from above): a right turn makes it fall.
     check("second finger steers right", turned < -1, "yaw fell over 1 degree (a right turn) with the " +
           ("wheel turned a quarter right" if wheel else "right arrow held") + " and GAS still held",

@@ -463,6 +463,9 @@ def main(argv):
         print(f"FAIL  setup: expected {site}/index.html (make web-build); saw none")
         return 1
     os.makedirs(out, exist_ok=True)
+    for stale in ("failure.png", "console.txt"):  # a passing run leaves no earlier failure's files
+        if os.path.exists(os.path.join(out, stale)):
+            os.remove(os.path.join(out, stale))
 
     def too_long(*_):
         raise TimeoutError(f"the whole test ran over {WHOLE_TEST_SECONDS} s")

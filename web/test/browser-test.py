@@ -1,0 +1,510 @@
+#!/usr/bin/env python3
+"""The browser build, end to end: the page in headless chromium as a phone in landscape, played by touch.
+
+    web/test/browser-test.py [SITE] [OUT]     # SITE: build-web/site, OUT: build-web/browser-test
+
+Serves SITE on a free local port, plays menu -> level 1 -> bus -> driving with touch events only, checks
+pause on a hidden tab, the portrait notice, the canvas size, progress kept across a reload and the
+screenshots, then prints the start-up and frame-rate figures. One line a step; exit 0 only when every check
+passed. On a failure the last screenshot and the page's console lines are saved into OUT.
+"""
+import base64
+import functools
+import http.server
+import json
+import math
+import os
+import re
+import signal
+import sys
+import threading
+import time
+
+sys.dont_write_bytecode = True  # no __pycache__ beside the sources
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import chromium  # noqa: E402
+import devtools  # noqa: E402
+import picture  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+WHOLE_TEST_SECONDS = 240
+
+# A phone held sideways; the canvas is 1280x720 device pixels, which SwiftShader draws at a usable rate.
+LANDSCAPE = dict(width=640, height=360, deviceScaleFactor=2, mobile=True,
+                 screenOrientation={"type": "landscapePrimary", "angle": 90})
+PORTRAIT = dict(width=360, height=640, deviceScaleFactor=2, mobile=True,
+                screenOrientation={"type": "portraitPrimary", "angle": 0})
+
+# Where the buttons sit, as fractions of the canvas (the UI is laid out on 1920x1080 and scales with it).
+MENU_PLAY = (0.5, 0.78)
+LEVEL_1 = (0.28, 0.48)
+BUS_NEXT = (0.922, 0.517)
+BUS_PLAY = (0.845, 0.866)
+HELP_OK = (0.5, 0.69)
+GAS = (0.922, 0.806)
+# Regions the pictures are checked in (x0, y0, x1, y1 as fractions): the menu's title band and PLAY
+# button, the bus selection's PLAY button, and while driving straight off, a patch of sky left of the timer
+# and of road left of the bus.
+MENU_TITLE = (0.2, 0.07, 0.8, 0.18)
+MENU_PLAY_BOX = (0.37, 0.72, 0.63, 0.85)
+BUS_PLAY_BOX = (0.74, 0.8, 0.95, 0.93)
+BUS_ON_SHOW = (0.25, 0.38, 0.62, 0.65)  # the bus in view: the second one is red
+SKY_BOX = (0.28, 0.02, 0.41, 0.2)
+ROAD_BOX = (0.25, 0.78, 0.37, 0.97)
+RIGHT_ARROW = (0.208, 0.852)  # RightArrow: bottom left, 200 px square at 300,60
+
+
+def wheel_point(degrees):
+    """A point on the SteeringWheel (380 px circle at 60,60 from the bottom left), 120 px out from its
+    centre; 0 degrees is 3 o'clock, -90 is 12 o'clock."""
+    a = math.radians(degrees)
+    return ((250 + 120 * math.cos(a)) / 1920, (1080 - 250 + 120 * math.sin(a)) / 1080)
+
+
+# Notes the page clock (0 = navigation start) at the first WebGL 2 draw call, then steps aside.
+FIRST_DRAW_JS = """(() => {
+  const proto = WebGL2RenderingContext.prototype;
+  const originals = {drawArrays: proto.drawArrays, drawElements: proto.drawElements};
+  for (const name in originals)
+    proto[name] = function (...args) {
+      if (window.skyportFirstDrawMs === undefined) window.skyportFirstDrawMs = performance.now();
+      for (const n in originals) proto[n] = originals[n];
+      return originals[name].apply(this, args);
+    };
+})();"""
+
+
+class Failed(Exception):
+    def __init__(self, step, expected, seen):
+        super().__init__(f"{step}: expected {expected}; saw {seen}")
+        self.step, self.expected, self.seen = step, expected, seen
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm",
+                      ".js": "text/javascript", ".data": "application/octet-stream"}
+
+    def end_headers(self):
+        # Every load is a fresh one: a reload must read progress from storage, not a cached page.
+        self.send_header("Cache-Control", "no-store")
+        super().end_headers()
+
+    def do_PUT(self):
+        self.send_error(405)
+
+    do_POST = do_DELETE = do_PUT
+
+    def log_message(self, *args):
+        pass
+
+
+def serve(site):
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=site))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def stats_fields(line):
+    return {k: float(v) for k, v in re.findall(r"(\w+)=(-?[\d.]+)", line)}
+
+
+class Game:
+    """The page in one tab: scripts, the console, touches and pictures."""
+
+    def __init__(self, browser, out):
+        self.browser, self.tools, self.out = browser, browser.devtools, out
+        self.target, self.session = browser.open_page()
+        self.last_shot = None
+        for domain in ("Page", "Runtime", "Log"):
+            self.call(f"{domain}.enable")
+
+    def call(self, method, timeout=20.0, **params):
+        return self.tools.call(method, self.session, timeout, **params)
+
+    def js(self, expression, timeout=20.0):
+        r = self.call("Runtime.evaluate", timeout, expression=expression, returnByValue=True, awaitPromise=True)
+        if "exceptionDetails" in r:
+            details = r["exceptionDetails"]
+            raise devtools.DevToolsError(
+                f"{expression[:80]}: {details.get('exception', {}).get('description') or details.get('text')}")
+        return r["result"].get("value")
+
+    def sky(self, line):
+        return str(self.js(f"skyport({json.dumps(line)})")).strip()
+
+    def numbers(self, line):
+        answer = self.sky(line)
+        try:
+            return [float(v) for v in answer.split()]
+        except ValueError:
+            raise Failed(f"console '{line}'", "numbers", answer) from None
+
+    def until(self, probe, done, timeout, every=0.1):
+        """Asks probe() until done(answer) or the time is up; the answers seen, in order, without repeats."""
+        deadline = time.monotonic() + timeout
+        seen = []
+        while True:
+            answer = probe()
+            if not seen or seen[-1] != answer:
+                seen.append(answer)
+            if done(answer) or time.monotonic() > deadline:
+                return done(answer), seen
+            self.tools.pump(every)
+
+    def touch(self, kind, fingers):
+        """fingers: {id: (fx, fy)} — every finger down after this event (none for touchEnd)."""
+        points = []
+        box = json.loads(self.js("JSON.stringify(document.querySelector('canvas').getBoundingClientRect())"))
+        for finger, (fx, fy) in fingers.items():
+            x, y = box["left"] + fx * box["width"], box["top"] + fy * box["height"]
+            points.append({"x": x, "y": y, "id": finger, "radiusX": 8, "radiusY": 8, "force": 1})
+        self.call("Input.dispatchTouchEvent", type=kind, touchPoints=points)
+
+    def tap(self, where):
+        self.touch("touchStart", {1: where})
+        self.tools.pump(0.15)
+        self.touch("touchEnd", {})
+
+    def shoot(self, name):
+        data = base64.b64decode(self.call("Page.captureScreenshot", 30.0, format="png")["data"])
+        path = os.path.join(self.out, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        self.last_shot = data
+        return path, picture.decode(data)
+
+
+PASSED = []
+
+
+def report(step, seen):
+    PASSED.append(step)
+    print(f"ok    {step}: {seen}", flush=True)
+
+
+def check(step, ok, expected, seen):
+    if not ok:
+        raise Failed(step, expected, seen)
+    report(step, seen)
+
+
+def check_picture(step, pic, regions):
+    """Right size, not blank, and each named region test passes; regions: [(what, test(pic) -> (ok, seen))]."""
+    scale = LANDSCAPE["deviceScaleFactor"]
+    want = (LANDSCAPE["width"] * scale, LANDSCAPE["height"] * scale)
+    check(step + " size", (pic.width, pic.height) == want, f"{want[0]}x{want[1]}", f"{pic.width}x{pic.height}")
+    deviation, commonest = picture.spread(pic.samples((0, 0, 1, 1), step=8))
+    check(step + " not blank", deviation > 12 and commonest < 0.8,
+          "brightness spread > 12 and no colour over 80% of the picture",
+          f"spread {deviation:.1f}, commonest colour {commonest:.0%}")
+    for what, test in regions:
+        ok, seen = test(pic)
+        check(f"{step} {what}", ok, what, seen)
+
+
+def whitish(s):
+    return min(s) > 215
+
+
+def dark(s):
+    return picture.luma(s) < 80
+
+
+def greenish(s):
+    return s[1] > s[0] + 40 and s[1] > s[2] + 20
+
+
+def reddish(s):
+    return s[0] > s[1] + 80 and s[0] > s[2] + 80
+
+
+def bluish(s):
+    return s[2] > s[0] + 30
+
+
+def asphalt(s):
+    return max(s) - min(s) < 30 and picture.luma(s) < 150
+
+
+def green_at(box, expect=True):
+    def test(p):
+        part = picture.share(p.samples(box, step=2), greenish)
+        return (part > 0.5) == expect, f"{part:.0%} green in {box}"
+    return test
+
+
+def run(game, site_url):
+    figures = {}
+
+    game.call("Emulation.setDeviceMetricsOverride", **LANDSCAPE)
+    game.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+    game.call("Page.addScriptToEvaluateOnNewDocument", source=FIRST_DRAW_JS)
+    started = time.monotonic()
+    game.call("Page.navigate", url=site_url)
+    ok, _ = game.until(lambda: game.js("typeof skyport"), lambda a: a == "function", 90, every=0.05)
+    figures["skyport_s"] = time.monotonic() - started
+    check("page loads", ok, "skyport() defined within 90 s", f"defined after {figures['skyport_s']:.2f} s")
+    fallback = [line for line in game.tools.console if "ArrayBuffer instantiation" in line or "MIME" in line]
+    check("wasm compiled as it streamed in", not fallback, "no fallback from streaming compilation",
+          fallback or "no fallback line in the console")
+
+    ok, seen = game.until(lambda: game.sky("scene"), lambda a: a == "Menu", 60)
+    check("startup -> menu", ok, "scene Menu", " -> ".join(seen))
+    figures["first_frame"] = stats_fields(game.sky("stats")).get("first_frame_ms")
+    figures["first_draw"] = game.js("window.skyportFirstDrawMs")
+    absent = {key: game.sky(f"get {key}") for key in ("CurrentLevel", "CurrentBus")}
+    check("fresh progress", all(v == "(absent)" for v in absent.values()), "no CurrentLevel/CurrentBus yet",
+          absent)
+
+    game.tools.pump(1.5)  # the menu's buttons slide in
+    path, pic = game.shoot("menu.png")
+
+    def title_text(p):
+        s = p.samples(MENU_TITLE, step=3)
+        white, navy = picture.share(s, whitish), picture.share(s, dark)
+        return white > 0.15 and navy > 0.3, f"title band {white:.0%} whitish, {navy:.0%} dark ({path})"
+
+    check_picture("menu picture", pic, [("title: whitish letters on a dark box", title_text),
+                                        ("PLAY button green", green_at(MENU_PLAY_BOX))])
+
+    game.tap(MENU_PLAY)
+    ok, seen = game.until(lambda: game.sky("scene"), lambda a: a == "LevelSelection", 30)
+    check("tap PLAY -> level selection", ok, "scene LevelSelection", " -> ".join(seen))
+    game.tools.pump(1.0)
+
+    game.tap(LEVEL_1)
+    ok, seen = game.until(lambda: game.sky("scene"), lambda a: a == "BusSelection", 30)
+    check("tap level 1 -> bus selection", ok, "scene BusSelection", " -> ".join(seen))
+    level = game.sky("get CurrentLevel")
+    check("level chosen by the tap", level == "1", "CurrentLevel 1", level)
+    game.tools.pump(1.0)
+    # The second bus: a value no default gives, so finding it after the reload shows it was kept.
+    game.tap(BUS_NEXT)
+    ok, seen = game.until(lambda: game.sky("get CurrentBus"), lambda a: a == "2", 10)
+    check("tap the next arrow -> bus 2", ok, "CurrentBus 2", " -> ".join(seen))
+    game.tools.pump(1.5)
+    path, pic = game.shoot("bus-selection.png")
+
+    def red_bus(p):
+        part = picture.share(p.samples(BUS_ON_SHOW, step=2), reddish)
+        return part > 0.2, f"{part:.0%} red in {BUS_ON_SHOW}"
+
+    check_picture("bus selection picture", pic,
+                  [("PLAY button green at the bottom right", green_at(BUS_PLAY_BOX)),
+                   ("nothing green where the menu's PLAY was", green_at(MENU_PLAY_BOX, expect=False)),
+                   ("the red second bus in view", red_bus)])
+
+    game.tap(BUS_PLAY)
+    ok, seen = game.until(lambda: game.sky("scene"), lambda a: a == "MainGameScene", 90)
+    check("tap PLAY -> gameplay", ok, "scene MainGameScene through Loading", " -> ".join(seen))
+    bus = "Bus" + game.sky("get CurrentBus")
+    ok, seen = game.until(lambda: game.sky("active HelpOKBtn"), lambda a: a == "yes", 20)
+    check("how-to-play box shows", ok, "HelpOKBtn active", seen[-1])
+    game.tools.pump(1.0)
+    game.tap(HELP_OK)
+    ok, seen = game.until(lambda: game.sky("active HelpOKBtn"), lambda a: a == "no", 10)
+    check("tap OK dismisses it", ok, "HelpOKBtn inactive", " -> ".join(seen))
+
+    # Drive: one finger holds GAS, a second comes down on the steering controls and stays.
+    start_pos = game.numbers(f"pos {bus}")
+    wheel = game.sky("active SteeringWheel") == "yes"
+    game.sky("stats")
+    driving_started = time.monotonic()
+    game.touch("touchStart", {1: GAS})
+    game.tools.pump(3.0)  # a few seconds of frames for the frame rate, however fast the bus gets going
+
+    def going():
+        return game.numbers(f"speed {bus}")[0], math.dist(start_pos, game.numbers(f"pos {bus}"))
+
+    # A slower machine draws fewer frames a second: the bus gets longer to get going, not a lower bar.
+    _, seen = game.until(going, lambda a: a[0] > 5 and a[1] > 2, 12, every=0.3)
+    speed, moved = seen[-1]
+    driving_s = time.monotonic() - driving_started
+    stats = game.sky("stats")
+    check("GAS held moves the bus", speed > 5 and moved > 2, "speed > 5 km/h and over 2 m travelled",
+          f"{bus} at {speed:.1f} km/h, {moved:.1f} m in {driving_s:.1f} s")
+    path, pic = game.shoot("driving.png")
+    start_yaw = game.numbers(f"rot {bus}")[0]
+    if wheel:
+        # The wheel turns as a finger drags around it: grabbed at 12 o'clock, pulled round to 3.
+        game.touch("touchStart", {1: GAS, 2: wheel_point(-90)})
+        for degrees in range(-75, 1, 15):
+            game.tools.pump(0.05)
+            game.touch("touchMove", {1: GAS, 2: wheel_point(degrees)})
+    else:
+        game.touch("touchStart", {1: GAS, 2: RIGHT_ARROW})
+
+    def turned_by():
+        return (game.numbers(f"rot {bus}")[0] - start_yaw + 180) % 360 - 180
+
+    _, seen = game.until(turned_by, lambda a: a < -5, 6, every=0.2)
+    turned = seen[-1]
+    game.shoot("steering.png")
+    game.touch("touchEnd", {})
+    # The console's yaw grows to the left (counter-clockwise seen from above): a right turn makes it fall.
+    check("second finger steers right", turned < -1, "yaw fell over 1 degree (a right turn) with the " +
+          ("wheel turned a quarter right" if wheel else "right arrow held") + " and GAS still held",
+          f"turned {turned:+.1f} degrees")
+    figures["driving"] = stats_fields(stats)
+
+    def sky_and_road(p):
+        sky = picture.share(p.samples(SKY_BOX, step=3), bluish)
+        road = picture.share(p.samples(ROAD_BOX, step=3), asphalt)
+        return sky > 0.7 and road > 0.6, f"sky box {sky:.0%} blue, road box {road:.0%} grey ({path})"
+
+    check_picture("driving picture", pic, [("blue sky above, grey road below", sky_and_road)])
+
+    # A hidden tab: another tab brought to the front hides this one as a phone's browser does. A hidden tab
+    # gets no animation frames, so the game may only act on it once it is in front again: what the player
+    # then finds is the pause page, the game stopped.
+    other, _ = game.browser.open_page()
+    game.tools.call("Target.activateTarget", targetId=other)
+    hidden_by = "another tab in front"
+    if game.js("document.visibilityState") != "hidden":
+        hidden_by = "visibilityState overridden"
+        game.js("Object.defineProperty(document, 'hidden', {configurable: true, get: () => true});"
+                "Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => 'hidden'});"
+                "document.dispatchEvent(new Event('visibilitychange')); 0")
+    game.tools.pump(2.0)
+    while_hidden = (game.js("document.visibilityState"), game.sky("timescale"), game.sky("active PausePage"))
+    game.tools.call("Target.closeTarget", targetId=other)
+    game.tools.call("Target.activateTarget", targetId=game.target)
+    game.js("delete document.hidden; delete document.visibilityState; 0")
+    ok, seen = game.until(lambda: (game.js("document.visibilityState"), game.sky("timescale"),
+                                   game.sky("active PausePage")),
+                          lambda a: a[0] == "visible" and (float(a[1]) == 0 or a[2] == "yes"), 5)
+    check("hidden tab pauses the game", ok, "back in front: timescale 0 or PausePage active",
+          f"{hidden_by}; [visibility, timescale, PausePage] while hidden {while_hidden}, then {seen}")
+    game.tools.pump(1.0)
+    paused = (game.sky("timescale"), game.sky("active PausePage"))
+    check("and stays paused", float(paused[0]) == 0 or paused[1] == "yes", "still paused a second later",
+          f"[timescale, PausePage] {paused}")
+
+    # Turning the phone: portrait shows the notice, landscape hides it and the canvas follows the viewport.
+    turn_js = ("(() => { const t = document.getElementById('turn'); if (!t) return 'no #turn';"
+               " const s = getComputedStyle(t); return s.display !== 'none' && s.visibility !== 'hidden'"
+               " && t.getClientRects().length > 0 ? 'shown' : 'hidden'; })()")
+    canvas_js = ("(() => { const c = document.querySelector('canvas');"
+                 " return JSON.stringify([c.width, c.height, innerWidth, innerHeight, devicePixelRatio]); })()")
+
+    def canvas_follows(answer, width, height):
+        w, h, iw, ih, dpr = json.loads(answer)
+        return abs(w - iw * dpr) <= 1 and abs(h - ih * dpr) <= 1 and (iw, ih) == (width, height)
+
+    game.call("Emulation.setDeviceMetricsOverride", **PORTRAIT)
+    ok, seen = game.until(lambda: game.js(turn_js), lambda a: a == "shown", 5)
+    check("portrait shows the turn notice", ok, "#turn displayed", " -> ".join(seen))
+    ok, seen = game.until(lambda: game.js(canvas_js), lambda a: canvas_follows(a, 360, 640), 5)
+    check("canvas follows portrait", ok, "canvas 720x1280 = 360x640 CSS px x 2",
+          "[width, height, innerWidth, innerHeight, dpr] " + " -> ".join(seen))
+    game.call("Emulation.setDeviceMetricsOverride", **LANDSCAPE)
+    ok, seen = game.until(lambda: game.js(turn_js), lambda a: a == "hidden", 5)
+    check("landscape hides it", ok, "#turn not displayed", " -> ".join(seen))
+
+    ok, seen = game.until(lambda: game.js(canvas_js), lambda a: canvas_follows(a, 640, 360), 5)
+    check("canvas follows the viewport", ok, "canvas 1280x720 = 640x360 CSS px x 2",
+          "[width, height, innerWidth, innerHeight, dpr] " + " -> ".join(seen))
+
+    # Progress: what the taps wrote is in localStorage, and a reloaded game reads it back.
+    kept = {key: game.sky(f"get {key}") for key in ("CurrentLevel", "CurrentBus")}
+    stored = json.loads(game.js("JSON.stringify(Object.fromEntries(Object.keys(localStorage).filter("
+                                "k => /(CurrentLevel|CurrentBus)$/.test(k)).map(k => [k, localStorage[k]])))"))
+    in_storage = all(any(k.endswith(key) and v.endswith(value) for k, v in stored.items())
+                     for key, value in kept.items())
+    check("progress in localStorage", in_storage, f"entries for {kept}", stored)
+    game.js("window.skyportTestBeforeReload = true")  # gone once the new document is in
+    game.call("Page.reload", ignoreCache=True)
+    ok, _ = game.until(lambda: game.js("typeof skyport + typeof skyportTestBeforeReload"),
+                       lambda a: a == "functionundefined", 90, every=0.05)
+    check("page reloads", ok, "skyport() defined again", "defined" if ok else "undefined")
+    ok, seen = game.until(lambda: game.sky("scene"), lambda a: a == "Menu", 60)
+    check("reload -> menu", ok, "scene Menu", " -> ".join(seen))
+    after = {key: game.sky(f"get {key}") for key in kept}
+    check("progress kept across the reload", after == kept, kept, after)
+
+    thrown = [line for line in game.tools.console if line.startswith("exception:")]
+    check("no uncaught page exceptions", not thrown, "no Runtime.exceptionThrown", thrown or "none")
+
+    first, drawn = figures.get("first_frame"), figures.get("first_draw")
+    if first is None or drawn is None:
+        raise Failed("figures", "first_frame_ms in stats and a first WebGL draw noted", (first, drawn))
+    print(f"figure: navigation to first drawn frame {drawn:.0f} ms (page clock at the first WebGL draw); "
+          f"game start to first frame {first:.0f} ms (the game's first_frame_ms)")
+    print(f"figure: navigation to skyport() defined {figures['skyport_s'] * 1000:.0f} ms (measured from python)")
+    d = figures["driving"]
+    if "p50_frame_ms" in d and d["p50_frame_ms"] > 0:
+        print(f"figure: driving frame rate {1000 / d['p50_frame_ms']:.1f} fps from the median frame "
+              f"({d['p50_frame_ms']:.1f} ms, mean rate {d.get('fps', float('nan')):.1f} fps, "
+              f"{d.get('frames', 0):.0f} frames, p99 {d.get('p99_frame_ms', float('nan')):.1f} ms)")
+    else:
+        raise Failed("figures", "p50_frame_ms in the driving stats", d)
+
+
+def save_failure(game, out):
+    if game is None:
+        return
+    signal.alarm(30)  # saving must not hang either
+    try:
+        data = base64.b64decode(game.call("Page.captureScreenshot", 15.0, format="png")["data"])
+    except Exception:  # the page may be what failed; the last picture taken will do
+        data = game.last_shot
+    if data:
+        with open(os.path.join(out, "failure.png"), "wb") as f:
+            f.write(data)
+    with open(os.path.join(out, "console.txt"), "w") as f:
+        f.write("\n".join(game.tools.console) + "\n")
+    print(f"saved {os.path.join(out, 'failure.png')} and {os.path.join(out, 'console.txt')}")
+
+
+def main(argv):
+    site = os.path.abspath(argv[0] if argv else os.path.join(ROOT, "build-web", "site"))
+    out = os.path.abspath(argv[1] if len(argv) > 1 else os.path.join(ROOT, "build-web", "browser-test"))
+    if not os.path.isfile(os.path.join(site, "index.html")):
+        print(f"FAIL  setup: expected {site}/index.html (make web-build); saw none")
+        return 1
+    os.makedirs(out, exist_ok=True)
+    for stale in ("failure.png", "console.txt"):  # a passing run leaves no earlier failure's files
+        if os.path.exists(os.path.join(out, stale)):
+            os.remove(os.path.join(out, stale))
+
+    def too_long(*_):
+        raise TimeoutError(f"the whole test ran over {WHOLE_TEST_SECONDS} s")
+
+    def stopped(number, _):
+        raise SystemExit(f"stopped by signal {number}")  # through the finally below: the browser goes too
+
+    signal.signal(signal.SIGALRM, too_long)
+    signal.signal(signal.SIGTERM, stopped)
+    signal.signal(signal.SIGHUP, stopped)
+    signal.alarm(WHOLE_TEST_SECONDS)
+    server = serve(site)
+    browser = game = None
+    passed = False
+    try:
+        browser = chromium.Chromium()
+        game = Game(browser, out)
+        run(game, f"http://127.0.0.1:{server.server_port}/index.html")
+        passed = True
+    except Failed as e:
+        print(f"FAIL  {e.step}: expected {e.expected}; saw {e.seen}")
+    except (devtools.DevToolsError, TimeoutError, OSError, ValueError, KeyError, IndexError) as e:
+        after = f" (after '{PASSED[-1]}')" if PASSED else ""
+        print(f"FAIL  {type(e).__name__}{after}: {e}")
+        if browser:
+            print("\n".join("      chromium: " + line for line in browser.log_tail(10) if "dbus" not in line))
+    finally:
+        # Whatever ended the run (a failure, Ctrl-C, the alarm), the browser and its processes go with it.
+        try:
+            if not passed:
+                save_failure(game, out)
+        finally:
+            signal.alarm(0)
+            if browser:
+                browser.close()
+            server.shutdown()
+    print(f"browser-test: {len(PASSED)} passed, {0 if passed else 1} failed")
+    return 0 if passed else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps build play web web-build test test-plain build-sanitize test-sanitize check-format bench fuzz fuzz-smoke clean
+.PHONY: deps build play web web-build test-web test test-plain build-sanitize test-sanitize check-format bench fuzz fuzz-smoke clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -22,6 +22,11 @@ web-build:
 web: web-build
 	python3 web/serve.py $(ARGS)
 
+# The page in a headless browser, played with touches; pictures and figures in build-web/browser-test.
+test-web: deps web-build
+	python3 web/test/websocket-test.py
+	python3 web/test/browser-test.py build-web/site build-web/browser-test
+
 test-plain: deps
 	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKYPORT_WERROR=ON
 	cmake --build build-test -j $(JOBS)
@@ -40,7 +45,7 @@ test-sanitize: build-sanitize
 check-format: deps
 	bash tools/check-format.sh
 
-test: check-format test-plain test-sanitize fuzz-smoke
+test: check-format test-plain test-sanitize fuzz-smoke test-web
 
 bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DSKYPORT_BENCH=ON

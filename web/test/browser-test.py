@@ -9,8 +9,6 @@ screenshots, then prints the start-up and frame-rate figures. One line a step; e
 passed. On a failure the last screenshot and the page's console lines are saved into OUT.
 """
 import base64
-import functools
-import http.server
 import json
 import math
 import os
@@ -22,9 +20,11 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ beside the sources
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(1, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 import chromium  # noqa: E402
 import devtools  # noqa: E402
 import picture  # noqa: E402
+import serve as serve_page  # noqa: E402  (web/serve.py, the page's own local server)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 WHOLE_TEST_SECONDS = 240
@@ -41,6 +41,7 @@ LEVEL_1 = (0.28, 0.48)
 BUS_NEXT = (0.922, 0.517)
 BUS_PLAY = (0.845, 0.866)
 HELP_OK = (0.5, 0.69)
+RESUME = (0.343, 0.53)  # the pause page's green button
 GAS = (0.922, 0.806)
 # Regions the pictures are checked in (x0, y0, x1, y1 as fractions): the menu's title band and PLAY
 # button, the bus selection's PLAY button, and while driving straight off, a patch of sky left of the timer
@@ -80,26 +81,8 @@ class Failed(Exception):
         self.step, self.expected, self.seen = step, expected, seen
 
 
-class Handler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm",
-                      ".js": "text/javascript", ".data": "application/octet-stream"}
-
-    def end_headers(self):
-        # Every load is a fresh one: a reload must read progress from storage, not a cached page.
-        self.send_header("Cache-Control", "no-store")
-        super().end_headers()
-
-    def do_PUT(self):
-        self.send_error(405)
-
-    do_POST = do_DELETE = do_PUT
-
-    def log_message(self, *args):
-        pass
-
-
 def serve(site):
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=site))
+    server = serve_page.make_server(site)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
@@ -380,6 +363,11 @@ def run(game, site_url):
     check("and stays paused", float(paused[0]) == 0 or paused[1] == "yes", "still paused a second later",
           f"[timescale, PausePage] {paused}")
 
+    # Back to driving, then turning the phone upright stops the level under the notice.
+    game.tap(RESUME)
+    ok, seen = game.until(lambda: game.sky("timescale"), lambda a: float(a) == 1, 5)
+    check("tap the resume button", ok, "timescale 1", " -> ".join(seen))
+
     # Turning the phone: portrait shows the notice, landscape hides it and the canvas follows the viewport.
     turn_js = ("(() => { const t = document.getElementById('turn'); if (!t) return 'no #turn';"
                " const s = getComputedStyle(t); return s.display !== 'none' && s.visibility !== 'hidden'"
@@ -397,6 +385,10 @@ def run(game, site_url):
     ok, seen = game.until(lambda: game.js(canvas_js), lambda a: canvas_follows(a, 360, 640), 5)
     check("canvas follows portrait", ok, "canvas 720x1280 = 360x640 CSS px x 2",
           "[width, height, innerWidth, innerHeight, dpr] " + " -> ".join(seen))
+    ok, seen = game.until(lambda: (game.sky("timescale"), game.sky("active PausePage")),
+                          lambda a: float(a[0]) == 0 and a[1] == "yes", 5)
+    check("portrait pauses the level", ok, "timescale 0 and PausePage active",
+          "[timescale, PausePage] " + " -> ".join(map(str, seen)))
     game.call("Emulation.setDeviceMetricsOverride", **LANDSCAPE)
     ok, seen = game.until(lambda: game.js(turn_js), lambda a: a == "hidden", 5)
     check("landscape hides it", ok, "#turn not displayed", " -> ".join(seen))

@@ -1,6 +1,9 @@
 #include "app/FrameStats.h"
 
 #include <sys/resource.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/heap.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -50,9 +53,14 @@ std::string FrameStats::line(const std::string& extra) const {
 }
 
 double peakMemoryMb() {
+#ifdef __EMSCRIPTEN__
+    // A page's memory only ever grows, so its size now is its peak.
+    return double(emscripten_get_heap_size()) / (1024.0 * 1024.0);
+#else
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_maxrss) / 1024.0;
+#endif
 }
 
 std::chrono::steady_clock::time_point processStart() {

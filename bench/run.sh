@@ -21,3 +21,7 @@ if [ -x "$build/skyport" ]; then
   echo "== window"
   bash "$(dirname "$0")/window/window-bench.sh" "$build/skyport"
 fi
+if [ -f build-web/site/index.html ]; then
+  echo "== web page"
+  bash "$(dirname "$0")/web/page-bench.sh" build-web/site
+fi

@@ -250,9 +250,15 @@ def run(game, site_url):
     check_picture("menu picture", pic, [("title: whitish letters on a dark box", title_text),
                                         ("PLAY button green", green_at(MENU_PLAY_BOX))])
 
+    # Browsers keep a page silent until the player touches it; the first tap starts the sound.
+    audio_js = "(Module.SDL2 && Module.SDL2.audioContext) ? Module.SDL2.audioContext.state : 'no audio'"
+    before_touch = game.js(audio_js)
     game.tap(MENU_PLAY)
     ok, seen = game.until(lambda: game.sky("scene"), lambda a: a == "LevelSelection", 30)
     check("tap PLAY -> level selection", ok, "scene LevelSelection", " -> ".join(seen))
+    ok, seen = game.until(lambda: game.js(audio_js), lambda a: a == "running", 5)
+    check("the first touch starts the sound", ok, "audio context running after the tap",
+          f"before the tap {before_touch}, then " + " -> ".join(seen))
     game.tools.pump(1.0)
 
     game.tap(LEVEL_1)
@@ -428,6 +434,9 @@ def run(game, site_url):
         print(f"figure: driving frame rate {1000 / d['p50_frame_ms']:.1f} fps from the median frame "
               f"({d['p50_frame_ms']:.1f} ms, mean rate {d.get('fps', float('nan')):.1f} fps, "
               f"{d.get('frames', 0):.0f} frames, p99 {d.get('p99_frame_ms', float('nan')):.1f} ms)")
+        print(f"figure: the game's memory while driving {d.get('peak_mb', float('nan')):.0f} MB (its wasm heap), "
+              f"{d.get('draw_calls', float('nan')):.0f} draw calls a frame, {d.get('cpu_ms', float('nan')):.1f} ms "
+              f"of the game's own work a frame")
     else:
         raise Failed("figures", "p50_frame_ms in the driving stats", d)
 

@@ -19,8 +19,8 @@ sudo_cmd=()
 export DEBIAN_FRONTEND=noninteractive
 
 # The compiler, and the host tools the sources need to unpack (dpkg-source) and to make SQLite's single
-# source file (tclsh); ninja for the game's build.
-packages=(emscripten dpkg-dev cmake make ninja-build tcl build-essential)
+# source file (tclsh); ninja for the game's build; the fonts the page packages; python for serving it.
+packages=(emscripten dpkg-dev cmake make ninja-build tcl build-essential fonts-dejavu-core python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -385,23 +385,20 @@ def run(game, site_url):
         w, h, iw, ih, dpr = json.loads(answer)
         return abs(w - iw * dpr) <= 1 and abs(h - ih * dpr) <= 1 and (iw, ih) == (width, height)
 
-    game.call("Emulation.setDeviceMetricsOverride", **PORTRAIT)
-    ok, seen = game.until(lambda: game.js(turn_js), lambda a: a == "shown", 5)
-    check("portrait shows the turn notice", ok, "#turn displayed", " -> ".join(seen))
-    ok, seen = game.until(lambda: game.js(canvas_js), lambda a: canvas_follows(a, 360, 640), 5)
-    check("canvas follows portrait", ok, "canvas 720x1280 = 360x640 CSS px x 2",
-          "[width, height, innerWidth, innerHeight, dpr] " + " -> ".join(seen))
-    ok, seen = game.until(lambda: (game.sky("timescale"), game.sky("active PausePage")),
-                          lambda a: float(a[0]) == 0 and a[1] == "yes", 5)
-    check("portrait pauses the level", ok, "timescale 0 and PausePage active",
-          "[timescale, PausePage] " + " -> ".join(map(str, seen)))
-    game.call("Emulation.setDeviceMetricsOverride", **LANDSCAPE)
-    ok, seen = game.until(lambda: game.js(turn_js), lambda a: a == "hidden", 5)
-    check("landscape hides it", ok, "#turn not displayed", " -> ".join(seen))
-
-    ok, seen = game.until(lambda: game.js(canvas_js), lambda a: canvas_follows(a, 640, 360), 5)
-    check("canvas follows the viewport", ok, "canvas 1280x720 = 640x360 CSS px x 2",
-          "[width, height, innerWidth, innerHeight, dpr] " + " -> ".join(seen))
+    for name, metrics, (width, height), notice in (("portrait", PORTRAIT, (360, 640), "shown"),
+                                                   ("landscape", LANDSCAPE, (640, 360), "hidden")):
+        game.call("Emulation.setDeviceMetricsOverride", **metrics)
+        ok, seen = game.until(lambda: game.js(turn_js), lambda a: a == notice, 5)
+        check(f"{name}: the turn notice {notice}", ok, f"#turn {notice}", " -> ".join(seen))
+        ok, seen = game.until(lambda: game.js(canvas_js), lambda a: canvas_follows(a, width, height), 5)
+        check(f"{name}: the canvas follows", ok,
+              f"canvas {width * 2}x{height * 2} = {width}x{height} CSS px x 2",
+              "[width, height, innerWidth, innerHeight, dpr] " + " -> ".join(seen))
+        if name == "portrait":
+            ok, seen = game.until(lambda: (game.sky("timescale"), game.sky("active PausePage")),
+                                  lambda a: float(a[0]) == 0 and a[1] == "yes", 5)
+            check("portrait pauses the level", ok, "timescale 0 and PausePage active",
+                  "[timescale, PausePage] " + " -> ".join(map(str, seen)))
 
     # Progress: what the taps wrote is in localStorage, and a reloaded game reads it back.
     kept = {key: game.sky(f"get {key}") for key in ("CurrentLevel", "CurrentBus")}

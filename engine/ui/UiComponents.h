@@ -11,7 +11,8 @@ class Behaviour;
 struct OpDesc;
 
 // The root of a user-interface tree. Children are laid out in reference pixels and the whole canvas is
-// scaled to the window, keeping the aspect: it matches the height, so wider screens show more width.
+// scaled to the window, keeping the aspect, by the smaller of the two ratios: the reference fits, a
+// wider screen shows more width and a narrower one (4:3) more height.
 struct Canvas : ComponentOf<Canvas> {
     Vec2 referenceSize{1920, 1080};
     int order = 0; // higher canvases draw on top and take presses first

@@ -381,12 +381,15 @@ def run(game, site_url):
     canvas_js = ("(() => { const c = document.querySelector('canvas');"
                  " return JSON.stringify([c.width, c.height, innerWidth, innerHeight, devicePixelRatio]); })()")
 
+    # Two device pixels to a CSS pixel, also on a phone of a higher ratio: the page draws no finer than 2.
     def canvas_follows(answer, width, height):
         w, h, iw, ih, dpr = json.loads(answer)
-        return abs(w - iw * dpr) <= 1 and abs(h - ih * dpr) <= 1 and (iw, ih) == (width, height)
+        return (w, h, iw, ih, dpr) == (width * 2, height * 2, width, height, 2)
 
     for name, metrics, (width, height), notice in (("portrait", PORTRAIT, (360, 640), "shown"),
-                                                   ("landscape", LANDSCAPE, (640, 360), "hidden")):
+                                                   ("landscape", LANDSCAPE, (640, 360), "hidden"),
+                                                   ("a phone of ratio 3", dict(LANDSCAPE, deviceScaleFactor=3),
+                                                    (640, 360), "hidden")):
         game.call("Emulation.setDeviceMetricsOverride", **metrics)
         ok, seen = game.until(lambda: game.js(turn_js), lambda a: a == notice, 5)
         check(f"{name}: the turn notice {notice}", ok, f"#turn {notice}", " -> ".join(seen))
@@ -399,6 +402,8 @@ def run(game, site_url):
                                   lambda a: float(a[0]) == 0 and a[1] == "yes", 5)
             check("portrait pauses the level", ok, "timescale 0 and PausePage active",
                   "[timescale, PausePage] " + " -> ".join(map(str, seen)))
+
+    game.call("Emulation.setDeviceMetricsOverride", **LANDSCAPE)
 
     # Progress: what the taps wrote is in localStorage, and a reloaded game reads it back.
     kept = {key: game.sky(f"get {key}") for key in ("CurrentLevel", "CurrentBus")}

@@ -59,6 +59,7 @@ bool soundOutputLikely() {
 #endif
 }
 
+#ifndef __EMSCRIPTEN__
 // Where F12 puts screenshots: the desktop's pictures folder.
 std::filesystem::path picturesFolder() {
     namespace fs = std::filesystem;
@@ -74,6 +75,7 @@ std::filesystem::path picturesFolder() {
     }
     return base / "Pictures";
 }
+#endif
 
 constexpr const char* kNoDisplay = "no display to open a window on; run with --headless for no window, or "
                                    "name a video driver in SDL_VIDEODRIVER";

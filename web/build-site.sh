@@ -16,7 +16,7 @@ JOBS="$jobs" bash "$root/web/build-deps.sh"
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 mkdir -p "$build"
 cmake -G Ninja -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/web/toolchain.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DSKYPORT_WEB_SHIMS=OFF -DSKYPORT_SITE="$site" >"$build.log" 2>&1 ||
+  -DCMAKE_BUILD_TYPE=Release -DSKYPORT_WEB_SHIMS=OFF -DSKYPORT_WERROR=ON -DSKYPORT_SITE="$site" >"$build.log" 2>&1 ||
   die "configuring failed; see $build.log"
 # Only the game: the tests run on the desktop and in the browser test (web/test/).
 cmake --build "$build" -j "$jobs" --target skyport >>"$build.log" 2>&1 || {

@@ -9,12 +9,9 @@ import time
 
 import devtools
 
-# On chromium 156 the old headless mode is no longer in this binary: --headless, --headless=new and
-# --headless=old
-# behave alike, each giving WebGL 2 on SwiftShader (ANGLE over Vulkan) here, which
-# web/test/probe-webgl.py prints. So the plain flag.
-HEADLESS = "--headless"
-FLAGS = [HEADLESS, "--no-sandbox", "--disable-gpu", "--enable-unsafe-swiftshader",
+# On Debian's chromium 156 the old headless mode is gone: --headless, --headless=new and --headless=old
+# behave alike, each giving WebGL 2 on SwiftShader (ANGLE over Vulkan). So the plain flag.
+FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--enable-unsafe-swiftshader",
          "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run"]
 
 
@@ -27,12 +24,11 @@ def _own_group_dying_with_us():
 
 
 class Chromium:
-    def __init__(self, headless=HEADLESS, timeout=20.0):
+    def __init__(self, timeout=20.0):
         self.profile = tempfile.mkdtemp(prefix="skyport-browser-test-")
         self.log = open(os.path.join(self.profile, "chromium.log"), "w+")
-        flags = [headless] + FLAGS[1:]
         self.proc = subprocess.Popen(
-            ["chromium", *flags, f"--user-data-dir={self.profile}", "--remote-debugging-port=0", "about:blank"],
+            ["chromium", *FLAGS, f"--user-data-dir={self.profile}", "--remote-debugging-port=0", "about:blank"],
             stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT,
             preexec_fn=_own_group_dying_with_us)
         self.devtools = None

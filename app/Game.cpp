@@ -14,7 +14,6 @@
 #include "app/DesktopOpener.h"
 #endif
 #include "app/GameComponents.h"
-#include "app/GameFiles.h"
 #include "engine/store/MemoryStore.h"
 #include "engine/store/RetryingStore.h"
 #include "engine/store/SqliteStore.h"
@@ -94,13 +93,13 @@ bool Game::boot(std::string& error) {
     engine_.provide<SoundPlayer>(sound_);
     engine_.provide<DriveInput>(&drive_);
 
-    scenesDir_ = GameFiles::locate(options_.scenesDir).scenesDir;
-    scenes_ = std::make_unique<SceneFiles>(scenesDir_, parsers_);
+    files_ = GameFiles::locate(options_.scenesDir);
+    scenes_ = std::make_unique<SceneFiles>(files_.scenesDir, parsers_);
     engine_.setSceneLoader(scenes_.get());
     if (!engine_.loadSceneNow(options_.startScene)) {
         error = engine_.fatalError();
         if (!engine_.sceneExists(options_.startScene))
-            error += " (looked for " + scenesDir_ + "/" + options_.startScene + ".json)";
+            error += " (looked for " + files_.scenesDir + "/" + options_.startScene + ".json)";
         return false;
     }
     return true;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/CommandLine.h"
+#include "app/GameFiles.h"
 #include "engine/core/Engine.h"
 #include "engine/data/SceneFiles.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -65,7 +66,8 @@ class Game {
     Vec2 screen() const { return screen_; }
     const GameOptions& options() const { return options_; }
     GameSettings& settings() { return options_.settings; }
-    const std::string& scenesDir() const { return scenesDir_; }
+    // Where the game found its files (set by boot).
+    const GameFiles& files() const { return files_; }
 
   private:
     // "" when a tap at the element's centre reaches its button, else why not.
@@ -93,7 +95,7 @@ class Game {
     UiLayout layout_;
     UiPointers pointers_;
     Vec2 screen_{1920, 1080};
-    std::string scenesDir_;
+    GameFiles files_;
 };
 
 } // namespace sky

@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 
 #ifdef __EMSCRIPTEN__
 
-// The page's package (see app/CMakeLists.txt) puts everything here; its files vanish with the page, so
+// The page's package (see web/CMakeLists.txt) puts everything here; its files vanish with the page, so
 // there is no cache to keep and the prebuilt atlas is always read.
 GameFiles GameFiles::locate(const std::string& scenesGiven) {
     GameFiles f;
@@ -43,13 +43,10 @@ std::string findScenes(const std::string& given, const fs::path& exeDir) {
     return std::string(SKYPORT_SOURCE_DIR) + "/scenes";
 }
 
-// $XDG_CACHE_HOME/skyport (or ~/.cache/skyport); "" when there is no such folder.
+// $XDG_CACHE_HOME/skyport (or ~/.cache/skyport); "" when there is no home to put it in.
 std::string glyphCacheFile() {
     if (homeFolder().empty() && !std::getenv("XDG_CACHE_HOME")) return "";
-    fs::path dir = userFolder("XDG_CACHE_HOME", ".cache") / "skyport";
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    return ec ? "" : (dir / "glyph-atlas.bin").string();
+    return (userFolder("XDG_CACHE_HOME", ".cache") / "skyport" / "glyph-atlas.bin").string();
 }
 
 } // namespace

@@ -11,9 +11,9 @@ struct GameFiles {
     std::string fontRegular; // "" for the renderer's own choice
     std::string fontBold;
     std::string glyphAtlasPrebuilt; // "" when the build placed none
-    std::string glyphCache;         // "" when there is nowhere to keep one
+    std::string glyphCache;         // "" when there is nowhere to keep one; its folder may not exist yet
 
-    // `scenesGiven` is the --scenes option ("" to look for them).
+    // `scenesGiven` is the --scenes option ("" to look for them). Only looks: creates nothing.
     static GameFiles locate(const std::string& scenesGiven);
 };
 

@@ -17,7 +17,6 @@
 #include "app/Console.h"
 #include "app/FrameStats.h"
 #include "app/Game.h"
-#include "app/GameFiles.h"
 #include "app/KeyboardDrive.h"
 #include "app/audio/AudioDevice.h"
 #include "engine/core/UserFolders.h"
@@ -205,11 +204,16 @@ bool WindowApp::open() {
         SDL_GL_SetSwapInterval(1);
     std::string error;
     Renderer::Desc desc;
-    GameFiles files = GameFiles::locate(game_.options().scenesDir);
+    const GameFiles& files = game_.files();
     if (!files.fontRegular.empty()) desc.fontRegular = files.fontRegular;
     if (!files.fontBold.empty()) desc.fontBold = files.fontBold;
-    desc.glyphCache = files.glyphCache;
     desc.glyphAtlasPrebuilt = files.glyphAtlasPrebuilt;
+    // Only a window draws glyphs, so only a window makes the cache's folder.
+    if (!files.glyphCache.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(files.glyphCache).parent_path(), ec);
+        if (!ec) desc.glyphCache = files.glyphCache;
+    }
     desc.msaaSamples = game_.options().msaa;
     char q = game_.options().quality;
     desc.quality = q == 'l'   ? Renderer::Quality::Low

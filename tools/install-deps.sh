@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs to build, run and test, and only those that are missing.
 set -euo pipefail
+trap 'echo "tools/install-deps.sh: stopped at line $LINENO: $BASH_COMMAND (status $?)" >&2' ERR
+source "$(dirname "${BASH_SOURCE[0]}")/apt-get.sh"
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libepoxy-dev libglm-dev nlohmann-json3-dev libstb-dev libsqlite3-dev libbullet-dev
@@ -18,8 +20,6 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 echo "installing: ${missing[*]}"
-sudo_cmd=()
-[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+die() { echo "tools/install-deps.sh: $*" >&2; exit 1; }
+apt_get update -qq || die "apt-get update failed (above)"
+apt_get install -y -qq --no-install-recommends "${missing[@]}" || die "could not install ${missing[*]} (above)"

@@ -3,6 +3,7 @@
 # libraries with their headers under build-web/deps/. Safe to run again: each step is skipped once its
 # result is there. Usage: web/build-deps.sh   (JOBS=N to choose the parallelism, default 6)
 set -euo pipefail
+trap 'echo "web/build-deps.sh: stopped at line $LINENO: $BASH_COMMAND (status $?)" >&2' ERR
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="$root/build-web"
@@ -14,9 +15,9 @@ die() { echo "web/build-deps.sh: $*" >&2; exit 1; }
 step_start() { step_name="$1"; step_t0=$(date +%s); echo "== $step_name"; }
 step_end() { echo "== $step_name: $(($(date +%s) - step_t0)) s"; }
 
+source "$root/tools/apt-get.sh"
 sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-export DEBIAN_FRONTEND=noninteractive
 
 # The compiler, and the host tools the sources need to unpack (dpkg-source) and to make SQLite's single
 # source file (tclsh); ninja for the game's build; the fonts the page packages; python for serving it.
@@ -27,9 +28,8 @@ for p in "${packages[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
   step_start "installing ${missing[*]}"
-  "${sudo_cmd[@]}" apt-get update -qq || die "apt-get update failed"
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null ||
-    die "could not install ${missing[*]}"
+  apt_get update -qq || die "apt-get update failed (above)"
+  apt_get install -y -qq --no-install-recommends "${missing[@]}" || die "could not install ${missing[*]} (above)"
   step_end
 fi
 
@@ -39,21 +39,11 @@ export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 command -v emcc >/dev/null || die "emcc is not on PATH after installing emscripten"
 emcc --version >/dev/null 2>&1 || die "emcc does not run: $(emcc --version 2>&1 | tail -3)"
 
-# apt-get source needs a deb-src entry for the release the machine's deb entries name.
-src_list=/etc/apt/sources.list.d/skyport-web-src.sources
-if ! grep -qsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/*.list \
-  /etc/apt/sources.list.d/*.sources; then
-  step_start "adding deb-src entries"
-  # Each stanza of binary packages, copied for sources.
-  entries=$(for f in /etc/apt/sources.list.d/*.sources; do [ -f "$f" ] && [ "$f" != "$src_list" ] && cat "$f" && echo; done |
-    awk 'BEGIN { RS = ""; ORS = "\n\n" } /(^|\n)Types: *deb *(\n|$)/ { sub(/Types: *deb */, "Types: deb-src"); print }')
-  if [ -z "$entries" ] && [ -f /etc/apt/sources.list ]; then
-    entries=$(sed -n 's/^deb \(.*\)$/deb-src \1/p' /etc/apt/sources.list)
-    src_list=/etc/apt/sources.list.d/skyport-web-src.list
-  fi
-  [ -n "$entries" ] || die "found no deb entries in /etc/apt/sources.list* to derive deb-src entries from"
-  printf '%s\n' "$entries" | "${sudo_cmd[@]}" tee "$src_list" >/dev/null
-  "${sudo_cmd[@]}" apt-get update -qq || die "apt-get update with the deb-src entries failed"
+# apt-get source needs deb-src entries for the release the machine's deb entries name.
+added=$("${sudo_cmd[@]}" bash "$root/web/add-deb-src.sh") || die "could not add deb-src entries (above)"
+if [ "$added" != "present" ]; then
+  step_start "deb-src entries: $added"
+  apt_get update -qq || die "apt-get update with the deb-src entries failed"
   step_end
 fi
 

@@ -4,6 +4,7 @@
 # folder of static files (index.html, index.js, index.wasm, index.data) that any web server can serve.
 # Usage: web/build-site.sh   (JOBS=N to choose the parallel jobs)
 set -euo pipefail
+trap 'echo "web/build-site.sh: stopped at line $LINENO: $BASH_COMMAND (status $?)" >&2' ERR
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${JOBS:-$(nproc)}"

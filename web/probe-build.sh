@@ -3,6 +3,7 @@
 # on past failures so that one run lists every file that does not compile or link yet.
 # Usage: web/probe-build.sh [--shims]   (build folder build-web/probe, or build-web/probe-shims with --shims)
 set -euo pipefail
+trap 'echo "web/probe-build.sh: stopped at line $LINENO: $BASH_COMMAND (status $?)" >&2' ERR
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${JOBS:-6}"

@@ -112,6 +112,27 @@ class Game:
                 f"{expression[:80]}: {details.get('exception', {}).get('description') or details.get('text')}")
         return r["result"].get("value")
 
+    def open(self, method, timeout, **params):
+        """Navigates (Page.navigate or Page.reload) and waits for the new document's load event, then for
+        the game's console hook in it: nothing is evaluated in a page that is still on its way. Seconds taken,
+        or None when the hook did not come within the timeout."""
+        started = time.monotonic()
+        loads = self.tools.loads
+        self.call(method, timeout, **params)
+        while self.tools.loads == loads:
+            if time.monotonic() - started > timeout:
+                return None
+            self.tools.pump(0.05)
+
+        def hook():
+            try:  # a late navigation of the page answers an error rather than a value: ask again
+                return self.js("typeof skyport + typeof skyportTestBeforeReload")
+            except devtools.DevToolsError as e:
+                return str(e)
+        ok, _ = self.until(hook, lambda a: a == "functionundefined", timeout - (time.monotonic() - started),
+                           every=0.05)
+        return time.monotonic() - started if ok else None
+
     def sky(self, line):
         return str(self.js(f"skyport({json.dumps(line)})")).strip()
 
@@ -222,11 +243,9 @@ def run(game, site_url):
     game.call("Emulation.setDeviceMetricsOverride", **LANDSCAPE)
     game.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
     game.call("Page.addScriptToEvaluateOnNewDocument", source=FIRST_DRAW_JS)
-    started = time.monotonic()
-    game.call("Page.navigate", url=site_url)
-    ok, _ = game.until(lambda: game.js("typeof skyport"), lambda a: a == "function", 90, every=0.05)
-    figures["skyport_s"] = time.monotonic() - started
-    check("page loads", ok, "skyport() defined within 90 s", f"defined after {figures['skyport_s']:.2f} s")
+    figures["skyport_s"] = game.open("Page.navigate", 90, url=site_url)
+    check("page loads", figures["skyport_s"] is not None, "loaded and skyport() defined within 90 s",
+          f"defined after {figures['skyport_s']:.2f} s" if figures["skyport_s"] else "not defined")
     fallback = [line for line in game.tools.console if "ArrayBuffer instantiation" in line or "MIME" in line]
     check("wasm compiled as it streamed in", not fallback, "no fallback from streaming compilation",
           fallback or "no fallback line in the console")
@@ -413,14 +432,20 @@ def run(game, site_url):
                      for key, value in kept.items())
     check("progress in localStorage", in_storage, f"entries for {kept}", stored)
     game.js("window.skyportTestBeforeReload = true")  # gone once the new document is in
-    game.call("Page.reload", ignoreCache=True)
-    ok, _ = game.until(lambda: game.js("typeof skyport + typeof skyportTestBeforeReload"),
-                       lambda a: a == "functionundefined", 90, every=0.05)
-    check("page reloads", ok, "skyport() defined again", "defined" if ok else "undefined")
+    reloaded = game.open("Page.reload", 90, ignoreCache=True)
+    check("page reloads", reloaded is not None, "loaded and skyport() defined again within 90 s",
+          f"defined after {reloaded:.2f} s" if reloaded else "undefined")
     ok, seen = game.until(lambda: game.sky("scene"), lambda a: a == "Menu", 60)
     check("reload -> menu", ok, "scene Menu", " -> ".join(seen))
     after = {key: game.sky(f"get {key}") for key in kept}
     check("progress kept across the reload", after == kept, kept, after)
+
+    # The game's log lines are plain output in the page's console, and every file the page asks for is there.
+    lvl = [line for line in game.tools.console if "lvl=" in line]
+    check("log lines as plain output", lvl and all(line.startswith("console.log:") for line in lvl),
+          "the level's lvl= line as console.log only", lvl or "no lvl= line")
+    missing = [line for line in game.tools.console if "404" in line or "favicon" in line]
+    check("no file missing", not missing, "no 404 and no favicon request", missing or "none")
 
     thrown = [line for line in game.tools.console if line.startswith("exception:")]
     check("no uncaught page exceptions", not thrown, "no Runtime.exceptionThrown", thrown or "none")

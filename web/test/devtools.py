@@ -135,6 +135,7 @@ class DevTools:
         self.next_id = 0
         self.events = []
         self.console = []
+        self.loads = 0  # documents that fired their load event
 
     def _note(self, message):
         method = message.get("method")
@@ -145,6 +146,8 @@ class DevTools:
         elif method == "Log.entryAdded":
             entry = params.get("entry", {})
             self.console.append(f"log.{entry.get('level')}: {entry.get('text')} {entry.get('url', '')}".rstrip())
+        elif method == "Page.loadEventFired":
+            self.loads += 1
         elif method == "Runtime.exceptionThrown":
             details = params.get("exceptionDetails", {})
             text = details.get("exception", {}).get("description") or details.get("text")

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Assert.h"
 #include "engine/core/StepPose.h"
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/ColliderShapes.h"
@@ -53,13 +54,6 @@ btTransform toBt(const Transform& t) {
 // Where a collider stands in the world: its object's placement with the collider's centre applied.
 Transform colliderPlacement(const Transform& object, const Collider& c) {
     return {localToWorld(object, c.center), object.rotation, object.scale};
-}
-
-float positive(float v, float fallback) {
-    return std::isfinite(v) && v > 0 ? v : fallback;
-}
-float unit(float v) {
-    return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
 }
 
 } // namespace
@@ -278,9 +272,10 @@ void PhysicsWorld::rebuild(ObjectId key) {
     b.rigid->setInterpolationWorldTransform(keyT);
     b.motion->setWorldTransform(keyT);
     if (rb) {
-        b.rigid->setFriction(unit(rb->friction));
-        b.rigid->setRestitution(unit(rb->restitution));
-        b.rigid->setDamping(unit(rb->linearDamping), unit(rb->angularDamping));
+        // Scene data keeps these within their ranges (PhysicsComponents.h).
+        b.rigid->setFriction(rb->friction);
+        b.rigid->setRestitution(rb->restitution);
+        b.rigid->setDamping(rb->linearDamping, rb->angularDamping);
         if (rb->continuous) {
             btVector3 lo, hi;
             top->getAabb(btTransform::getIdentity(), lo, hi);
@@ -317,7 +312,8 @@ void PhysicsWorld::switchKind(ObjectId key, Body& b, bool kinematic, bool freezi
         b.kind = BodyKind::Kinematic;
         b.frozen = freezing;
     } else {
-        float mass = positive(rb ? rb->mass : 1, 1);
+        float mass = rb ? rb->mass : 1;
+        SKY_ASSERT(mass > 0 && std::isfinite(mass), "a moving body needs a mass above zero");
         btVector3 inertia(0, 0, 0);
         r.getCollisionShape()->calculateLocalInertia(mass, inertia);
         r.setCollisionFlags(0);

@@ -6,7 +6,8 @@ namespace sky {
 
 // How a body moves. Static never moves by itself (placement written by scripts still carries it);
 // kinematic follows its object's placement and pushes dynamic bodies out of its way; dynamic is moved
-// by the simulation. Freezing the bus switches Dynamic to Kinematic and back (BodyControl).
+// by the simulation. Freezing the bus switches its body from Dynamic to Kinematic and back (BodyControl);
+// the Rigidbody keeps the kind the scene data gave.
 enum class BodyKind { Static, Kinematic, Dynamic };
 
 // One simulated body for the object that carries it, made of the colliders on the object and on its

@@ -144,5 +144,49 @@ void EngineOverBare(benchmark::State& state) {
 }
 BENCHMARK(EngineOverBare)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Colliders without a rigid body under one object that moves every frame (the menu's bus as a tween
+// drives it): each frame costs what bringing those colliders along costs, per collider.
+struct MovingColliders {
+    Engine engine;
+    PhysicsWorld physics{engine};
+    ObjectId carrier;
+    int step = 0;
+
+    explicit MovingColliders(int count) {
+        World& w = engine.world();
+        carrier = w.create("Carrier");
+        for (int i = 0; i < count; ++i) {
+            ObjectId c = w.create("Part", carrier);
+            // Parts of a bus, most of them touching others: along its length, at three heights.
+            w.setLocalPosition(c, Vec3(float(i % 3) - 1, float(i % 5) * 0.6f, float(i % 24) * 0.5f - 6));
+            auto col = std::make_unique<Collider>();
+            col->size = Vec3(1);
+            w.attach(c, std::move(col));
+        }
+        w.commit(carrier);
+    }
+    void frame() {
+        ++step;
+        engine.world().setWorldPosition(carrier, Vec3(float(step) * 0.05f, 0, 0));
+        engine.frame(Engine::kFixedStep);
+    }
+};
+void MovingCollidersFrame(benchmark::State& state) {
+    int count = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto scene = std::make_unique<MovingColliders>(count);
+        state.ResumeTiming();
+        for (int i = 0; i < 60; ++i)
+            scene->frame();
+    }
+    state.counters["per_frame"] =
+        benchmark::Counter(60, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    MovingColliders made(count);
+    made.frame();
+    state.counters["bodies"] = double(made.physics.bodyCount());
+}
+BENCHMARK(MovingCollidersFrame)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 } // namespace sky

@@ -27,6 +27,7 @@ struct FieldDesc {
     bool required = false; // the scene data must give it (a reference the script uses without a test)
     std::vector<std::string> contains; // a list's objects must each hold objects of these names
     std::string sameCountAs;           // a list with as many entries as this other list field
+    std::vector<std::string> routes;   // of `contains`: the objects whose children are a route's points
 };
 
 // A named operation: what buttons bind to and what scheduled steps run.
@@ -77,6 +78,12 @@ template <class T> class ScriptTypeBuilder {
     // the game looks up at run time; one missing is a load error.
     ScriptTypeBuilder& containing(std::vector<std::string> names) {
         type_.fields.back().contains = std::move(names);
+        return *this;
+    }
+    // Of the names given to containing(), these are routes: the object's children, in order, are points
+    // a bus drives through (engine/core/Route.h); a route that cannot be driven is a load error.
+    ScriptTypeBuilder& routes(std::vector<std::string> names) {
+        type_.fields.back().routes = std::move(names);
         return *this;
     }
     // The list field added last must have as many entries as the list field `other`.

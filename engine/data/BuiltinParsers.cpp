@@ -72,28 +72,6 @@ void bindOnClick(ParseContext& ctx, const JsonNode& click, ObjectId o, UiButton&
     });
 }
 
-bool aboveZero(float f) {
-    return f > 0;
-}
-bool aboveZero(Vec2 v) {
-    return v.x > 0 && v.y > 0;
-}
-
-// Map sizes and ranges: zero or less would draw nothing, or all the world at one point.
-template <class C, class M> typename ComponentKeys<C>::Hook positive(M C::*member) {
-    return [member](ParseContext& ctx, const JsonNode& v, ObjectId o, C& c) {
-        M read{};
-        bool ok = false;
-        if constexpr (std::is_same_v<M, Vec2>)
-            ok = ctx.readVec2(v, o, read);
-        else
-            ok = ctx.readFloat(v, o, read);
-        if (!ok) return;
-        if (!aboveZero(read)) return ctx.fail(v, o, "expected a size above zero");
-        c.*member = read;
-    };
-}
-
 } // namespace
 
 void addBuiltinParsers(ComponentParsers& parsers) {
@@ -111,8 +89,8 @@ void addBuiltinParsers(ComponentParsers& parsers) {
         .required("{\"target\": \"/Path\", \"op\": \"Operation\"}");
     parsers.add<UiSlider>("slider");
     parsers.add<UiDriveControl>("driveControl");
-    parsers.add<MapMark>("map").hook("size", positive(&MapMark::size));
-    parsers.add<UiMiniMap>("minimap").hook("range", positive(&UiMiniMap::range));
+    parsers.add<MapMark>("map");
+    parsers.add<UiMiniMap>("minimap");
     addAnimationParser(parsers);
 }
 

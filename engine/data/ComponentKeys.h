@@ -1,7 +1,10 @@
 #pragma once
+#include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -23,8 +26,10 @@ namespace sky {
 //
 // The reader follows the member's type: float, int, bool, std::string, Vec2, Vec3 (three numbers, or
 // with Keys::Color a colour, with Keys::Scalar also one number for all axes), Vec4 (a colour) and enums
-// (a name from the list given, in the enum's order). A key left out keeps the struct's default. Special
-// cases are hooks given at registration (ComponentParsers::add<C>(...).hook(...)).
+// (a name from the list given, in the enum's order). A key left out keeps the struct's default. A number
+// the game cannot use declares its range right after the key, `.range(0.01f, 200000, "kg")`, and a value
+// outside it (any axis of a vector) is a load error naming the key. Special cases are hooks given at
+// registration (ComponentParsers::add<C>(...).hook(...)).
 template <class C> class ComponentKeys {
   public:
     enum Kind { Plain, Color, Scalar };
@@ -53,6 +58,11 @@ template <class C> class ComponentKeys {
         entries_.back().hint = std::move(hint);
         return *this;
     }
+    // The key just added takes numbers from `lo` to `hi` (both included), in `unit` ("" for none).
+    ComponentKeys& range(float lo, float hi, std::string unit = "") {
+        entries_.back().range = Range{lo, hi, std::move(unit)};
+        return *this;
+    }
     // A key read by code; `first` runs it before the others, so they can refine what it set.
     ComponentKeys& hook(std::string_view key, Hook read, bool first = false) {
         entry(key, std::move(read));
@@ -72,9 +82,21 @@ template <class C> class ComponentKeys {
             for (auto& f : n.fields) {
                 if (ctx.failed()) return;
                 const Entry& e = find(f.key);
-                if (e.first == first) e.read(ctx, f.value, o, c);
+                if (e.first == first && inRange(ctx, e, f.value, o)) e.read(ctx, f.value, o, c);
             }
     }
+
+    struct Range {
+        float lo, hi;
+        std::string unit;
+    };
+    // The declared range of a key, or nullptr: for tests that try a table's extremes.
+    const Range* rangeOf(std::string_view key) const {
+        for (auto& e : entries_)
+            if (e.key == key) return e.range ? &*e.range : nullptr;
+        return nullptr;
+    }
+    const std::vector<std::string_view>& keys() const { return names_; }
 
   private:
     struct Entry {
@@ -83,10 +105,11 @@ template <class C> class ComponentKeys {
         bool required = false;
         bool first = false;
         std::string hint;
+        std::optional<Range> range;
     };
 
     ComponentKeys& entry(std::string_view key, Hook read) {
-        entries_.push_back({std::string(key), std::move(read), false, false, ""});
+        entries_.push_back({std::string(key), std::move(read), false, false, "", std::nullopt});
         names_.clear();
         for (auto& e : entries_)
             names_.push_back(e.key);
@@ -96,6 +119,33 @@ template <class C> class ComponentKeys {
         for (auto& e : entries_)
             if (e.key == key) return e;
         return entries_.front(); // onlyKeys has checked the key
+    }
+
+    // Checks the numbers as written, before the typed reader takes them; what is not a number is left
+    // to the reader's own error.
+    bool inRange(ParseContext& ctx, const Entry& e, const JsonNode& v, ObjectId o) const {
+        if (!e.range) return true;
+        // Compared as the float the game keeps, so the ends as written ("0.1") are inside.
+        auto outside = [&e](const JsonNode& n) {
+            if (!n.isNumber()) return false;
+            if (!(std::abs(n.number) <= double(std::numeric_limits<float>::max()))) return true;
+            float f = float(n.number);
+            return !(f >= e.range->lo && f <= e.range->hi);
+        };
+        const JsonNode* bad = outside(v) ? &v : nullptr;
+        for (auto& item : v.items)
+            if (!bad && outside(item)) bad = &item;
+        if (!bad) return true;
+        std::string unit = e.range->unit.empty() ? "" : " " + e.range->unit;
+        ctx.fail(*bad, o,
+                 "\"" + e.key + "\" of " + what_ + " must be from " + number(e.range->lo) + " to " +
+                     number(e.range->hi) + unit + ", found " + number(bad->number));
+        return false;
+    }
+    static std::string number(double v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%g", v);
+        return buf;
     }
 
     template <class M>

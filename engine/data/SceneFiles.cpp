@@ -1,5 +1,7 @@
 #include "engine/data/SceneFiles.h"
 
+#include "engine/core/Route.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +41,31 @@ std::string firstMissing(const World& w, ObjectId root, const std::vector<std::s
     for (size_t i = 0; i < names.size(); ++i)
         if (!seen[i]) return names[i];
     return "";
+}
+
+// The first object named `name` at or below `root`, or none.
+ObjectId findBelow(const World& w, ObjectId root, const std::string& name) {
+    std::vector<ObjectId> stack{root};
+    while (!stack.empty()) {
+        ObjectId at = stack.back();
+        stack.pop_back();
+        const GameObject* o = w.get(at);
+        if (!o) continue;
+        if (o->name() == name) return at;
+        stack.insert(stack.end(), o->children().rbegin(), o->children().rend());
+    }
+    return {};
+}
+
+// Why the route `name` below `root` cannot be driven, naming it, or "".
+std::string routeFault(const World& w, ObjectId root, const std::string& name) {
+    ObjectId route = findBelow(w, root, name);
+    if (!route) return ""; // `contains` reports a missing one
+    std::vector<Vec3> points;
+    for (ObjectId p : w.at(route).children())
+        points.push_back(w.worldPosition(p));
+    std::string why = whyRouteCannotBeDriven(points);
+    return why.empty() ? "" : "the route " + w.path(route) + " " + why;
 }
 
 void tagFile(JsonNode& n, uint16_t file) {
@@ -511,6 +538,13 @@ void SceneFiles::setField(ParseContext& ctx, const JsonNode& v, ObjectId id, Beh
                                 "\"; each needs " + all);
                     return;
                 }
+            for (size_t i = 0; i < list->size(); ++i)
+                for (const std::string& route : fd->routes)
+                    if (std::string why = routeFault(c->engine().world(), (*list)[i], route); !why.empty()) {
+                        c->fail(node->items[i], id,
+                                "\"" + fd->name + "\" entry " + std::to_string(i + 1) + ": " + why);
+                        return;
+                    }
             fd->set(*s, *list);
         });
         break;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Assert.h"
 #include "engine/core/StepPose.h"
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/ColliderShapes.h"
@@ -55,13 +56,6 @@ Transform colliderPlacement(const Transform& object, const Collider& c) {
     return {localToWorld(object, c.center), object.rotation, object.scale};
 }
 
-float positive(float v, float fallback) {
-    return std::isfinite(v) && v > 0 ? v : fallback;
-}
-float unit(float v) {
-    return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
-}
-
 } // namespace
 
 struct PhysicsWorld::Trigger {
@@ -78,7 +72,9 @@ struct PhysicsWorld::Body {
     std::unique_ptr<btDefaultMotionState> motion;
     std::unique_ptr<btRigidBody> rigid;
     std::vector<Trigger> triggers;
-    BodyKind kind = BodyKind::Static; // as it is in Bullet now
+    // The live kind, as it is in Bullet now: the Rigidbody's at first, then what setKinematic made it
+    // (the Rigidbody keeps what the scene data said).
+    BodyKind kind = BodyKind::Static;
     // A dynamic body switched to kinematic: it keeps meeting what a moving body meets, so that traffic
     // driving into a frozen bus is still a collision (kinematic bodies pass through each other).
     bool frozen = false;
@@ -194,6 +190,10 @@ void PhysicsWorld::rebuild(ObjectId key) {
     auto& slot = bodies_[key];
     if (!slot) slot = std::make_unique<Body>();
     Body& b = *slot;
+    // A body whose colliders change keeps the kind the switch gave it; a new one starts as described.
+    bool kept = b.rigid != nullptr;
+    BodyKind liveKind = b.kind;
+    bool liveFrozen = b.frozen;
     for (ObjectId m : b.members)
         if (auto f = memberOf_.find(m); f != memberOf_.end() && f->second == key) memberOf_.erase(f);
     for (auto& t : b.triggers)
@@ -208,7 +208,7 @@ void PhysicsWorld::rebuild(ObjectId key) {
     Transform keyPlace = w.worldTransform(key);
     btTransform keyT = toBt(keyPlace);
     btTransform toBody = keyT.inverse();
-    BodyKind kind = rb ? rb->kind : BodyKind::Static;
+    BodyKind kind = kept ? liveKind : rb ? rb->kind : BodyKind::Static;
     bool onBody = rb && kind != BodyKind::Static;
 
     // Every collider of the object itself, then of its children, in tree order: one child shape each.
@@ -278,9 +278,10 @@ void PhysicsWorld::rebuild(ObjectId key) {
     b.rigid->setInterpolationWorldTransform(keyT);
     b.motion->setWorldTransform(keyT);
     if (rb) {
-        b.rigid->setFriction(unit(rb->friction));
-        b.rigid->setRestitution(unit(rb->restitution));
-        b.rigid->setDamping(unit(rb->linearDamping), unit(rb->angularDamping));
+        // Scene data keeps these within their ranges (PhysicsComponents.h).
+        b.rigid->setFriction(rb->friction);
+        b.rigid->setRestitution(rb->restitution);
+        b.rigid->setDamping(rb->linearDamping, rb->angularDamping);
         if (rb->continuous) {
             btVector3 lo, hi;
             top->getAabb(btTransform::getIdentity(), lo, hi);
@@ -296,7 +297,7 @@ void PhysicsWorld::rebuild(ObjectId key) {
     if (kind == BodyKind::Static) {
         addToWorld(b);
     } else {
-        switchKind(key, b, kind == BodyKind::Kinematic, false);
+        switchKind(key, b, kind == BodyKind::Kinematic, kept && liveFrozen);
         if (kind == BodyKind::Dynamic) {
             b.rigid->setLinearVelocity(linear); // a body whose colliders changed keeps going
             b.rigid->setAngularVelocity(angular);
@@ -317,7 +318,8 @@ void PhysicsWorld::switchKind(ObjectId key, Body& b, bool kinematic, bool freezi
         b.kind = BodyKind::Kinematic;
         b.frozen = freezing;
     } else {
-        float mass = positive(rb ? rb->mass : 1, 1);
+        float mass = rb ? rb->mass : 1;
+        SKY_ASSERT(mass > 0 && std::isfinite(mass), "a moving body needs a mass above zero");
         btVector3 inertia(0, 0, 0);
         r.getCollisionShape()->calculateLocalInertia(mass, inertia);
         r.setCollisionFlags(0);
@@ -447,19 +449,21 @@ bool PhysicsWorld::hasBody(ObjectId id) const {
 }
 
 bool PhysicsWorld::isKinematic(ObjectId id) const {
-    return hasBody(id) && engine_.world().at(id).get<Rigidbody>()->kind == BodyKind::Kinematic;
+    if (!hasBody(id)) return false;
+    // A body not made yet (its object came on this frame) will be as its description says.
+    auto it = bodies_.find(id);
+    if (it != bodies_.end() && it->second->rigid) return it->second->kind == BodyKind::Kinematic;
+    return engine_.world().at(id).get<Rigidbody>()->kind == BodyKind::Kinematic;
 }
 
 void PhysicsWorld::setKinematic(ObjectId id, bool kinematic) {
-    if (!hasBody(id)) return;
-    Rigidbody& rb = *engine_.world().at(id).get<Rigidbody>();
-    if (rb.kind == BodyKind::Static) return;
-    BodyKind kind = kinematic ? BodyKind::Kinematic : BodyKind::Dynamic;
-    if (rb.kind == kind) return;
-    rb.kind = kind; // the component keeps it while the object is off
+    if (!hasBody(id) || engine_.world().at(id).get<Rigidbody>()->kind == BodyKind::Static) return;
     syncBodies();
-    if (auto it = bodies_.find(id); it != bodies_.end() && it->second->rigid)
-        switchKind(id, *it->second, kinematic, kinematic);
+    auto it = bodies_.find(id);
+    if (it == bodies_.end() || !it->second->rigid) return; // triggers only: nothing moves
+    Body& b = *it->second;
+    if ((b.kind == BodyKind::Kinematic) == kinematic) return;
+    switchKind(id, b, kinematic, kinematic);
 }
 
 Vec3 PhysicsWorld::velocity(ObjectId id) const {

@@ -46,7 +46,8 @@ class PhysicsWorld : public FixedStepper, public ActivationObserver, public Body
     bool hasBody(ObjectId id) const override;
     bool isKinematic(ObjectId id) const override;
     // Frozen: the body stands exactly where its object is, whatever pushes it; unfreezing goes on from
-    // rest. Static bodies stay static.
+    // rest. Static bodies stay static. The switch lasts while the object stays on; a body made again
+    // (its object switched off and on) starts as its Rigidbody says.
     void setKinematic(ObjectId id, bool kinematic) override;
     Vec3 velocity(ObjectId id) const override;
     void setVelocity(ObjectId id, Vec3 metresPerSecond);

@@ -19,9 +19,11 @@ struct MapMark : ComponentOf<MapMark> {
     Vec3 color{0.86f, 0.88f, 0.9f};
     MapIcon icon = MapIcon::None;
 
-    // Scene data "map": {...}; "size" is read by a hook that wants it positive.
+    // Scene data "map": {...}. A size of zero would draw nothing.
     template <class Keys> static void sceneKeys(Keys& k) {
         k.add("shape", &MapMark::shape, {"rect", "disc"})
+            .add("size", &MapMark::size)
+            .range(0.01f, 100000, "m")
             .add("offset", &MapMark::offset)
             .add("color", &MapMark::color, Keys::Color)
             .add("icon", &MapMark::icon, {"none", "bus", "goal"});
@@ -35,9 +37,12 @@ struct UiMiniMap : ComponentOf<UiMiniMap> {
     bool rotate = true;
     Vec4 border{1, 1, 1, 0.9f}; // alpha 0: no frame
 
-    // "range" is read by a hook that wants it positive.
+    // Scene data "minimap": {...}. A range of zero would draw all the world at one point.
     template <class Keys> static void sceneKeys(Keys& k) {
-        k.add("rotate", &UiMiniMap::rotate).add("border", &UiMiniMap::border);
+        k.add("range", &UiMiniMap::range)
+            .range(1, 100000, "m")
+            .add("rotate", &UiMiniMap::rotate)
+            .add("border", &UiMiniMap::border);
     }
 };
 

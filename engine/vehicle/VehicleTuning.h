@@ -32,25 +32,45 @@ struct VehicleTuning : ComponentOf<VehicleTuning> {
     float rollInfluence = 0.04f;  // 0: side forces act at the centre of mass and cannot roll the bus
     float rightingTorque = 60000; // newton metres that stand a tipped bus back on its wheels
 
+    // Scene data "vehicle": {...}. The ranges keep a bus a bus: it can move, stop and steer, its springs
+    // hold it off the ground and its wheels touch it.
     template <class Keys> static void sceneKeys(Keys& k) {
         k.add("engineForce", &VehicleTuning::engineForce)
+            .range(1000, 200000, "N")
             .add("reverseForce", &VehicleTuning::reverseForce)
+            .range(500, 200000, "N")
             .add("topSpeedKmh", &VehicleTuning::topSpeedKmh)
+            .range(10, 200, "km/h")
             .add("reverseTopKmh", &VehicleTuning::reverseTopKmh)
+            .range(2, 60, "km/h")
             .add("brakeDecel", &VehicleTuning::brakeDecel)
+            .range(0.5f, 15, "m/s^2")
             .add("holdDecel", &VehicleTuning::holdDecel)
+            .range(0, 10, "m/s^2")
             .add("dragPerSpeed", &VehicleTuning::dragPerSpeed)
+            .range(0, 1)
             .add("maxSteerDegrees", &VehicleTuning::maxSteerDegrees)
+            .range(5, 60, "degrees")
             .add("steerAtTopSpeed", &VehicleTuning::steerAtTopSpeed)
+            .range(0, 1)
             .add("steerRate", &VehicleTuning::steerRate)
+            .range(0.1f, 20)
             .add("wheelRadius", &VehicleTuning::wheelRadius)
+            .range(0.1f, 1.5f, "m")
             .add("suspensionRest", &VehicleTuning::suspensionRest)
+            .range(0.05f, 1, "m")
             .add("suspensionStiffness", &VehicleTuning::suspensionStiffness)
+            .range(5, 200)
             .add("dampingRelaxation", &VehicleTuning::dampingRelaxation)
+            .range(0.1f, 30)
             .add("dampingCompression", &VehicleTuning::dampingCompression)
+            .range(0.1f, 30)
             .add("frictionSlip", &VehicleTuning::frictionSlip)
+            .range(0.1f, 10)
             .add("rollInfluence", &VehicleTuning::rollInfluence)
-            .add("rightingTorque", &VehicleTuning::rightingTorque);
+            .range(0, 1)
+            .add("rightingTorque", &VehicleTuning::rightingTorque)
+            .range(0, 1000000, "N m");
     }
 };
 

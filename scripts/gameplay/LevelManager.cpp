@@ -33,6 +33,7 @@ const ScriptType& LevelManager::scriptTypeInfo() {
                                        .field("Levels", &LevelManager::Levels)
                                        .required()
                                        .containing(levelParts())
+                                       .routes({"RouteToStop", "RouteToDrop"})
                                        .field("Buses", &LevelManager::Buses)
                                        .required()
                                        .field("StartPoints", &LevelManager::StartPoints)

@@ -222,6 +222,52 @@ TEST_F(SceneFixture, AListsGroupsMustHoldTheirPartsAndMatchItsPartnerList) {
     }
 }
 
+// A script whose list names levels, each with a route to drive: its children are the points.
+class Itinerary : public ScriptOf<Itinerary, Script> {
+  public:
+    static const ScriptType& scriptTypeInfo() {
+        static const ScriptType type = ScriptTypeBuilder<Itinerary>("Itinerary")
+                                           .field("levels", &Itinerary::levels)
+                                           .containing({"Way"})
+                                           .routes({"Way"})
+                                           .build();
+        return type;
+    }
+    std::vector<ObjectId> levels;
+};
+
+TEST_F(SceneFixture, ARouteThatCannotBeDrivenIsALoadErrorNamingIt) {
+    engine.scripts().add(Itinerary::scriptTypeInfo());
+    struct Case {
+        std::string points, error;
+    };
+    const std::string head = ":4: /R: \"levels\" entry 1: the route /L/Way ";
+    for (
+        const Case& c : std::vector<Case>{
+            {R"([0, 0, 0]}, {"name": "P1", "position": [0, 0, -20]}, {"name": "P2", "position": [8, 0, -20])",
+             ""},
+            {"", head + "has 0 points; a route needs at least two"},
+            {R"([0, 0, 0])", head + "has 1 point; a route needs at least two"},
+            {R"([0, 0, 0]}, {"name": "P1", "position": [0, 0, -20]}, {"name": "P2", "position": [0, 0, -20])",
+             head + "has points 2 and 3 closer than 0.5 m on the ground; each point needs a step from the "
+                    "one before"},
+            {R"([5, 0, 5]}, {"name": "P1", "position": [5, 3, 5])", head + "has points 1 and 2 closer"},
+        }) {
+        SCOPED_TRACE(c.points);
+        std::string points = c.points.empty() ? "" : R"({"name": "P0", "position": )" + c.points + "}";
+        std::string err =
+            load(R"({"objects": [{"name": "L", "children": [{"name": "Way", "children": [)" + points +
+                 "]}]},\n" + R"( {"name": "R", "scripts": [{"type": "Itinerary", "fields": {)" + "\n" +
+                 R"(  "levels": [)" + "\n" + R"(   "/L"]}}]}]})");
+        if (c.error.empty())
+            EXPECT_EQ(err, "");
+        else
+            EXPECT_EQ(err.rfind(file() + c.error, 0), 0u) << err;
+        engine.world().destroyScene();
+        engine.world().flushDestroyed();
+    }
+}
+
 TEST_F(SceneFixture, SyntaxErrorsAndMissingFilesAreClear) {
     std::string err = load("{\n \"objects\": [\n  {\"name\": \"A\",}\n ]\n}");
     EXPECT_EQ(err.rfind(file() + ":line 3", 0), 0u) << err;

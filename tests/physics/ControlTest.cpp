@@ -48,6 +48,31 @@ TEST_F(Control, AFrozenBodyStandsExactlyStillWhateverPushesIt) {
     EXPECT_NEAR(at(bus).y, 0.5f, 0.05f);
 }
 
+// The switch is the body's own state: the description keeps what the scene said, a change among the
+// body's colliders keeps the switch, and a body made anew starts from the description.
+TEST_F(Control, TheKinematicSwitchLivesInTheBodyNotInItsDescription) {
+    ground();
+    ObjectId bus = crate("Bus", Vec3(0, 3, 0), true);
+    run(0.2);
+    BodyControl& control = *engine.service<BodyControl>();
+    control.setKinematic(bus, true);
+    EXPECT_EQ(world().at(bus).get<Rigidbody>()->kind, BodyKind::Dynamic);
+    Vec3 frozenAt = at(bus);
+    ObjectId roof = object("Roof", Vec3(0, 0.6f, 0), bus);
+    box(roof, Vec3(1, 0.2f, 1));
+    commit(roof);
+    run(0.5);
+    EXPECT_TRUE(control.isKinematic(bus));
+    EXPECT_EQ(at(bus), frozenAt);
+
+    world().setActive(bus, false);
+    run(kStep);
+    world().setActive(bus, true);
+    EXPECT_FALSE(control.isKinematic(bus));
+    run(0.5);
+    EXPECT_LT(at(bus).y, frozenAt.y - 0.1f); // falling again
+}
+
 TEST_F(Control, KinematicBodiesMovedByScriptsAndTweensPushAndCollide) {
     ground();
     ObjectId a = crate("CrateA", Vec3(0, 0.5f, 0), true);

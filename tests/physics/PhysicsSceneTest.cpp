@@ -73,31 +73,26 @@ TEST_F(PhysicsScene, KeysAndDefaults) {
     EXPECT_FALSE(physics->hasBody(w.find("Ground"))); // a collider, but no rigid body
 }
 
-TEST_F(PhysicsScene, BadValuesAreLoadErrorsOrHarmless) {
+TEST_F(PhysicsScene, BadValuesAreLoadErrors) {
     struct Case {
         const char* object;
-        const char* error; // "" when it loads
+        const char* error;
     } cases[] = {
         {R"("rigidbody": {"kind": "floating"})", "floating"},
         {R"("rigidbody": {"weight": 3})", "weight"},
         {R"("collider": {"shape": "cone"})", "cone"},
         {R"("collider": {"size": "big"})", "three numbers"},
-        // Sizes and masses of no use to the simulation are brought into range, not refused.
-        {R"("rigidbody": {"mass": -4}, "collider": {"size": [0, -1, 1e30]})", ""},
-        {R"("rigidbody": {"mass": 0}, "collider": {"shape": "capsule", "radius": 3, "height": 1})", ""},
+        // Sizes and masses of no use to the simulation (the ranges are tried in tests/vehicle).
+        {R"("rigidbody": {"mass": -4}, "collider": {})", "\"mass\" of \"rigidbody\" must be from 0.01 to"},
+        {R"("collider": {"size": [1, -1, 1]})",
+         "\"size\" of \"collider\" must be from 0.01 to 10000 m, found -1"},
+        {R"("collider": {"size": [1, 1, 1e30]})", "found 1e+30"},
     };
     for (const Case& c : cases) {
         std::string err = load(std::string(R"({"objects": [{"name": "Thing", )") + c.object + "}]}");
-        if (*c.error) {
-            EXPECT_NE(err.find(c.error), std::string::npos) << c.object << " -> " << err;
-            EXPECT_NE(err.find("Thing"), std::string::npos) << err;
-        } else {
-            EXPECT_EQ(err, "") << c.object;
-            run(0.5);
-            Vec3 p = at(world().find("Thing"));
-            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << c.object;
-            world().destroyScene();
-        }
+        EXPECT_NE(err.find(c.error), std::string::npos) << c.object << " -> " << err;
+        EXPECT_NE(err.find("Fixture.json:"), std::string::npos) << err;
+        EXPECT_NE(err.find("Thing"), std::string::npos) << err;
     }
 }
 

@@ -227,13 +227,13 @@ TEST_F(MapKeys, BadValuesNameFileLineAndObject) {
     } cases[] = {
         {R"("map": {"shape": "square"})", "unknown value \"square\""},
         {R"("map": {"icon": "car"})", "unknown value \"car\""},
-        {R"("map": {"size": [0, 10]})", "expected a size above zero"},
-        {R"("map": {"size": [10, -1]})", "expected a size above zero"},
+        {R"("map": {"size": [0, 10]})", "\"size\" of \"map\" must be from 0.01 to 100000 m, found 0"},
+        {R"("map": {"size": [10, -1]})", "\"size\" of \"map\" must be from 0.01 to 100000 m, found -1"},
         {R"("map": {"size": 10})", "expected two numbers"},
         {R"("map": {"color": "grey"})", "expected a colour"},
         {R"("map": {"radius": 3})", "unknown key \"radius\" in \"map\""},
-        {R"("minimap": {"range": 0})", "expected a size above zero"},
-        {R"("minimap": {"range": -40})", "expected a size above zero"},
+        {R"("minimap": {"range": 0})", "\"range\" of \"minimap\" must be from 1 to 100000 m, found 0"},
+        {R"("minimap": {"range": -40})", "found -40"},
         {R"("minimap": {"rotate": "yes"})", "expected"},
     };
     for (auto& c : cases) {

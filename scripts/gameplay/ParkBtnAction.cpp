@@ -100,7 +100,7 @@ void ParkBtnAction::ParkBtn() {
     invoke("StartAnimations", 0.9);
     // A passenger rides in with the bus and gets off here while the two board; it leaves the bus first,
     // so that it stays on the pavement when the bus drives on.
-    if (WalktoFlight* passenger = resolve(WalktoFlight::Instance)) {
+    if (WalktoFlight* passenger = resolve(WalktoFlight::Instance(slots()))) {
         setParent(passenger->gameObject(), ObjectId{});
         passenger->StartWalkingtoFlightPoint1();
     }
@@ -111,11 +111,11 @@ void ParkBtnAction::StartAnimations() {
     switchOffByName(*this, "ParkCollider");
     if (isValid(PickupParking)) setActive(PickupParking, false);
     invoke("EnableMovement", 10);
-    if (WalktoBus* first = resolve(WalktoBus::Instance))
+    if (WalktoBus* first = resolve(WalktoBus::Instance(slots())))
         first->StartWalkingtoBusPoint1();
     else
         log("error: ParkBtnAction finds no WalktoBus passenger to board");
-    if (WalktoBus2* second = resolve(WalktoBus2::Instance))
+    if (WalktoBus2* second = resolve(WalktoBus2::Instance(slots())))
         second->StartWalkingtoBusPoint1();
     else
         log("error: ParkBtnAction finds no WalktoBus2 passenger to board");

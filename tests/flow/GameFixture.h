@@ -20,8 +20,6 @@ struct GameFixture : ::testing::Test {
 
     void SetUp() override {
         dataDir = freshTestFolder("skyport");
-        Loading::Levelname.clear();
-        Loading1::Levelname.clear();
         boot();
     }
     void TearDown() override {
@@ -45,11 +43,14 @@ struct GameFixture : ::testing::Test {
             *game, Console::Host{[this](double s) { game->frame(s); }, nullptr, nullptr});
     }
     std::string run(const std::string& cmd) { return console->execute(cmd); }
+    // The loading scenes' targets in the running game.
+    std::string& loadingTarget() { return Loading::Levelname(game->engine().slots()); }
+    std::string& loading1Target() { return Loading1::Levelname(game->engine().slots()); }
     // The startup object, if it still exists.
     GameConfigs* configs() {
         World& w = game->engine().world();
-        return w.valid(GameConfigs::Instance.object) ? w.at(GameConfigs::Instance.object).get<GameConfigs>()
-                                                     : nullptr;
+        ObjectId id = GameConfigs::Instance(game->engine().slots()).object;
+        return w.valid(id) ? w.at(id).get<GameConfigs>() : nullptr;
     }
     void frames(int n) { ASSERT_EQ(run("frames " + std::to_string(n)), "ok"); }
     std::string scene() { return run("scene"); }

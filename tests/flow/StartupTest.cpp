@@ -1,4 +1,5 @@
 #include "GameFixture.h"
+#include "scripts/gameplay/PassengerWalkers.h"
 
 namespace sky::test {
 namespace {
@@ -120,6 +121,61 @@ TEST_F(StartupFixture, MoreGamesOpensOnlyWebAddressesAndNeverLogsThem) {
         EXPECT_EQ(log.find(bad), std::string::npos) << "the address stays out of the log";
     }
     EXPECT_EQ(opener.opened.size(), 1u);
+}
+
+// Each running game owns the values that outlive its scenes: a second game in the same process (tests make
+// many) neither sees nor overwrites the first one's startup object, loading targets or walkers' slots.
+TEST_F(StartupFixture, TwoGamesInOneProcessKeepTheirOwnSlots) {
+    frames(70);
+    GameConfigs* mine = configs();
+    ASSERT_NE(mine, nullptr);
+
+    std::filesystem::path otherDir = freshTestFolder("skyport-other");
+    GameOptions o;
+    o.headless = true;
+    o.dataDir = otherDir.string();
+    o.seed = 1;
+    o.startScene = "Menu";
+    auto other = std::make_unique<Game>(o);
+    std::string err;
+    ASSERT_TRUE(other->boot(err)) << err;
+    Engine& theirs = other->engine();
+    theirs.log().setEcho(false);
+    auto otherFrames = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            other->frame(1.0 / 60);
+    };
+    // Its startup object comes after its menu, so it stands elsewhere in its world than ours in ours.
+    ASSERT_TRUE(theirs.loadSceneNow("Startup")) << theirs.fatalError();
+    otherFrames(1);
+    ObjectId theirConfigs = GameConfigs::Instance(theirs.slots()).object;
+    ASSERT_TRUE(theirs.world().valid(theirConfigs));
+    EXPECT_NE(theirs.world().at(theirConfigs).get<GameConfigs>(), nullptr);
+    EXPECT_EQ(configs(), mine) << "our startup object is still the one reached";
+
+    frames(90); // the menu's buttons have flown in
+    ASSERT_EQ(run("press PlayBtn"), "ok");
+    EXPECT_EQ(loading1Target(), "LevelSelection");
+    EXPECT_EQ(Loading1::Levelname(theirs.slots()), "") << "the other game's target is untouched";
+
+    // Each plays a level of its own; each walker's slot holds its own game's passenger.
+    ASSERT_EQ(run("set CurrentLevel 1"), "ok");
+    ASSERT_EQ(run("load MainGameScene"), "ok");
+    frames(100);
+    otherFrames(70); // its startup object has gone on to its menu
+    other->store().setInt("CurrentLevel", 2);
+    theirs.requestScene("MainGameScene");
+    otherFrames(100);
+    World& w = game->engine().world();
+    ObjectId passenger = WalktoBus::Instance(game->engine().slots()).object;
+    ASSERT_TRUE(w.valid(passenger));
+    EXPECT_EQ(w.path(passenger).rfind("/World/Levels/Level1/", 0), 0u) << w.path(passenger);
+    ObjectId theirPassenger = WalktoBus::Instance(theirs.slots()).object;
+    ASSERT_TRUE(theirs.world().valid(theirPassenger));
+    EXPECT_EQ(theirs.world().path(theirPassenger).rfind("/World/Levels/Level2/", 0), 0u);
+
+    other.reset();
+    std::filesystem::remove_all(otherDir);
 }
 
 } // namespace

@@ -79,14 +79,12 @@ struct GameplayFixture : ::testing::Test {
         engine.provide<SoundPlayer>(&sound);
         clips.engine = &engine;
         engine.provide<AnimationControl>(&clips);
-        // The walkers' slots and the loading targets are static: each test starts from none.
-        WalktoBus::Instance = {};
-        WalktoBus2::Instance = {};
-        WalktoFlight::Instance = {};
-        Loading::Levelname.clear();
     }
 
     World& world() { return engine.world(); }
+    std::string& loadingTarget() {
+        return Loading::Levelname(engine.slots());
+    } // the animated loading's target
     void load(const std::string& scene) { ASSERT_TRUE(engine.loadSceneNow(scene)) << engine.fatalError(); }
     void frame() {
         engine.frame(kFrame);

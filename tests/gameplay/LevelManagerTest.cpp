@@ -149,7 +149,7 @@ TEST_F(LevelManagerTest, RetryAndHomeLeaveThroughTheAnimatedLoadingSceneAtFullSp
         (manager().*c.press)();
         EXPECT_EQ(engine.clock().timeScale, 1);
         EXPECT_FALSE(active(at("UI/PausePage")));
-        EXPECT_EQ(Loading::Levelname, c.target);
+        EXPECT_EQ(loadingTarget(), c.target);
         EXPECT_EQ(sceneAfterNextFrame(), "Loading");
         EXPECT_EQ(store.getInt("CurrentLevel"), 4);
         EXPECT_EQ(store.getInt("CurrentBus"), 2);

@@ -20,9 +20,6 @@ struct SceneFixture : GameFixture {
     void play(int level, int bus) {
         ASSERT_EQ(run("set CurrentLevel " + std::to_string(level)), "ok");
         ASSERT_EQ(run("set CurrentBus " + std::to_string(bus)), "ok");
-        WalktoBus::Instance = {};
-        WalktoBus2::Instance = {};
-        WalktoFlight::Instance = {};
         boot("MainGameScene");
         frames(100);
     }

@@ -164,8 +164,8 @@ TEST_F(BusSelectionTest, PlayAndBackLeaveThroughTheirLoadingScenes) {
         SCOPED_TRACE(r.button);
         ASSERT_EQ(run("set CurrentLevel 4"), "ok");
         ASSERT_EQ(run("set CurrentBus 5"), "ok");
-        Loading::Levelname = "before";
-        Loading1::Levelname = "before1";
+        loadingTarget() = "before";
+        loading1Target() = "before1";
         ads.seen.clear();
         arrive();
         frames(90); // both buttons have landed
@@ -177,8 +177,8 @@ TEST_F(BusSelectionTest, PlayAndBackLeaveThroughTheirLoadingScenes) {
             EXPECT_EQ(s.loading1, "before1");
         }
         EXPECT_EQ(placements, r.placements);
-        EXPECT_EQ(Loading::Levelname, r.loading);
-        EXPECT_EQ(Loading1::Levelname, r.loading1);
+        EXPECT_EQ(loadingTarget(), r.loading);
+        EXPECT_EQ(loading1Target(), r.loading1);
         EXPECT_EQ(currentBus(), "5") << "the bus of an earlier visit stays chosen";
         EXPECT_EQ(run("get CurrentLevel"), "4");
         EXPECT_EQ(scene(), "BusSelection") << "the scene changes after the press";
@@ -198,12 +198,12 @@ TEST_F(BusSelectionTest, PlayDoesNothingWhileItsCaptionIsNotPlay) {
     press("PlayBtn");
     frames(2);
     EXPECT_TRUE(ads.seen.empty());
-    EXPECT_EQ(Loading::Levelname, "");
+    EXPECT_EQ(loadingTarget(), "");
     EXPECT_EQ(scene(), "BusSelection");
     press("NextBtn");
     EXPECT_EQ(playText(), "PLAY") << "a step restores the caption";
     press("PlayBtn");
-    EXPECT_EQ(Loading::Levelname, "MainGameScene");
+    EXPECT_EQ(loadingTarget(), "MainGameScene");
 }
 
 // Every visit opens on bus 1 whatever was chosen before; the choice itself stays stored.

@@ -129,7 +129,7 @@ TEST_F(SettingsTest, AModeTheScreenNeverSetsMarksTheArrowButtons) {
 
 TEST_F(SettingsTest, HomeGoesToTheMenuThroughTheInstantLoadingSceneEvenFromLevelSelection) {
     // Level selection opens the screen through the instant loading scene.
-    Loading1::Levelname = "Settings";
+    loading1Target() = "Settings";
     ASSERT_EQ(run("load Loading1"), "ok");
     frames(3);
     ASSERT_EQ(scene(), "Settings");
@@ -137,7 +137,7 @@ TEST_F(SettingsTest, HomeGoesToTheMenuThroughTheInstantLoadingSceneEvenFromLevel
     game->ads().placements.clear();
     press("HomeBtn");
     EXPECT_EQ(game->ads().placements, std::vector<std::string>{"menu"});
-    EXPECT_EQ(Loading1::Levelname, "Menu");
+    EXPECT_EQ(loading1Target(), "Menu");
     frames(1);
     EXPECT_EQ(scene(), "Loading1");
     frames(2);

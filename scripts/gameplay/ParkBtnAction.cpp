@@ -4,6 +4,7 @@
 #include <string>
 
 #include "scripts/flow/Routes.h"
+#include "scripts/gameplay/LevelInPlay.h"
 #include "scripts/gameplay/PassengerWalkers.h"
 
 namespace sky {
@@ -68,9 +69,10 @@ void switchOffByName(Script& s, const char* name) {
 void ParkBtnAction::start() {
     setActive(ParkCamera, false);
     setActive(FlightCam, false);
-    CompleteParking = find("Complete-Parking_drop");
+    const LevelInPlay& level = LevelInPlay::of(slots());
+    CompleteParking = isValid(level.drop) ? level.drop : ObjectId{};
     if (CompleteParking) setActive(CompleteParking, false);
-    PickupParking = find("Complete-Parking_pickup");
+    PickupParking = isValid(level.pickup) ? level.pickup : ObjectId{};
     if (PickupParking) setActive(PickupParking, true);
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "../ObjectPath.h"
 #include "../TestFolder.h"
 #include "app/Console.h"
 #include "app/Game.h"
@@ -52,6 +53,7 @@ struct GameFixture : ::testing::Test {
         ObjectId id = GameConfigs::Instance(game->engine().slots()).object;
         return w.valid(id) ? w.at(id).get<GameConfigs>() : nullptr;
     }
+    GameConfigs& startupObject() { return expected(configs(), "the startup object"); }
     void frames(int n) { ASSERT_EQ(run("frames " + std::to_string(n)), "ok"); }
     std::string scene() { return run("scene"); }
     // Frames until the active scene changes (at most `limit`); returns how many ran.

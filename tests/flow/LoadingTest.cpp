@@ -38,7 +38,7 @@ TEST_F(LoadingFixture, CaptionSpellsOutOnScheduleAndTheBusDrivesFlat) {
     EXPECT_EQ(changes, expected);
     // Spelt out, the caption's chain of steps has ended; only the scene change is still to come.
     World& w = game->engine().world();
-    const Behaviour* loading = w.at(w.find("Loading")).get<Loading>();
+    const Behaviour* loading = &componentOf<Loading>(w, w.find("Loading"), "Loading");
     EXPECT_EQ(game->engine().scheduler().pending(loading, "LoadText"), 0u);
     EXPECT_EQ(game->engine().scheduler().pending(loading, "LoadLevel"), 1u);
     // At 4 s the bus has covered two thirds of its 6 s drive.

@@ -68,7 +68,7 @@ TEST_F(StartupFixture, AFailingGatewayNeverStopsTheGame) {
     frames(1);
     EXPECT_NE(run("log").find("advertising: the services did not start"), std::string::npos);
     EXPECT_EQ(framesUntilSceneChanges(), 61);
-    EXPECT_NO_THROW(configs()->ShowAd("menu"));
+    EXPECT_NO_THROW(startupObject().ShowAd("menu"));
     EXPECT_EQ(scene(), "Menu");
 }
 
@@ -94,9 +94,9 @@ TEST_F(StartupFixture, AMissingServiceIsALogLineAndASafeReturn) {
     game->engine().provide<ProgressStore>(nullptr);
     game->engine().provide<AddressOpener>(nullptr);
     run("log");
-    configs()->MoreGames();
-    EXPECT_FALSE(configs()->store().setInt("CurrentLevel", 3));
-    EXPECT_EQ(configs()->store().getInt("CurrentLevel"), 0);
+    startupObject().MoreGames();
+    EXPECT_FALSE(startupObject().store().setInt("CurrentLevel", 3));
+    EXPECT_EQ(startupObject().store().getInt("CurrentLevel"), 0);
     std::string log = run("log");
     EXPECT_NE(log.find("asked for the progress store, which this platform does not provide"),
               std::string::npos)
@@ -108,14 +108,14 @@ TEST_F(StartupFixture, AMissingServiceIsALogLineAndASafeReturn) {
 TEST_F(StartupFixture, MoreGamesOpensOnlyWebAddressesAndNeverLogsThem) {
     auto& opener = static_cast<RecordingOpener&>(game->opener());
     frames(1);
-    configs()->MoreGames();
+    startupObject().MoreGames();
     ASSERT_EQ(opener.opened.size(), 1u);
     EXPECT_EQ(opener.opened[0], game->settings().publisherPage);
     run("log");
     for (std::string bad :
          {"file:///etc/passwd", "javascript:alert(1)", "https://x.example/a b", "--help", "http://"}) {
         game->settings().publisherPage = bad;
-        configs()->MoreGames();
+        startupObject().MoreGames();
         std::string log = run("log");
         EXPECT_NE(log.find("could not open the publisher's page"), std::string::npos) << bad;
         EXPECT_EQ(log.find(bad), std::string::npos) << "the address stays out of the log";

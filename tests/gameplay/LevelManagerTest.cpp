@@ -9,7 +9,7 @@ namespace {
 // The fixture's gameplay scene has five level groups, three buses and five start points.
 struct LevelManagerTest : GameplayFixture {
     LevelManager& manager() { return script<LevelManager>("LevelManager"); }
-    std::string timeText() { return world().at(at("UI/TimeText")).get<UiText>()->text; }
+    std::string timeText() { return componentOf<UiText>(world(), at("UI/TimeText"), "UI/TimeText").text; }
     void choose(int64_t level, int64_t bus) {
         store.setInt("CurrentLevel", level);
         store.setInt("CurrentBus", bus);

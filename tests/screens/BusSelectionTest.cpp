@@ -19,7 +19,9 @@ struct BusSelectionTest : OnTheMenuWithAds {
     Vec3 worldPos(ObjectId o) { return world().worldPosition(o); }
     Quat worldRot(ObjectId o) { return world().worldRotation(o); }
     std::string currentBus() { return run("get CurrentBus"); }
-    std::string playText() { return world().at(at("Canvas/PlayBtn/PlayText")).get<UiText>()->text; }
+    std::string& playText() {
+        return componentOf<UiText>(world(), at("Canvas/PlayBtn/PlayText"), "Canvas/PlayBtn/PlayText").text;
+    }
     // Loads the screen and runs its first frame.
     void arrive() {
         ASSERT_EQ(run("load BusSelection"), "ok");
@@ -194,7 +196,7 @@ TEST_F(BusSelectionTest, PlayAndBackLeaveThroughTheirLoadingScenes) {
 TEST_F(BusSelectionTest, PlayDoesNothingWhileItsCaptionIsNotPlay) {
     arrive();
     frames(90);
-    world().at(at("Canvas/PlayBtn/PlayText")).get<UiText>()->text = "WAIT";
+    playText() = "WAIT";
     press("PlayBtn");
     frames(2);
     EXPECT_TRUE(ads.seen.empty());
@@ -230,7 +232,7 @@ TEST_F(BusSelectionTest, ButtonsRestOnScreenAtEveryAspectAndBackAndPlayStartOffI
         UiLayout layout;
         layout.compute(world(), size);
         for (const char* b : {"Canvas/BackBtn", "Canvas/PlayBtn"})
-            EXPECT_GT(layout.find(at(b))->rect.min.y, size.y) << b << " at " << sizeName(size);
+            EXPECT_GT(expected(layout.find(at(b)), b).rect.min.y, size.y) << b << " at " << sizeName(size);
     }
     frames(90);
     for (Vec2 size : kScreenSizes) {

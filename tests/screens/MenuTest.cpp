@@ -112,7 +112,7 @@ TEST_F(MenuTest, ButtonsRestOnScreenAtEveryAspectAndStartOffIt) {
         UiLayout layout;
         layout.compute(world(), size);
         for (const char* b : buttons)
-            EXPECT_GT(layout.find(at(b))->rect.min.y, size.y) << b << " at " << sizeName(size);
+            EXPECT_GT(expected(layout.find(at(b)), b).rect.min.y, size.y) << b << " at " << sizeName(size);
     }
     frames(120);
     for (Vec2 size : kScreenSizes) {

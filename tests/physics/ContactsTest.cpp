@@ -40,6 +40,39 @@ TEST_F(Contacts, CollisionNamesTheOtherBodysObjectElseTheColliderHit) {
     EXPECT_NEAR(at(c).y, 0.5f, 0.05f);
 }
 
+// Bullet keeps contact points out to a couple of centimetres (a round shape against a box reports them);
+// a pair begins only within ContactTracker::kTouching. A ball resting a centimetre or two off a wall never
+// collides with it, and one resting against it does.
+TEST_F(Contacts, BodiesACentimetreOrTwoApartDoNotCollideAndTouchingOnesDo) {
+    struct Case {
+        float gap; // metres between the ball and the wall's face
+        bool collides;
+    };
+    const Case cases[] = {{0.018f, false}, {0.015f, false}, {0.012f, false}, {0.01f, false}, {0.0f, true}};
+    ground();
+    auto ballAt = [](size_t i) { return Vec3(8.0f * float(i) - 16, 0.5f, 0); }; // all on the ground
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        ObjectId ball = object("Ball" + std::to_string(i), ballAt(i));
+        body(ball, BodyKind::Dynamic);
+        box(ball, Vec3(1)).shape = ColliderShape::Sphere; // radius 0.5
+        log(ball);
+        commit(ball);
+        ObjectId wall =
+            object("Wall" + std::to_string(i), ballAt(i) + Vec3(0.5f + cases[i].gap + 0.1f, 0.5f, 0));
+        box(wall, Vec3(0.2f, 2, 2));
+        commit(wall);
+    }
+    run(1);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::string n = std::to_string(i);
+        SCOPED_TRACE("gap " + std::to_string(cases[i].gap));
+        EXPECT_EQ(count("Ball" + n + " collide Wall" + n), cases[i].collides ? 1 : 0);
+        EXPECT_EQ(count("Ball" + n + " collide Ground"), 1) << "resting on the ground is touching it";
+        EXPECT_NEAR(glm::distance(at(world().find("Ball" + n)), ballAt(i)), 0, 1e-3f)
+            << "the ball stayed put";
+    }
+}
+
 TEST_F(Contacts, TwoContactsThatBeginInOneStepAreTwoReports) {
     ObjectId g = ground();
     log(g);

@@ -224,5 +224,29 @@ TEST_F(Contacts, ScriptsMayDestroyObjectsInsideAContactCall) {
     EXPECT_EQ(physics->bodyCount(), 1u);
 }
 
+// A slow frame takes several physics steps. An object that destroys itself when it hears of a trigger
+// is gone for the rest of the frame: neither it nor the trigger hears of it again in the later steps.
+TEST_F(Contacts, AnObjectThatLeavesOnATriggerReportHearsNothingMoreInTheSameFrame) {
+    ObjectId zone = object("Zone", Vec3(0));
+    box(zone, Vec3(4, 4, 4), true);
+    log(zone);
+    commit(zone);
+    ObjectId visitor = object("Visitor", Vec3(0.5f, 0, 0));
+    body(visitor, BodyKind::Kinematic);
+    box(visitor, Vec3(1));
+    log(visitor).onEnter = [](ContactLog& s, ObjectId) { s.destroy(s.gameObject()); };
+    commit(visitor);
+    engine.frame(4 * kStep); // four fixed steps in one frame
+    EXPECT_FALSE(world().get(visitor));
+    ASSERT_EQ(journal.size(), 2u) << ::testing::PrintToString(journal);
+    EXPECT_EQ(count("Visitor enter Zone"), 1);
+    EXPECT_EQ(int(std::count_if(journal.begin(), journal.end(),
+                                [](const std::string& l) { return l.rfind("Zone enter ", 0) == 0; })),
+              1)
+        << "the zone heard of it once, in the step it came";
+    engine.frame(4 * kStep);
+    EXPECT_EQ(journal.size(), 2u) << "nor in the frames after";
+}
+
 } // namespace
 } // namespace sky::test

@@ -5,12 +5,12 @@
 #include "app/Game.h"
 #include "engine/core/Controls.h"
 #include "engine/physics/PhysicsComponents.h"
+#include "scripts/gameplay/LevelInPlay.h"
 #include "scripts/gameplay/Traffic.h"
 
 namespace sky {
 
 namespace {
-constexpr const char* kBuses[] = {"Bus1", "Bus2", "Bus3", "Bus4", "Bus5", "Bus6"};
 constexpr float kLaneHalfWidth =
     2.6f; // a bus is 2.5 m wide; what stands within this of its path is in the way
 } // namespace
@@ -24,9 +24,8 @@ void Autopilot::setOn(bool on) {
 }
 
 ObjectId Autopilot::activeBus() const {
-    for (const char* name : kBuses)
-        if (ObjectId id = game_.engine().world().find(name)) return id;
-    return {};
+    Engine& engine = game_.engine();
+    return LevelInPlay::of(engine.slots()).activeBus(engine.world());
 }
 
 void Autopilot::lost(const std::string& why) {

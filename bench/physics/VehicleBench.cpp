@@ -18,6 +18,7 @@
 #include "engine/vehicle/VehicleTuning.h"
 #include "scripts/gameplay/DriveCamera.h"
 #include "scripts/gameplay/GameplayScripts.h"
+#include "scripts/gameplay/LevelInPlay.h"
 
 namespace sky {
 namespace {
@@ -85,6 +86,7 @@ struct EngineScene {
         for (size_t i = 0; i < 4; ++i)
             make(names[i], kWheels[i], BodyKind::Static, 0, false, bus);
         w.commit(bus);
+        LevelInPlay::of(engine.slots()).bus = bus; // as the level controller brings it on
         for (int i = 0; i < kCars; ++i) {
             ObjectId car = make("Car", carAt(i, 0), BodyKind::Kinematic, 0, true);
             collider(car, kCar);

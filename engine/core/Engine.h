@@ -9,6 +9,7 @@
 #include "engine/core/Animation.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Clock.h"
+#include "engine/core/GameSlots.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scheduler.h"
@@ -43,8 +44,8 @@ struct ContactEvent {
 };
 
 // The engine context: one per game. Owns the world, the clock, the steps, the tweens, the animation
-// clips, the log, the random numbers and the scene flow, and runs the frame. Passed explicitly; there are no
-// globals.
+// clips, the log, the random numbers, the scene flow and the game's slots that outlive scenes, and runs
+// the frame. Passed explicitly; there are no globals.
 class Engine : private WorldListener {
   public:
     static constexpr double kFixedStep = 1.0 / 60.0;
@@ -66,6 +67,8 @@ class Engine : private WorldListener {
     Random& random() { return random_; }
     const ScriptRegistry& scripts() const { return registry_; }
     ScriptRegistry& scripts() { return registry_; }
+    // The values that belong to this game rather than to a scene (the design's static slots).
+    GameSlots& slots() { return slots_; }
 
     // Attaches a component to an object that is not yet committed or is live. Scripts attached to a live,
     // active object get their creation call at once.
@@ -133,6 +136,7 @@ class Engine : private WorldListener {
     // hears of contacts too). Safe when a call destroys the object or creates objects.
     void forEachScript(ObjectId id, const std::function<void(Behaviour&)>& f);
 
+    GameSlots slots_; // first, so that it outlives the objects whose scripts read it when they go
     World world_;
     Clock clock_;
     Log log_;

@@ -10,7 +10,6 @@
 
 #include "app/Console.h"
 #include "app/Game.h"
-#include "scripts/flow/Loading.h"
 
 namespace {
 
@@ -37,8 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::filesystem::temp_directory_path() / ("sky-fuzz-console-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    sky::Loading::Levelname.clear();
-    sky::Loading1::Levelname.clear();
     sky::GameOptions options;
     options.headless = true;
     options.dataDir = dir.string();

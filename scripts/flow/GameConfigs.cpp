@@ -4,7 +4,9 @@
 
 namespace sky {
 
-ScriptHandle<GameConfigs> GameConfigs::Instance;
+ScriptHandle<GameConfigs>& GameConfigs::Instance(GameSlots& game) {
+    return game.get<ScriptHandle<GameConfigs>>();
+}
 
 const ScriptType& GameConfigs::scriptTypeInfo() {
     static const ScriptType type = ScriptTypeBuilder<GameConfigs>("GameConfigs")
@@ -18,12 +20,13 @@ const ScriptType& GameConfigs::scriptTypeInfo() {
 void GameConfigs::awake() {
     // The startup scene loaded again (a console's `load`) brings a second copy: the first one stays the
     // only startup object, and the copy goes before it can start anything.
-    if (GameConfigs* first = resolve(Instance); first && first != this) {
+    ScriptHandle<GameConfigs>& instance = Instance(slots());
+    if (GameConfigs* first = resolve(instance); first && first != this) {
         log("the startup object already exists; the copy in the reloaded startup scene is removed");
         destroy(gameObject());
         return;
     }
-    Instance = handleOf(*this);
+    instance = handleOf(*this);
     dontDestroyOnLoad(gameObject());
     try {
         ads().start(settings().ads);
@@ -39,7 +42,8 @@ void GameConfigs::start() {
 }
 
 void GameConfigs::onDestroy() {
-    if (Instance.object == gameObject()) Instance = {}; // a removed copy never held the slot
+    ScriptHandle<GameConfigs>& instance = Instance(slots());
+    if (instance.object == gameObject()) instance = {}; // a removed copy never held the slot
 }
 
 void GameConfigs::LoadMenu() {

@@ -10,8 +10,8 @@ namespace sky {
 class GameConfigs : public ScriptOf<GameConfigs, Script> {
   public:
     static const ScriptType& scriptTypeInfo();
-    // The one startup object, set when it is created; resolve it with Script::resolve.
-    static ScriptHandle<GameConfigs> Instance;
+    // The one startup object of the game, set when it is created; resolve it with Script::resolve.
+    static ScriptHandle<GameConfigs>& Instance(GameSlots& game);
 
     void awake() override;
     void start() override;

@@ -4,8 +4,22 @@
 
 namespace sky {
 
-std::string Loading::Levelname;
-std::string Loading1::Levelname;
+namespace {
+// The two loading scenes' targets, each a slot of its own.
+struct LoadingTarget {
+    std::string scene;
+};
+struct Loading1Target {
+    std::string scene;
+};
+} // namespace
+
+std::string& Loading::Levelname(GameSlots& game) {
+    return game.get<LoadingTarget>().scene;
+}
+std::string& Loading1::Levelname(GameSlots& game) {
+    return game.get<Loading1Target>().scene;
+}
 
 const ScriptType& Loading::scriptTypeInfo() {
     static const ScriptType type = ScriptTypeBuilder<Loading>("Loading")
@@ -60,7 +74,7 @@ std::string nextScene(const Script& from, const std::string& target) {
 } // namespace
 
 void Loading::LoadLevel() {
-    loadScene(nextScene(*this, Levelname));
+    loadScene(nextScene(*this, Levelname(slots())));
 }
 
 const ScriptType& Loading1::scriptTypeInfo() {
@@ -69,7 +83,7 @@ const ScriptType& Loading1::scriptTypeInfo() {
 }
 
 void Loading1::start() {
-    loadScene(nextScene(*this, Levelname));
+    loadScene(nextScene(*this, Levelname(slots())));
 }
 
 } // namespace sky

@@ -10,7 +10,8 @@ namespace sky {
 class Loading : public ScriptOf<Loading, Script> {
   public:
     static const ScriptType& scriptTypeInfo();
-    static std::string Levelname; // where this loading scene leads; kept across scene loads
+    // Where this loading scene leads: one per game, kept across scene loads and never cleared.
+    static std::string& Levelname(GameSlots& game);
 
     ObjectId Bus;
     ObjectId endpoint;
@@ -25,7 +26,7 @@ class Loading : public ScriptOf<Loading, Script> {
 class Loading1 : public ScriptOf<Loading1, Script> {
   public:
     static const ScriptType& scriptTypeInfo();
-    static std::string Levelname;
+    static std::string& Levelname(GameSlots& game);
 
     void start() override;
 };

@@ -7,7 +7,8 @@ namespace sky {
 
 void go(const Script& from, const Route& route) {
     if (!route.placement.empty())
-        if (GameConfigs* configs = from.resolve(GameConfigs::Instance)) configs->ShowAd(route.placement);
+        if (GameConfigs* configs = from.resolve(GameConfigs::Instance(from.slots())))
+            configs->ShowAd(route.placement);
     if (!route.key.empty()) {
         ProgressStore& store = from.store();
         if (auto* i = std::get_if<int64_t>(&route.value))
@@ -18,11 +19,11 @@ void go(const Script& from, const Route& route) {
     std::string scene = route.scene;
     switch (route.via) {
     case Route::Via::Loading:
-        Loading::Levelname = route.scene;
+        Loading::Levelname(from.slots()) = route.scene;
         scene = "Loading";
         break;
     case Route::Via::Loading1:
-        Loading1::Levelname = route.scene;
+        Loading1::Levelname(from.slots()) = route.scene;
         scene = "Loading1";
         break;
     case Route::Via::Direct:

@@ -1,13 +1,12 @@
 #include "scripts/gameplay/BusButtons.h"
 
-#include "scripts/gameplay/ActiveBus.h"
+#include "scripts/gameplay/LevelInPlay.h"
 #include "scripts/gameplay/ParkBtnAction.h"
 
 namespace sky {
 
 const ScriptType& BusButtons::scriptTypeInfo() {
     static const ScriptType type = ScriptTypeBuilder<BusButtons>("BusButtons")
-                                       .field("Buses", &BusButtons::Buses)
                                        .op("ParkBtn", &BusButtons::ParkBtn)
                                        .op("DropBtn", &BusButtons::DropBtn)
                                        .build();
@@ -15,7 +14,7 @@ const ScriptType& BusButtons::scriptTypeInfo() {
 }
 
 ParkBtnAction* BusButtons::action(const char* op) {
-    ObjectId bus = activeBus(*this, Buses);
+    ObjectId bus = LevelInPlay::of(slots()).activeBus(*this);
     ParkBtnAction* a = bus ? resolve(ScriptHandle<ParkBtnAction>{bus}) : nullptr;
     if (!a) log(std::string("BusButtons: ") + op + " pressed with no bus driving");
     return a;

@@ -8,8 +8,6 @@ class BusButtons : public ScriptOf<BusButtons, Script> {
   public:
     static const ScriptType& scriptTypeInfo();
 
-    std::vector<ObjectId> Buses;
-
     void ParkBtn();
     void DropBtn();
 

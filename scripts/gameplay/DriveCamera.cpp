@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "scripts/gameplay/LevelInPlay.h"
+
 namespace sky {
 
 const ScriptType& DriveCamera::scriptTypeInfo() {
@@ -19,7 +21,6 @@ const ScriptType& DriveCamera::scriptTypeInfo() {
 
 namespace {
 
-constexpr int kBuses = 6;
 constexpr float kCrashDrop = 1.5f; // m/s lost within a frame...
 constexpr float kCrashDecel = 20;  // ...at a rate no brake reaches (full brake is about 7 m/s^2)
 constexpr float kPunchPerDrop = 0.04f;
@@ -34,16 +35,6 @@ float punchAt(double t) {
 }
 
 } // namespace
-
-ObjectId DriveCamera::findBus() const {
-    ObjectId first;
-    for (int i = 1; i <= kBuses; ++i) {
-        ObjectId b = find("Bus" + std::to_string(i));
-        if (b && tag(b) == "Player") return b;
-        if (!first) first = b;
-    }
-    return first;
-}
 
 // How far the camera may stand from `from` toward `to`: short of the first wall on the way.
 float DriveCamera::reachable(Vec3 from, Vec3 to) const {
@@ -76,7 +67,7 @@ float wrapped(float radians) {
 void DriveCamera::lateUpdate() {
     bool fresh = false;
     if (!isValid(target_) || !activeInHierarchy(target_)) {
-        target_ = findBus();
+        target_ = LevelInPlay::of(slots()).activeBus(*this);
         if (!target_) return;
         fresh = true;
         lastSpeed_ = glm::length(velocity(target_));

@@ -3,10 +3,10 @@
 
 namespace sky {
 
-// The chase camera: behind and above the active bus ("Bus1".."Bus6", the one tagged "Player" first),
-// turning with it, smoothed by a critically damped spring that behaves the same at any frame rate, and
-// never behind a wall (a ray from the bus to where the camera would be stops it short). A crash (a
-// sudden drop in the bus's speed) gives a small punch toward the bus that is gone within 0.2 s.
+// The chase camera: behind and above the bus in play (LevelInPlay), turning with it, smoothed by a
+// critically damped spring that behaves the same at any frame rate, and never behind a wall (a ray from
+// the bus to where the camera would be stops it short). A crash (a sudden drop in the bus's speed) gives
+// a small punch toward the bus that is gone within 0.2 s.
 //
 // It follows the bus where it is drawn this frame, between its physics steps, so the two never
 // judder against each other. The camera it moves is the lowest of the scene's cameras, so the park
@@ -29,7 +29,6 @@ class DriveCamera : public ScriptOf<DriveCamera, Script> {
     float punch() const { return punch_; } // metres the crash punch moves the camera this frame
 
   private:
-    ObjectId findBus() const;
     float reachable(Vec3 from, Vec3 to) const;
     void notice(double dt);
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "scripts/gameplay/ActiveBus.h"
+#include "scripts/gameplay/LevelInPlay.h"
 
 namespace sky {
 
@@ -16,7 +16,6 @@ float bearingDegrees(Vec3 from, Quat heading, Vec3 to) {
 
 const ScriptType& GoalArrow::scriptTypeInfo() {
     static const ScriptType type = ScriptTypeBuilder<GoalArrow>("GoalArrow")
-                                       .field("Buses", &GoalArrow::Buses)
                                        .field("Arrow", &GoalArrow::Arrow)
                                        .field("DistanceText", &GoalArrow::DistanceText)
                                        .field("View", &GoalArrow::View)
@@ -35,9 +34,8 @@ void GoalArrow::show(bool on) {
 }
 
 void GoalArrow::update() {
-    ObjectId bus = activeBus(*this, Buses);
-    ObjectId goal = find("Complete-Parking_pickup");
-    if (!goal) goal = find("Complete-Parking_drop");
+    const LevelInPlay& level = LevelInPlay::of(slots());
+    ObjectId bus = level.activeBus(*this), goal = level.goal(*this);
     // A frozen bus is boarding or departing: there is nowhere to drive to.
     bool shown = bus && goal && isValid(Arrow) && !isKinematic(bus);
     show(shown);

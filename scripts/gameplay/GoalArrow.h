@@ -14,7 +14,6 @@ class GoalArrow : public ScriptOf<GoalArrow, Script> {
   public:
     static const ScriptType& scriptTypeInfo();
 
-    std::vector<ObjectId> Buses;
     ObjectId Arrow;          // the image that turns and slides
     ObjectId DistanceText;   // metres to the goal, under the arrow
     ObjectId View;           // the driving camera: the arrow points as the player sees (else the bus)

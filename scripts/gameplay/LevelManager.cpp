@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "scripts/flow/Routes.h"
+#include "scripts/gameplay/LevelInPlay.h"
 
 namespace sky {
 
@@ -59,6 +60,7 @@ const ScriptType& LevelManager::scriptTypeInfo() {
 }
 
 void LevelManager::awake() {
+    LevelInPlay::of(slots()) = {}; // a new attempt: nothing is in play until LoadLevel
     if (!store().hasKey("CurrentLevel")) store().setInt("CurrentLevel", 1);
     if (!store().hasKey("CurrentBus")) store().setInt("CurrentBus", 1);
     invoke("LoadLevel", 1.0);
@@ -94,7 +96,10 @@ void LevelManager::LoadLevel() {
         log("there is no bus " + std::to_string(busNumber) + "; driving bus 1");
         busNumber = 1;
     }
-    if (ObjectId bus = entry(Buses, busNumber)) {
+    // The markers are found once, in the level group just switched on (the only one that is on).
+    LevelInPlay& inPlay = LevelInPlay::of(slots());
+    inPlay = {entry(Buses, busNumber), find("Complete-Parking_pickup"), find("Complete-Parking_drop")};
+    if (ObjectId bus = inPlay.bus) {
         if (ObjectId start = entry(StartPoints, played)) {
             setPosition(bus, position(start));
             setRotation(bus, rotation(start));

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "scripts/flow/Routes.h"
+#include "scripts/gameplay/LevelInPlay.h"
 #include "scripts/gameplay/PassengerWalkers.h"
 
 namespace sky {
@@ -68,9 +69,10 @@ void switchOffByName(Script& s, const char* name) {
 void ParkBtnAction::start() {
     setActive(ParkCamera, false);
     setActive(FlightCam, false);
-    CompleteParking = find("Complete-Parking_drop");
+    const LevelInPlay& level = LevelInPlay::of(slots());
+    CompleteParking = isValid(level.drop) ? level.drop : ObjectId{};
     if (CompleteParking) setActive(CompleteParking, false);
-    PickupParking = find("Complete-Parking_pickup");
+    PickupParking = isValid(level.pickup) ? level.pickup : ObjectId{};
     if (PickupParking) setActive(PickupParking, true);
 }
 
@@ -100,7 +102,7 @@ void ParkBtnAction::ParkBtn() {
     invoke("StartAnimations", 0.9);
     // A passenger rides in with the bus and gets off here while the two board; it leaves the bus first,
     // so that it stays on the pavement when the bus drives on.
-    if (WalktoFlight* passenger = resolve(WalktoFlight::Instance)) {
+    if (WalktoFlight* passenger = resolve(WalktoFlight::Instance(slots()))) {
         setParent(passenger->gameObject(), ObjectId{});
         passenger->StartWalkingtoFlightPoint1();
     }
@@ -111,11 +113,11 @@ void ParkBtnAction::StartAnimations() {
     switchOffByName(*this, "ParkCollider");
     if (isValid(PickupParking)) setActive(PickupParking, false);
     invoke("EnableMovement", 10);
-    if (WalktoBus* first = resolve(WalktoBus::Instance))
+    if (WalktoBus* first = resolve(WalktoBus::Instance(slots())))
         first->StartWalkingtoBusPoint1();
     else
         log("error: ParkBtnAction finds no WalktoBus passenger to board");
-    if (WalktoBus2* second = resolve(WalktoBus2::Instance))
+    if (WalktoBus2* second = resolve(WalktoBus2::Instance(slots())))
         second->StartWalkingtoBusPoint1();
     else
         log("error: ParkBtnAction finds no WalktoBus2 passenger to board");

@@ -15,8 +15,8 @@ class ParkBtnAction : public ScriptOf<ParkBtnAction, Script> {
     ObjectId Flight;
     ObjectId flightRotation;
     ObjectId FlightFinalPos;
-    ObjectId CompleteParking; // the drop-off marker, found on the first frame
-    ObjectId PickupParking;   // the pick-up marker, found on the first frame
+    ObjectId CompleteParking; // the drop-off marker, the level's in play on the first frame
+    ObjectId PickupParking;   // the pick-up marker, likewise
 
     void start() override;
 

@@ -53,16 +53,22 @@ template <class T> ScriptTypeBuilder<T> boardingType(const char* name) {
 }
 } // namespace
 
-ScriptHandle<WalktoBus> WalktoBus::Instance;
-ScriptHandle<WalktoBus2> WalktoBus2::Instance;
-ScriptHandle<WalktoFlight> WalktoFlight::Instance;
+ScriptHandle<WalktoBus>& WalktoBus::Instance(GameSlots& game) {
+    return game.get<ScriptHandle<WalktoBus>>();
+}
+ScriptHandle<WalktoBus2>& WalktoBus2::Instance(GameSlots& game) {
+    return game.get<ScriptHandle<WalktoBus2>>();
+}
+ScriptHandle<WalktoFlight>& WalktoFlight::Instance(GameSlots& game) {
+    return game.get<ScriptHandle<WalktoFlight>>();
+}
 
 const ScriptType& WalktoBus::scriptTypeInfo() {
     static const ScriptType type = boardingType<WalktoBus>("WalktoBus").build();
     return type;
 }
 void WalktoBus::awake() {
-    Instance = handleOf(*this);
+    Instance(slots()) = handleOf(*this);
 }
 
 const ScriptType& WalktoBus2::scriptTypeInfo() {
@@ -70,7 +76,7 @@ const ScriptType& WalktoBus2::scriptTypeInfo() {
     return type;
 }
 void WalktoBus2::awake() {
-    Instance = handleOf(*this);
+    Instance(slots()) = handleOf(*this);
 }
 
 const ScriptType& WalktoFlight::scriptTypeInfo() {
@@ -92,7 +98,7 @@ const ScriptType& WalktoFlight::scriptTypeInfo() {
 
 void WalktoFlight::awake() {
     LookatPas = 0;
-    Instance = handleOf(*this);
+    Instance(slots()) = handleOf(*this);
 }
 
 void WalktoFlight::lateUpdate() {

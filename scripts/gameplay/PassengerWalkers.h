@@ -38,7 +38,9 @@ class BoardingWalker : public Walker {
 class WalktoBus : public ScriptOf<WalktoBus, BoardingWalker> {
   public:
     static const ScriptType& scriptTypeInfo();
-    static ScriptHandle<WalktoBus> Instance; // the current level's passenger of this class
+    // The current level's passenger of this class: one slot per game, which the next level's passenger
+    // overwrites.
+    static ScriptHandle<WalktoBus>& Instance(GameSlots& game);
     void awake() override;
 
   protected:
@@ -48,7 +50,7 @@ class WalktoBus : public ScriptOf<WalktoBus, BoardingWalker> {
 class WalktoBus2 : public ScriptOf<WalktoBus2, BoardingWalker> {
   public:
     static const ScriptType& scriptTypeInfo();
-    static ScriptHandle<WalktoBus2> Instance;
+    static ScriptHandle<WalktoBus2>& Instance(GameSlots& game);
     void awake() override;
 
   protected:
@@ -60,7 +62,7 @@ class WalktoBus2 : public ScriptOf<WalktoBus2, BoardingWalker> {
 class WalktoFlight : public ScriptOf<WalktoFlight, Walker> {
   public:
     static const ScriptType& scriptTypeInfo();
-    static ScriptHandle<WalktoFlight> Instance;
+    static ScriptHandle<WalktoFlight>& Instance(GameSlots& game);
 
     int LookatPas = 0; // 1: `cam` turns toward the passenger every frame
     ObjectId cam;

@@ -8,8 +8,6 @@ class Speedometer : public ScriptOf<Speedometer, Script> {
   public:
     static const ScriptType& scriptTypeInfo();
 
-    std::vector<ObjectId> Buses;
-
     void update() override;
 
   private:

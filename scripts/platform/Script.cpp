@@ -35,9 +35,11 @@ struct NoSound : SoundPlayer {
     void setEngine(bool, float, float) override {}
 };
 
-// One stand-in of each kind per run; the driving input is zeroed on every use so nobody steers it.
-template <class Stand> Stand& standIn() {
-    static Stand s;
+// One stand-in of each kind per game, kept among its slots; the driving input is zeroed on every use so
+// nobody steers it.
+template <class Stand> struct StandIn { Stand stand; };
+template <class Stand> Stand& standIn(Engine& engine) {
+    Stand& s = engine.slots().get<StandIn<Stand>>().stand;
     if constexpr (std::is_same_v<Stand, DriveInput>) s = {};
     return s;
 }
@@ -255,27 +257,31 @@ const std::string& Script::activeSceneName() const {
 
 ProgressStore& Script::store() const {
     auto* s = service<ProgressStore>("the progress store");
-    return s ? *s : standIn<NoStore>();
+    return s ? *s : standIn<NoStore>(*engine_);
 }
 GameSettings& Script::settings() const {
     auto* s = service<GameSettings>("the game settings");
-    return s ? *s : standIn<GameSettings>();
+    return s ? *s : standIn<GameSettings>(*engine_);
 }
 AdsGateway& Script::ads() const {
     auto* s = service<AdsGateway>("the advertising gateway");
-    return s ? *s : standIn<NoAds>();
+    return s ? *s : standIn<NoAds>(*engine_);
 }
 AddressOpener& Script::addressOpener() const {
     auto* s = service<AddressOpener>("a way to open addresses");
-    return s ? *s : standIn<NoOpener>();
+    return s ? *s : standIn<NoOpener>(*engine_);
 }
 SoundPlayer& Script::sound() const {
     auto* s = service<SoundPlayer>("sound");
-    return s ? *s : standIn<NoSound>();
+    return s ? *s : standIn<NoSound>(*engine_);
 }
 const DriveInput& Script::driveInput() const {
     auto* s = service<DriveInput>("the driving input");
-    return s ? *s : standIn<DriveInput>();
+    return s ? *s : standIn<DriveInput>(*engine_);
+}
+
+GameSlots& Script::slots() const {
+    return engine_->slots();
 }
 
 int Script::randomRange(int minInclusive, int maxExclusive) const {

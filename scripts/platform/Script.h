@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/GameSlots.h"
 #include "engine/core/Math.h"
 #include "engine/core/ScriptType.h"
 #include "engine/core/TweenDesc.h"
@@ -14,7 +15,7 @@ namespace sky {
 
 class GameObject;
 
-// A script's hold on another script, kept in a static slot (`Instance`) or a field: the object's handle,
+// A script's hold on another script, kept in a game slot (`Instance`) or a field: the object's handle,
 // so it stops resolving when that object is destroyed instead of dangling.
 template <class T> struct ScriptHandle { ObjectId object; };
 
@@ -98,6 +99,9 @@ class Script : public Behaviour {
     AddressOpener& addressOpener() const;
     SoundPlayer& sound() const;
     const DriveInput& driveInput() const;
+    // The values of this game that outlive scene loads (what the game's design calls static), one set
+    // per running game.
+    GameSlots& slots() const;
     int randomRange(int minInclusive, int maxExclusive) const;
     void log(std::string_view line) const;
 

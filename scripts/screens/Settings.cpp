@@ -62,7 +62,7 @@ void Settings::Home() {
 }
 
 void Settings::More() {
-    GameConfigs* configs = resolve(GameConfigs::Instance);
+    GameConfigs* configs = resolve(GameConfigs::Instance(slots()));
     if (!configs) {
         log("the publisher's page cannot open: there is no startup object");
         return;

@@ -183,5 +183,32 @@ TEST(TweenLanding, WorldTargetsUnderATurnedScaledParentAreMetExactly) {
     EXPECT_NEAR(glm::distance(w.worldPosition(cam), before + Vec3(10, 0, 0)), 0, 1e-3);
 }
 
+// A tween a frame late still lands on its target, so no value shows it; only its end does. Thirty frames
+// of 1/60 s add up to a hair either side of 0.5 s, and a half-second tween is over on the thirtieth.
+TEST(TweenLanding, AHalfSecondTweenUnderATurnedParentIsGoneOnFrameThirty) {
+    Engine engine;
+    World& w = engine.world();
+    ObjectId parent = w.create("Rig");
+    ObjectId obj = w.create("Obj", parent);
+    w.setLocalPosition(parent, Vec3(4, 1, -9));
+    w.setLocalRotation(parent, quatFromYawPitchRoll(Vec3(63, 0, 0)));
+    w.commit(parent);
+    MoveTweenDesc d;
+    d.target = obj;
+    d.axes = AxisX | AxisZ;
+    d.values = Vec3(20, 0, -30);
+    d.duration = 0.5;
+    engine.tweens().move(d, engine.clock().time);
+    int gone = -1;
+    for (int f = 1; f <= 40 && gone < 0; ++f) {
+        engine.frame(kFrame);
+        if (!engine.tweens().moving(obj)) gone = f;
+    }
+    EXPECT_EQ(gone, 30);
+    EXPECT_EQ(engine.tweens().size(), 0u);
+    EXPECT_EQ(w.worldPosition(obj).x, 20.0f);
+    EXPECT_EQ(w.worldPosition(obj).z, -30.0f);
+}
+
 } // namespace
 } // namespace sky::test

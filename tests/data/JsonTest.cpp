@@ -10,6 +10,7 @@ TEST(Json, ValuesKeepTheirLines) {
     std::string err;
     ASSERT_TRUE(parseJson("{\n \"a\": 1,\n \"b\": [\n  2.5,\n  \"x\"\n ],\n \"c\": {\"d\": true}\n}", n, err))
         << err;
+    ASSERT_TRUE(n.find("a") && n.find("b") && n.find("c") && n.find("c")->find("d"));
     EXPECT_EQ(n.find("a")->line, 2);
     EXPECT_EQ(n.find("a")->integer, 1);
     const JsonNode& b = *n.find("b");

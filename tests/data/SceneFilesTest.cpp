@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../ObjectPath.h"
 #include "../TestFolder.h"
 #include "../core/Probe.h"
 #include "engine/core/Visuals.h"
@@ -76,9 +77,9 @@ TEST_F(SceneFixture, BuildsObjectsComponentsAndResolvesReferences) {
     EXPECT_TRUE(w.find("Bulb")) << "a prefab from a folder of prefabs";
     EXPECT_FALSE(w.find("Hidden"));
     EXPECT_EQ(journal, (std::vector<std::string>{"brain:awake"}));
-    auto* button = w.at(w.find("Btn")).get<UiButton>();
-    ASSERT_TRUE(button && button->op);
-    runButton(w, *button);
+    UiButton& button = componentOf<UiButton>(w, w.find("Btn"), "Btn");
+    ASSERT_TRUE(button.op);
+    runButton(w, button);
     EXPECT_EQ(journal.back(), "brain:Ping");
 }
 
@@ -108,8 +109,7 @@ TEST_F(SceneFixture, ObjectFieldsTakePathsAbsoluteAndRelative) {
     ]})"),
               "");
     World& w = engine.world();
-    auto* h = w.at(w.find("H")).get<Holder>();
-    ASSERT_TRUE(h);
+    Holder* h = &componentOf<Holder>(w, w.find("H"), "H");
     EXPECT_EQ(w.at(h->one).name(), "C") << "references reach inactive objects too";
     ASSERT_EQ(h->many.size(), 3u);
     EXPECT_EQ(h->many[0], w.find("A"));
@@ -212,7 +212,8 @@ TEST_F(SceneFixture, AListsGroupsMustHoldTheirPartsAndMatchItsPartnerList) {
         if (c.error.empty()) {
             EXPECT_EQ(err, "");
             ASSERT_TRUE(engine.world().find("R"));
-            EXPECT_EQ(engine.world().at(engine.world().find("R")).get<Roster>()->groups.size(), 1u);
+            World& w = engine.world();
+            EXPECT_EQ(componentOf<Roster>(w, w.find("R"), "R").groups.size(), 1u);
         } else {
             EXPECT_EQ(err, file() + c.error);
             EXPECT_FALSE(engine.world().find("G1")) << "nothing of a failed scene stays";
@@ -335,11 +336,11 @@ TEST_F(SceneFixture, AComponentIsReadFromItsTable) {
     ]})"),
               "");
     World& w = engine.world();
-    const Gearbox& plain = *w.at(w.find("Plain")).get<Gearbox>();
+    const Gearbox& plain = componentOf<Gearbox>(w, w.find("Plain"), "Plain");
     EXPECT_EQ(plain.ratio, 3.5f) << "keys left out keep the struct's defaults";
     EXPECT_EQ(plain.label, "stock");
     EXPECT_EQ(plain.gear, Gear::Park);
-    const Gearbox& g = *w.at(w.find("Set")).get<Gearbox>();
+    const Gearbox& g = componentOf<Gearbox>(w, w.find("Set"), "Set");
     EXPECT_EQ(g.ratio, 4);
     EXPECT_EQ(g.gears, 6);
     EXPECT_FALSE(g.automatic);
@@ -423,20 +424,23 @@ TEST_F(SceneFixture, OverridesChangeAPrefabsPartsByPath) {
             slash = std::min(path.find('/', i), path.size());
             id = w.childByName(id, path.substr(i, slash - i));
         }
-        return w.at(id);
+        return expected(w.get(id), std::string(path));
     };
-    const MeshRenderer* roof2 = at("/Bus2/Body/Roof").get<MeshRenderer>();
-    ASSERT_TRUE(roof2);
-    EXPECT_EQ(roof2->material.color, Vec3(1, 0, 0));
-    EXPECT_EQ(roof2->size, Vec3(2, 0.1f, 6)) << "the rest of the component stays";
+    auto mesh = [&](std::string_view path) -> MeshRenderer& {
+        return expected(at(path).get<MeshRenderer>(), "the mesh of " + std::string(path));
+    };
+    auto text = [&](std::string_view path) -> UiText& {
+        return expected(at(path).get<UiText>(), "the text of " + std::string(path));
+    };
+    EXPECT_EQ(mesh("/Bus2/Body/Roof").material.color, Vec3(1, 0, 0));
+    EXPECT_EQ(mesh("/Bus2/Body/Roof").size, Vec3(2, 0.1f, 6)) << "the rest of the component stays";
     EXPECT_EQ(at("/Bus2/Body/Roof").localPosition(), Vec3(0, 2, 0));
     EXPECT_EQ(at("/Bus2/Body").tag, "Red");
-    EXPECT_EQ(at("/Bus2/Body").get<MeshRenderer>()->shape, Shape::RoundedBox);
-    EXPECT_EQ(at("/Bus1/Body/Roof").get<MeshRenderer>()->material.color, Vec3(1))
-        << "other instances keep theirs";
-    EXPECT_EQ(at("/Bus1/Sign/Label").get<UiText>()->text, "inner");
-    EXPECT_EQ(at("/Bus2/Sign/Label").get<UiText>()->text, "Harbour") << "the outer override wins";
-    EXPECT_EQ(at("/Bus2/Sign/Label").get<UiText>()->fontSize, 30);
+    EXPECT_EQ(mesh("/Bus2/Body").shape, Shape::RoundedBox);
+    EXPECT_EQ(mesh("/Bus1/Body/Roof").material.color, Vec3(1)) << "other instances keep theirs";
+    EXPECT_EQ(text("/Bus1/Sign/Label").text, "inner");
+    EXPECT_EQ(text("/Bus2/Sign/Label").text, "Harbour") << "the outer override wins";
+    EXPECT_EQ(text("/Bus2/Sign/Label").fontSize, 30);
 
     struct Case {
         const char* overrides;

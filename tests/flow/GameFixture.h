@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "../ObjectPath.h"
 #include "../TestFolder.h"
 #include "app/Console.h"
 #include "app/Game.h"
@@ -20,8 +21,6 @@ struct GameFixture : ::testing::Test {
 
     void SetUp() override {
         dataDir = freshTestFolder("skyport");
-        Loading::Levelname.clear();
-        Loading1::Levelname.clear();
         boot();
     }
     void TearDown() override {
@@ -45,12 +44,16 @@ struct GameFixture : ::testing::Test {
             *game, Console::Host{[this](double s) { game->frame(s); }, nullptr, nullptr});
     }
     std::string run(const std::string& cmd) { return console->execute(cmd); }
+    // The loading scenes' targets in the running game.
+    std::string& loadingTarget() { return Loading::Levelname(game->engine().slots()); }
+    std::string& loading1Target() { return Loading1::Levelname(game->engine().slots()); }
     // The startup object, if it still exists.
     GameConfigs* configs() {
         World& w = game->engine().world();
-        return w.valid(GameConfigs::Instance.object) ? w.at(GameConfigs::Instance.object).get<GameConfigs>()
-                                                     : nullptr;
+        ObjectId id = GameConfigs::Instance(game->engine().slots()).object;
+        return w.valid(id) ? w.at(id).get<GameConfigs>() : nullptr;
     }
+    GameConfigs& startupObject() { return expected(configs(), "the startup object"); }
     void frames(int n) { ASSERT_EQ(run("frames " + std::to_string(n)), "ok"); }
     std::string scene() { return run("scene"); }
     // Frames until the active scene changes (at most `limit`); returns how many ran.

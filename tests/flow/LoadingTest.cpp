@@ -14,7 +14,7 @@ struct LoadingFixture : GameFixture {
 };
 
 TEST_F(LoadingFixture, CaptionSpellsOutOnScheduleAndTheBusDrivesFlat) {
-    Loading::Levelname = "Settings";
+    loadingTarget() = "Settings";
     ASSERT_EQ(run("load Loading"), "ok");
     frames(1); // the loading scene's first frame
     ASSERT_EQ(scene(), "Loading");
@@ -38,7 +38,7 @@ TEST_F(LoadingFixture, CaptionSpellsOutOnScheduleAndTheBusDrivesFlat) {
     EXPECT_EQ(changes, expected);
     // Spelt out, the caption's chain of steps has ended; only the scene change is still to come.
     World& w = game->engine().world();
-    const Behaviour* loading = w.at(w.find("Loading")).get<Loading>();
+    const Behaviour* loading = &componentOf<Loading>(w, w.find("Loading"), "Loading");
     EXPECT_EQ(game->engine().scheduler().pending(loading, "LoadText"), 0u);
     EXPECT_EQ(game->engine().scheduler().pending(loading, "LoadLevel"), 1u);
     // At 4 s the bus has covered two thirds of its 6 s drive.
@@ -47,7 +47,7 @@ TEST_F(LoadingFixture, CaptionSpellsOutOnScheduleAndTheBusDrivesFlat) {
     EXPECT_EQ(scene(), "Loading");
     frames(1);
     EXPECT_EQ(scene(), "Settings");
-    EXPECT_EQ(Loading::Levelname, "Settings") << "never cleared";
+    EXPECT_EQ(loadingTarget(), "Settings") << "never cleared";
 }
 
 TEST_F(LoadingFixture, EmptyTargetsLeadToTheMenu) {
@@ -67,7 +67,7 @@ TEST_F(LoadingFixture, ATargetThatIsNoSceneLeadsToTheMenuWithALogLine) {
     run("log");
     for (const char* scene : {"Loading", "Loading1"}) {
         SCOPED_TRACE(scene);
-        Loading::Levelname = Loading1::Levelname = "NoSuchScene";
+        loadingTarget() = loading1Target() = "NoSuchScene";
         ASSERT_EQ(run(std::string("load ") + scene), "ok");
         frames(1);
         EXPECT_GT(framesUntilSceneChanges(300), 0);
@@ -77,13 +77,13 @@ TEST_F(LoadingFixture, ATargetThatIsNoSceneLeadsToTheMenuWithALogLine) {
 }
 
 TEST_F(LoadingFixture, TheSameTargetTwiceWithoutANewWrite) {
-    Loading1::Levelname = "LevelSelection";
+    loading1Target() = "LevelSelection";
     for (int i = 0; i < 2; ++i) {
         ASSERT_EQ(run("load Loading1"), "ok");
         frames(2);
         EXPECT_EQ(scene(), "LevelSelection");
     }
-    Loading::Levelname = "BusSelection";
+    loadingTarget() = "BusSelection";
     for (int i = 0; i < 2; ++i) {
         ASSERT_EQ(run("load Loading"), "ok");
         frames(242);

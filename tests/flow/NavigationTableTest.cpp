@@ -18,7 +18,8 @@ struct Witness : AdsGateway, ProgressStore {
     std::vector<Moment> moments;
 
     void note(std::string what) {
-        moments.push_back({std::move(what), Loading::Levelname, Loading1::Levelname,
+        GameSlots& slots = game->engine().slots();
+        moments.push_back({std::move(what), Loading::Levelname(slots), Loading1::Levelname(slots),
                            std::string(game->engine().requestedScene())});
     }
     void start(const AdsSettings&) override {}
@@ -110,8 +111,9 @@ TEST_F(NavigationTable, EveryRowAsksWritesTargetsAndLoadsInOrder) {
     };
     auto nothing = [] {};
     std::vector<Row> rows = {
+        // A new game starts with both targets empty, and its start-up writes neither.
         {1, "start-up goes to the menu", [&] { t.boot(); }, [&] { t.framesUntilRequested(70); }, "", "",
-         "before", "before1", "Menu"},
+         "before", "before", "Menu"},
         {2, "menu play", [&] { t.open("Menu"); }, [&] { t.press("PlayBtn"); }, "menu", "", "before",
          "LevelSelection", "Loading1"},
         {3, "menu settings", [&] { t.open("Menu"); }, [&] { t.press("SettingsBtn"); }, "menu", "", "before",
@@ -200,7 +202,7 @@ TEST_F(NavigationTable, EveryRowAsksWritesTargetsAndLoadsInOrder) {
          "levelcomplete", "", "before", "Menu", "Loading1"},
         {21, "the animated loading scene goes on after 4 s",
          [&] {
-             Loading::Levelname = "BusSelection";
+             loadingTarget() = "BusSelection";
              t.open("Loading", 0);
          },
          [&] {
@@ -211,27 +213,27 @@ TEST_F(NavigationTable, EveryRowAsksWritesTargetsAndLoadsInOrder) {
          "", "", "before", "before", "BusSelection"},
         {21, "an empty target sends it to the menu",
          [&] {
-             Loading::Levelname = "";
+             loadingTarget() = "";
              t.open("Loading", 0);
          },
          [&] { t.framesUntilRequested(240); }, "", "", "before", "before", "Menu"},
         {22, "the instant loading scene goes on at once",
          [&] {
-             Loading1::Levelname = "Settings";
+             loading1Target() = "Settings";
              t.open("Loading1", 0);
          },
          nothing, "", "", "before", "before", "Settings"},
         {22, "an empty target sends it to the menu",
          [&] {
-             Loading1::Levelname = "";
+             loading1Target() = "";
              t.open("Loading1", 0);
          },
          nothing, "", "", "before", "before", "Menu"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE("row " + std::to_string(r.n) + ": " + r.what);
-        Loading::Levelname = "before";
-        Loading1::Levelname = "before1";
+        loadingTarget() = "before";
+        loading1Target() = "before1";
         ASSERT_EQ(run("set TotalLevelsUnlocked 1"), "ok");
         ASSERT_EQ(run("set CurrentLevel 2"), "ok");
         r.arrive();
@@ -239,7 +241,7 @@ TEST_F(NavigationTable, EveryRowAsksWritesTargetsAndLoadsInOrder) {
         watch(); // a new boot brings its own gateway and store
         std::string from = scene();
         // The loading scenes' first frame is their arrival; what they read was set just before it.
-        std::string loadingBefore = Loading::Levelname, loading1Before = Loading1::Levelname;
+        std::string loadingBefore = loadingTarget(), loading1Before = loading1Target();
         witness.moments.clear();
         r.act();
         if (HasFatalFailure()) return;
@@ -258,8 +260,8 @@ TEST_F(NavigationTable, EveryRowAsksWritesTargetsAndLoadsInOrder) {
         auto target = [](const char* want, const std::string& was) {
             return std::string(want) == "before" ? was : want;
         };
-        EXPECT_EQ(Loading::Levelname, target(r.loading, loadingBefore));
-        EXPECT_EQ(Loading1::Levelname, target(r.loading1, loading1Before));
+        EXPECT_EQ(loadingTarget(), target(r.loading, loadingBefore));
+        EXPECT_EQ(loading1Target(), target(r.loading1, loading1Before));
         EXPECT_EQ(requested(), r.scene);
         EXPECT_EQ(scene(), from) << "the scene changes after the operation";
         frames(1);
@@ -272,14 +274,14 @@ TEST_F(NavigationTable, ALockedLevelAsksForNothingWritesNothingAndStays) {
     ASSERT_EQ(run("set TotalLevelsUnlocked 2"), "ok");
     ASSERT_EQ(run("set CurrentLevel 2"), "ok");
     open("LevelSelection");
-    Loading1::Levelname = "before1";
+    loading1Target() = "before1";
     witness.moments.clear();
     press("Level3");
     showPageOf(20);
     press("Level20");
     frames(3);
     EXPECT_TRUE(witness.moments.empty());
-    EXPECT_EQ(Loading1::Levelname, "before1");
+    EXPECT_EQ(loading1Target(), "before1");
     EXPECT_EQ(run("get CurrentLevel"), "2");
     EXPECT_EQ(scene(), "LevelSelection");
 }

@@ -6,7 +6,7 @@ namespace {
 
 // Records, at the moment an advertisement is asked for, what the route had already written.
 struct WitnessAds : AdsGateway {
-    ProgressStore* store = nullptr;
+    Game* game = nullptr;
     struct Seen {
         std::string placement, loading, loading1;
         std::string keyValue; // the watched key's value at that moment, as text
@@ -16,9 +16,11 @@ struct WitnessAds : AdsGateway {
     void start(const AdsSettings&) override {}
     void prepare() override {}
     void show(const std::string& p) override {
-        std::string value = store->getString(watchKey);
-        if (value.empty()) value = std::to_string(store->getInt(watchKey));
-        seen.push_back({p, Loading::Levelname, Loading1::Levelname, value});
+        ProgressStore& store = game->store();
+        std::string value = store.getString(watchKey);
+        if (value.empty()) value = std::to_string(store.getInt(watchKey));
+        GameSlots& slots = game->engine().slots();
+        seen.push_back({p, Loading::Levelname(slots), Loading1::Levelname(slots), value});
     }
 };
 
@@ -28,7 +30,7 @@ struct RoutesFixture : GameFixture {
         GameFixture::SetUp();
         frames(70); // past the start-up, on the menu
         ASSERT_EQ(scene(), "Menu");
-        ads.store = &game->store();
+        ads.game = game.get();
         game->engine().provide<AdsGateway>(&ads);
     }
     // A script to take the routes from, as a screen's operation would.
@@ -75,8 +77,8 @@ TEST_F(RoutesFixture, EveryRowWritesItsKeyAndTargetAndLoadsItsScene) {
     };
     for (auto& r : rows) {
         SCOPED_TRACE(r.what);
-        Loading::Levelname = "before";
-        Loading1::Levelname = "before1";
+        loadingTarget() = "before";
+        loading1Target() = "before1";
         ads.seen.clear();
         ads.watchKey = r.key;
         run("set CurrentLevel 0");
@@ -101,8 +103,8 @@ TEST_F(RoutesFixture, EveryRowWritesItsKeyAndTargetAndLoadsItsScene) {
             EXPECT_EQ(run("get CurrentLevel"), "0");
             EXPECT_EQ(run("get FailedReason"), "x");
         }
-        EXPECT_EQ(Loading::Levelname, *r.loading ? r.loading : "before") << "the other target is untouched";
-        EXPECT_EQ(Loading1::Levelname, *r.loading1 ? r.loading1 : "before1");
+        EXPECT_EQ(loadingTarget(), *r.loading ? r.loading : "before") << "the other target is untouched";
+        EXPECT_EQ(loading1Target(), *r.loading1 ? r.loading1 : "before1");
         EXPECT_EQ(scene(), "Menu") << "the scene changes after the operation";
         frames(1);
         EXPECT_EQ(scene(), r.scene);
@@ -125,8 +127,8 @@ TEST_F(RoutesFixture, PauseRetryKeepsItsTargetWhileResultScreensWriteTheOther) {
     go(caller(), routes::completeHome());
     frames(2);
     EXPECT_EQ(scene(), "Menu");
-    EXPECT_EQ(Loading::Levelname, "MainGameScene");
-    EXPECT_EQ(Loading1::Levelname, "Menu");
+    EXPECT_EQ(loadingTarget(), "MainGameScene");
+    EXPECT_EQ(loading1Target(), "Menu");
 }
 
 TEST_F(RoutesFixture, ARouteToAMissingSceneIsALogLineNotACrash) {

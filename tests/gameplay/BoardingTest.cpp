@@ -214,7 +214,8 @@ TEST_F(BoardingTest, MissingStopObjectsAndPassengersAreSkipped) {
 // leg began, in all three coordinates.
 TEST_F(BoardingTest, LegsFaceTheirLookPointsAndKeepTheirEndPoints) {
     ObjectId p1 = level("Passenger1");
-    ASSERT_EQ(WalktoBus::Instance.object, p1) << "the passenger registered when its level came on";
+    ASSERT_EQ(WalktoBus::Instance(engine.slots()).object, p1)
+        << "the passenger registered when its level came on";
     auto* walker = world().at(p1).get<WalktoBus>();
     ObjectId cp1 = level("Climbingpoint1");
     walker->StartWalkingtoBusPoint1();

@@ -24,7 +24,7 @@ struct CheckCollisionTest : GameplayFixture {
         ASSERT_TRUE(active(bus));
     }
     CheckCollision& rules() { return script<CheckCollision>("Buses/Bus3"); }
-    float slider() { return world().at(at("UI/LifeBar")).get<UiSlider>()->value; }
+    float slider() { return componentOf<UiSlider>(world(), at("UI/LifeBar"), "UI/LifeBar").value; }
     void contact(Kind kind, const char* other) {
         engine.reportContact({kind, bus, at(std::string("Levels/Level1/") + other)});
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../ObjectPath.h"
 #include "engine/core/Engine.h"
 #include "engine/data/SceneFiles.h"
 #include "engine/physics/PhysicsParsers.h"
@@ -38,7 +39,7 @@ struct ContactRules : ::testing::Test {
         for (int i = 0; i < n; ++i)
             engine.frame(1.0 / 60);
     }
-    float life() { return w.at(w.find("Life")).get<UiSlider>()->value; }
+    float life() { return componentOf<UiSlider>(w, w.find("Life"), "Life").value; }
     // Puts `what` onto the bus for a few steps, then well away again.
     void bump(const char* what, Vec3 away) {
         ObjectId id = w.find(what);

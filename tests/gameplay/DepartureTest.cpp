@@ -100,7 +100,7 @@ TEST_F(FlightWalkTest, SevenLegsOnTheirTimetable) {
     load("FlightWalk");
     ObjectId me = at("Traveller"), cam = at("ParkCamera");
     auto& walker = script<WalktoFlight>("Traveller");
-    ASSERT_EQ(WalktoFlight::Instance.object, me);
+    ASSERT_EQ(WalktoFlight::Instance(engine.slots()).object, me);
     EXPECT_EQ(walker.LookatPas, 0);
     Vec3 p5 = pos(point("Climbingdownpoint5")), p6 = pos(point("Climbingdownpoint6"));
     walker.StartWalkingtoFlightPoint1();

@@ -4,6 +4,7 @@
 
 #include "scripts/gameplay/DriveCamera.h"
 #include "scripts/gameplay/GameplayScripts.h"
+#include "scripts/gameplay/LevelInPlay.h"
 #include "tests/vehicle/BusScene.h"
 
 namespace sky::test {
@@ -20,6 +21,11 @@ struct DriveCameraTest : BusScene {
         world().attach(cam, std::make_unique<Camera>());
         world().commit(cam);
         camera = &engine.add<DriveCamera>(cam);
+    }
+    // The bus comes on as the level controller brings one on: as the bus in play.
+    ObjectId makeBus(Vec3 at = Vec3(0, 0.02f, 0)) {
+        LevelInPlay::of(engine.slots()).bus = BusScene::makeBus(at);
+        return bus;
     }
     Vec3 camAt() { return world().worldPosition(cam); }
     Vec3 looking() { return world().worldRotation(cam) * Vec3(0, 0, -1); }

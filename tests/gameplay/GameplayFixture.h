@@ -79,14 +79,12 @@ struct GameplayFixture : ::testing::Test {
         engine.provide<SoundPlayer>(&sound);
         clips.engine = &engine;
         engine.provide<AnimationControl>(&clips);
-        // The walkers' slots and the loading targets are static: each test starts from none.
-        WalktoBus::Instance = {};
-        WalktoBus2::Instance = {};
-        WalktoFlight::Instance = {};
-        Loading::Levelname.clear();
     }
 
     World& world() { return engine.world(); }
+    std::string& loadingTarget() {
+        return Loading::Levelname(engine.slots());
+    } // the animated loading's target
     void load(const std::string& scene) { ASSERT_TRUE(engine.loadSceneNow(scene)) << engine.fatalError(); }
     void frame() {
         engine.frame(kFrame);
@@ -116,13 +114,7 @@ struct GameplayFixture : ::testing::Test {
 
     // An object by its path from a root ("Levels/Level1/Car"), active or not.
     ObjectId at(const std::string& path) { return objectAtPath(world(), path); }
-    template <class T> T& script(const std::string& path) {
-        ObjectId id = at(path);
-        EXPECT_TRUE(world().valid(id)) << path;
-        T* s = world().at(id).get<T>();
-        EXPECT_NE(s, nullptr) << path;
-        return *s;
-    }
+    template <class T> T& script(const std::string& path) { return componentOf<T>(world(), at(path), path); }
     bool active(ObjectId id) { return world().valid(id) && world().activeInHierarchy(id); }
     Vec3 pos(ObjectId id) { return world().valid(id) ? world().worldPosition(id) : Vec3(NAN); }
     // Facing a point: the forward axis points at it (pitch included), within about 2.5 degrees. A leg

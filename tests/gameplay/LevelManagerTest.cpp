@@ -1,6 +1,7 @@
 #include "scripts/gameplay/LevelManager.h"
 #include "GameplayFixture.h"
 #include "engine/ui/UiComponents.h"
+#include "scripts/gameplay/LevelInPlay.h"
 
 namespace sky::test {
 namespace {
@@ -8,7 +9,7 @@ namespace {
 // The fixture's gameplay scene has five level groups, three buses and five start points.
 struct LevelManagerTest : GameplayFixture {
     LevelManager& manager() { return script<LevelManager>("LevelManager"); }
-    std::string timeText() { return world().at(at("UI/TimeText")).get<UiText>()->text; }
+    std::string timeText() { return componentOf<UiText>(world(), at("UI/TimeText"), "UI/TimeText").text; }
     void choose(int64_t level, int64_t bus) {
         store.setInt("CurrentLevel", level);
         store.setInt("CurrentBus", bus);
@@ -52,6 +53,13 @@ TEST_F(LevelManagerTest, StoredChoicesAreKeptAndOnlyLevelOneShowsHelp) {
     EXPECT_FALSE(active(at("Buses/Bus1")));
     EXPECT_EQ(world().worldPosition(at("Buses/Bus3")), world().worldPosition(at("Starts/Start5")));
     EXPECT_FALSE(active(at("UI/HelpPage")));
+    // What the camera, the HUD and the autopilot drive with and to: this level's own.
+    const LevelInPlay& inPlay = LevelInPlay::of(engine.slots());
+    EXPECT_EQ(inPlay.bus, at("Buses/Bus3"));
+    EXPECT_EQ(inPlay.pickup, at("Levels/Level5/Complete-Parking_pickup"));
+    EXPECT_EQ(inPlay.drop, at("Levels/Level5/Complete-Parking_drop"));
+    load("MainGameScene");
+    EXPECT_FALSE(inPlay.activeBus(world())) << "a new attempt has no bus in play before its level is on";
 }
 
 // The draw is the platform's range with the upper bound left out: 240 to 419.
@@ -149,7 +157,7 @@ TEST_F(LevelManagerTest, RetryAndHomeLeaveThroughTheAnimatedLoadingSceneAtFullSp
         (manager().*c.press)();
         EXPECT_EQ(engine.clock().timeScale, 1);
         EXPECT_FALSE(active(at("UI/PausePage")));
-        EXPECT_EQ(Loading::Levelname, c.target);
+        EXPECT_EQ(loadingTarget(), c.target);
         EXPECT_EQ(sceneAfterNextFrame(), "Loading");
         EXPECT_EQ(store.getInt("CurrentLevel"), 4);
         EXPECT_EQ(store.getInt("CurrentBus"), 2);

@@ -40,6 +40,39 @@ TEST_F(Contacts, CollisionNamesTheOtherBodysObjectElseTheColliderHit) {
     EXPECT_NEAR(at(c).y, 0.5f, 0.05f);
 }
 
+// Bullet keeps contact points out to a couple of centimetres (a round shape against a box reports them);
+// a pair begins only within ContactTracker::kTouching. A ball resting a centimetre or two off a wall never
+// collides with it, and one resting against it does.
+TEST_F(Contacts, BodiesACentimetreOrTwoApartDoNotCollideAndTouchingOnesDo) {
+    struct Case {
+        float gap; // metres between the ball and the wall's face
+        bool collides;
+    };
+    const Case cases[] = {{0.018f, false}, {0.015f, false}, {0.012f, false}, {0.01f, false}, {0.0f, true}};
+    ground();
+    auto ballAt = [](size_t i) { return Vec3(8.0f * float(i) - 16, 0.5f, 0); }; // all on the ground
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        ObjectId ball = object("Ball" + std::to_string(i), ballAt(i));
+        body(ball, BodyKind::Dynamic);
+        box(ball, Vec3(1)).shape = ColliderShape::Sphere; // radius 0.5
+        log(ball);
+        commit(ball);
+        ObjectId wall =
+            object("Wall" + std::to_string(i), ballAt(i) + Vec3(0.5f + cases[i].gap + 0.1f, 0.5f, 0));
+        box(wall, Vec3(0.2f, 2, 2));
+        commit(wall);
+    }
+    run(1);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::string n = std::to_string(i);
+        SCOPED_TRACE("gap " + std::to_string(cases[i].gap));
+        EXPECT_EQ(count("Ball" + n + " collide Wall" + n), cases[i].collides ? 1 : 0);
+        EXPECT_EQ(count("Ball" + n + " collide Ground"), 1) << "resting on the ground is touching it";
+        EXPECT_NEAR(glm::distance(at(world().find("Ball" + n)), ballAt(i)), 0, 1e-3f)
+            << "the ball stayed put";
+    }
+}
+
 TEST_F(Contacts, TwoContactsThatBeginInOneStepAreTwoReports) {
     ObjectId g = ground();
     log(g);
@@ -189,6 +222,30 @@ TEST_F(Contacts, ScriptsMayDestroyObjectsInsideAContactCall) {
     run(2);
     EXPECT_FALSE(world().get(c)); // C lands later and goes the same way
     EXPECT_EQ(physics->bodyCount(), 1u);
+}
+
+// A slow frame takes several physics steps. An object that destroys itself when it hears of a trigger
+// is gone for the rest of the frame: neither it nor the trigger hears of it again in the later steps.
+TEST_F(Contacts, AnObjectThatLeavesOnATriggerReportHearsNothingMoreInTheSameFrame) {
+    ObjectId zone = object("Zone", Vec3(0));
+    box(zone, Vec3(4, 4, 4), true);
+    log(zone);
+    commit(zone);
+    ObjectId visitor = object("Visitor", Vec3(0.5f, 0, 0));
+    body(visitor, BodyKind::Kinematic);
+    box(visitor, Vec3(1));
+    log(visitor).onEnter = [](ContactLog& s, ObjectId) { s.destroy(s.gameObject()); };
+    commit(visitor);
+    engine.frame(4 * kStep); // four fixed steps in one frame
+    EXPECT_FALSE(world().get(visitor));
+    ASSERT_EQ(journal.size(), 2u) << ::testing::PrintToString(journal);
+    EXPECT_EQ(count("Visitor enter Zone"), 1);
+    EXPECT_EQ(int(std::count_if(journal.begin(), journal.end(),
+                                [](const std::string& l) { return l.rfind("Zone enter ", 0) == 0; })),
+              1)
+        << "the zone heard of it once, in the step it came";
+    engine.frame(4 * kStep);
+    EXPECT_EQ(journal.size(), 2u) << "nor in the frames after";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Bodies and colliders from scene data: the keys, their defaults and their errors.
 #include <fstream>
 
+#include "../ObjectPath.h"
 #include "../TestFolder.h"
 #include "PhysicsFixture.h"
 #include "engine/data/SceneFiles.h"
@@ -45,7 +46,7 @@ TEST_F(PhysicsScene, KeysAndDefaults) {
     ]})"),
               "");
     const World& w = world();
-    const Rigidbody& ball = *w.at(w.find("Ball")).get<Rigidbody>();
+    const Rigidbody& ball = componentOf<Rigidbody>(w, w.find("Ball"), "Ball");
     EXPECT_EQ(ball.kind, BodyKind::Dynamic);
     EXPECT_FLOAT_EQ(ball.mass, 2.5f);
     EXPECT_FLOAT_EQ(ball.friction, 0.9f);
@@ -53,15 +54,15 @@ TEST_F(PhysicsScene, KeysAndDefaults) {
     EXPECT_FLOAT_EQ(ball.linearDamping, 0.1f);
     EXPECT_FLOAT_EQ(ball.angularDamping, 0.2f);
     EXPECT_TRUE(ball.continuous);
-    const Collider& post = *w.at(w.find("Post")).get<Collider>();
+    const Collider& post = componentOf<Collider>(w, w.find("Post"), "Post");
     EXPECT_EQ(post.shape, ColliderShape::Capsule);
     EXPECT_TRUE(post.trigger);
-    EXPECT_EQ(w.at(w.find("Post")).get<Rigidbody>()->kind, BodyKind::Kinematic);
-    const Rigidbody& drum = *w.at(w.find("Drum")).get<Rigidbody>();
+    EXPECT_EQ(componentOf<Rigidbody>(w, w.find("Post"), "Post").kind, BodyKind::Kinematic);
+    const Rigidbody& drum = componentOf<Rigidbody>(w, w.find("Drum"), "Drum");
     EXPECT_EQ(drum.kind, BodyKind::Dynamic); // the defaults
     EXPECT_FLOAT_EQ(drum.mass, 1.0f);
     EXPECT_FALSE(drum.continuous);
-    const Collider& ground = *w.at(w.find("Ground")).get<Collider>();
+    const Collider& ground = componentOf<Collider>(w, w.find("Ground"), "Ground");
     EXPECT_EQ(ground.shape, ColliderShape::Box);
     EXPECT_FALSE(ground.trigger);
 

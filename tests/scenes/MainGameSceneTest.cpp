@@ -141,9 +141,9 @@ TEST_F(MainGameSceneTest, EachLevelCarriesItsStopPassengersDropOffAndTraffic) {
     ObjectId parkButton = at("HUD/StopButtons/ParkButton"), dropButton = at("HUD/StopButtons/DropButton");
     ASSERT_NE(get<UiButton>(parkButton), nullptr);
     ASSERT_NE(get<UiButton>(dropButton), nullptr);
-    ASSERT_NE(get<UiButton>(parkButton)->op, nullptr);
-    EXPECT_EQ(get<UiButton>(parkButton)->op->name, "ParkBtn");
-    EXPECT_EQ(get<UiButton>(dropButton)->op->name, "DropBtn");
+    ASSERT_NE(component<UiButton>(parkButton).op, nullptr);
+    EXPECT_EQ(component<UiButton>(parkButton).op->name, "ParkBtn");
+    EXPECT_EQ(component<UiButton>(dropButton).op->name, "DropBtn");
     size_t carsBefore = 0, walkersBefore = 0;
     float bayBefore = INFINITY;
     std::vector<size_t> carsOf;
@@ -154,13 +154,13 @@ TEST_F(MainGameSceneTest, EachLevelCarriesItsStopPassengersDropOffAndTraffic) {
         ObjectId stop = at(g + "ParkCollider");
         ASSERT_TRUE(get<Collider>(stop) && get<Collider>(stop)->trigger);
         ASSERT_NE(get<BusParkingCheck>(stop), nullptr);
-        EXPECT_EQ(get<BusParkingCheck>(stop)->ParkButton, parkButton);
+        EXPECT_EQ(component<BusParkingCheck>(stop).ParkButton, parkButton);
         for (const char* name : {"Start", "Complete-Parking_pickup", "Complete-Parking_drop"})
             EXPECT_TRUE(at(g + name)) << name;
         ObjectId drop = at(g + "Complete-Parking_drop/DropCollider");
         ASSERT_TRUE(get<Collider>(drop) && get<Collider>(drop)->trigger);
         ASSERT_NE(get<BusParkingCheck>(drop), nullptr);
-        EXPECT_EQ(get<BusParkingCheck>(drop)->ParkButton, dropButton);
+        EXPECT_EQ(component<BusParkingCheck>(drop).ParkButton, dropButton);
         EXPECT_LT(world().worldPosition(drop).z, -210) << "on the airport apron";
 
         auto* first = get<WalktoBus>(at(g + "Passenger1"));
@@ -188,7 +188,7 @@ TEST_F(MainGameSceneTest, EachLevelCarriesItsStopPassengersDropOffAndTraffic) {
             if (o.tag == "aicar") {
                 ++cars;
                 ASSERT_NE(get<Rigidbody>(c), nullptr) << "the tag sits with the car's body";
-                EXPECT_EQ(get<Rigidbody>(c)->kind, BodyKind::Kinematic);
+                EXPECT_EQ(component<Rigidbody>(c).kind, BodyKind::Kinematic);
                 // It shuttles on the centre line; its body keeps to the lane on its right either way.
                 ObjectId body = world().childByName(c, "Car");
                 ASSERT_NE(get<Collider>(body), nullptr);
@@ -196,7 +196,7 @@ TEST_F(MainGameSceneTest, EachLevelCarriesItsStopPassengersDropOffAndTraffic) {
             } else {
                 ASSERT_NE(get<Collider>(c), nullptr);
                 EXPECT_EQ(o.tag, "human");
-                EXPECT_TRUE(get<Collider>(c)->trigger) << "a pedestrian is touched, not hit";
+                EXPECT_TRUE(component<Collider>(c).trigger) << "a pedestrian is touched, not hit";
                 ++walkers;
             }
         }
@@ -205,7 +205,7 @@ TEST_F(MainGameSceneTest, EachLevelCarriesItsStopPassengersDropOffAndTraffic) {
         carsBefore = cars;
         walkersBefore = walkers;
         carsOf.push_back(cars);
-        float bay = get<Collider>(stop)->size.z;
+        float bay = component<Collider>(stop).size.z;
         EXPECT_LE(bay, bayBefore + 1e-4f) << "stops grow tighter";
         bayBefore = bay;
         auto* sky = get<Environment>(at("World/Levels/Level" + std::to_string(n)));

@@ -16,13 +16,14 @@ struct SceneFixture : GameFixture {
     // An object by its path from a root ("World/Buses/Bus1"), active or not.
     ObjectId at(const std::string& path) { return objectAtPath(world(), path); }
     template <class T> T* get(ObjectId id) { return world().valid(id) ? world().at(id).get<T>() : nullptr; }
+    // The component T of `id`, which the test expects: a missing one fails the test instead of crashing it.
+    template <class T> T& component(ObjectId id) {
+        return componentOf<T>(world(), id, "that the test expects");
+    }
     // Level `level` with bus `bus`, 1.7 s after the scene came in: the level and the bus are on.
     void play(int level, int bus) {
         ASSERT_EQ(run("set CurrentLevel " + std::to_string(level)), "ok");
         ASSERT_EQ(run("set CurrentBus " + std::to_string(bus)), "ok");
-        WalktoBus::Instance = {};
-        WalktoBus2::Instance = {};
-        WalktoFlight::Instance = {};
         boot("MainGameScene");
         frames(100);
     }

@@ -19,7 +19,9 @@ struct BusSelectionTest : OnTheMenuWithAds {
     Vec3 worldPos(ObjectId o) { return world().worldPosition(o); }
     Quat worldRot(ObjectId o) { return world().worldRotation(o); }
     std::string currentBus() { return run("get CurrentBus"); }
-    std::string playText() { return world().at(at("Canvas/PlayBtn/PlayText")).get<UiText>()->text; }
+    std::string& playText() {
+        return componentOf<UiText>(world(), at("Canvas/PlayBtn/PlayText"), "Canvas/PlayBtn/PlayText").text;
+    }
     // Loads the screen and runs its first frame.
     void arrive() {
         ASSERT_EQ(run("load BusSelection"), "ok");
@@ -164,8 +166,8 @@ TEST_F(BusSelectionTest, PlayAndBackLeaveThroughTheirLoadingScenes) {
         SCOPED_TRACE(r.button);
         ASSERT_EQ(run("set CurrentLevel 4"), "ok");
         ASSERT_EQ(run("set CurrentBus 5"), "ok");
-        Loading::Levelname = "before";
-        Loading1::Levelname = "before1";
+        loadingTarget() = "before";
+        loading1Target() = "before1";
         ads.seen.clear();
         arrive();
         frames(90); // both buttons have landed
@@ -177,8 +179,8 @@ TEST_F(BusSelectionTest, PlayAndBackLeaveThroughTheirLoadingScenes) {
             EXPECT_EQ(s.loading1, "before1");
         }
         EXPECT_EQ(placements, r.placements);
-        EXPECT_EQ(Loading::Levelname, r.loading);
-        EXPECT_EQ(Loading1::Levelname, r.loading1);
+        EXPECT_EQ(loadingTarget(), r.loading);
+        EXPECT_EQ(loading1Target(), r.loading1);
         EXPECT_EQ(currentBus(), "5") << "the bus of an earlier visit stays chosen";
         EXPECT_EQ(run("get CurrentLevel"), "4");
         EXPECT_EQ(scene(), "BusSelection") << "the scene changes after the press";
@@ -194,16 +196,16 @@ TEST_F(BusSelectionTest, PlayAndBackLeaveThroughTheirLoadingScenes) {
 TEST_F(BusSelectionTest, PlayDoesNothingWhileItsCaptionIsNotPlay) {
     arrive();
     frames(90);
-    world().at(at("Canvas/PlayBtn/PlayText")).get<UiText>()->text = "WAIT";
+    playText() = "WAIT";
     press("PlayBtn");
     frames(2);
     EXPECT_TRUE(ads.seen.empty());
-    EXPECT_EQ(Loading::Levelname, "");
+    EXPECT_EQ(loadingTarget(), "");
     EXPECT_EQ(scene(), "BusSelection");
     press("NextBtn");
     EXPECT_EQ(playText(), "PLAY") << "a step restores the caption";
     press("PlayBtn");
-    EXPECT_EQ(Loading::Levelname, "MainGameScene");
+    EXPECT_EQ(loadingTarget(), "MainGameScene");
 }
 
 // Every visit opens on bus 1 whatever was chosen before; the choice itself stays stored.
@@ -230,7 +232,7 @@ TEST_F(BusSelectionTest, ButtonsRestOnScreenAtEveryAspectAndBackAndPlayStartOffI
         UiLayout layout;
         layout.compute(world(), size);
         for (const char* b : {"Canvas/BackBtn", "Canvas/PlayBtn"})
-            EXPECT_GT(layout.find(at(b))->rect.min.y, size.y) << b << " at " << sizeName(size);
+            EXPECT_GT(expected(layout.find(at(b)), b).rect.min.y, size.y) << b << " at " << sizeName(size);
     }
     frames(90);
     for (Vec2 size : kScreenSizes) {

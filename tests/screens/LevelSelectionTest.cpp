@@ -138,7 +138,7 @@ TEST_F(LevelSelectionTest, LevelButtonsStartOnlyUnlockedLevelsInTheRightOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level) + " with " + std::to_string(c.unlocked));
         ASSERT_EQ(run("set CurrentLevel 0"), "ok");
-        Loading1::Levelname = "before";
+        loading1Target() = "before";
         arrive(c.unlocked);
         showPageOf(c.level);
         ads.seen.clear();
@@ -147,7 +147,7 @@ TEST_F(LevelSelectionTest, LevelButtonsStartOnlyUnlockedLevelsInTheRightOrder) {
         if (!c.starts) {
             EXPECT_TRUE(ads.seen.empty());
             EXPECT_EQ(run("get CurrentLevel"), "0");
-            EXPECT_EQ(Loading1::Levelname, "before");
+            EXPECT_EQ(loading1Target(), "before");
             EXPECT_EQ(scene(), "LevelSelection");
             continue;
         }
@@ -157,7 +157,7 @@ TEST_F(LevelSelectionTest, LevelButtonsStartOnlyUnlockedLevelsInTheRightOrder) {
         EXPECT_EQ(ads.seen[0].loading1, "before");
         EXPECT_EQ(ads.seen[0].scene, "LevelSelection");
         EXPECT_EQ(run("get CurrentLevel"), std::to_string(c.level));
-        EXPECT_EQ(Loading1::Levelname, "BusSelection");
+        EXPECT_EQ(loading1Target(), "BusSelection");
         EXPECT_EQ(scene(), "BusSelection");
     }
 }
@@ -169,14 +169,14 @@ TEST_F(LevelSelectionTest, BackAndSettingsLeaveThroughTheInstantLoadingScene) {
     } rows[] = {{"BackBtn", "Menu"}, {"SettingsBtn", "Settings"}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.button);
-        Loading1::Levelname = "before";
+        loading1Target() = "before";
         arrive(3);
         ads.seen.clear();
         ASSERT_EQ(press(r.button), "ok");
         ASSERT_EQ(ads.seen.size(), 1u);
         EXPECT_EQ(ads.seen[0].placement, "levelselection");
         EXPECT_EQ(ads.seen[0].loading1, "before");
-        EXPECT_EQ(Loading1::Levelname, r.arrives);
+        EXPECT_EQ(loading1Target(), r.arrives);
         EXPECT_EQ(run("get CurrentLevel"), "(absent)") << "no key is written";
         frames(1);
         EXPECT_EQ(scene(), "Loading1");

@@ -85,16 +85,16 @@ TEST_F(MenuTest, PlayAndSettingsAskForTheMenuAdvertisementThenLeaveThroughTheIns
         SCOPED_TRACE(std::string(r.button) + " at frame " + std::to_string(r.pressAtFrame));
         arrive();
         frames(r.pressAtFrame);
-        Loading::Levelname = "before";
-        Loading1::Levelname = "before1";
+        loadingTarget() = "before";
+        loading1Target() = "before1";
         ads.seen.clear();
         press(r.button);
         ASSERT_EQ(ads.seen.size(), 1u);
         EXPECT_EQ(ads.seen[0].placement, "menu");
         EXPECT_EQ(ads.seen[0].loading1, "before1") << "asked for before anything is written";
         EXPECT_EQ(ads.seen[0].scene, "Menu");
-        EXPECT_EQ(Loading1::Levelname, r.target);
-        EXPECT_EQ(Loading::Levelname, "before") << "the animated loading scene is not used";
+        EXPECT_EQ(loading1Target(), r.target);
+        EXPECT_EQ(loadingTarget(), "before") << "the animated loading scene is not used";
         EXPECT_EQ(scene(), "Menu") << "the scene changes after the press";
         frames(1);
         EXPECT_EQ(scene(), "Loading1");
@@ -112,7 +112,7 @@ TEST_F(MenuTest, ButtonsRestOnScreenAtEveryAspectAndStartOffIt) {
         UiLayout layout;
         layout.compute(world(), size);
         for (const char* b : buttons)
-            EXPECT_GT(layout.find(at(b))->rect.min.y, size.y) << b << " at " << sizeName(size);
+            EXPECT_GT(expected(layout.find(at(b)), b).rect.min.y, size.y) << b << " at " << sizeName(size);
     }
     frames(120);
     for (Vec2 size : kScreenSizes) {

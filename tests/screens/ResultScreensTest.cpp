@@ -126,8 +126,8 @@ TEST_F(ResultScreens, EveryButtonAsksForItsAdvertisementThenWritesThenLeavesThro
         SCOPED_TRACE(std::string(r.screen) + " " + r.button);
         ASSERT_EQ(run("set CurrentLevel 3"), "ok");
         ASSERT_EQ(run("set TotalLevelsUnlocked 9"), "ok");
-        Loading::Levelname = "before";
-        Loading1::Levelname = "before1";
+        loadingTarget() = "before";
+        loading1Target() = "before1";
         ads.seen.clear();
         open(r.screen);
         frames(150); // every button has landed
@@ -139,8 +139,8 @@ TEST_F(ResultScreens, EveryButtonAsksForItsAdvertisementThenWritesThenLeavesThro
         EXPECT_EQ(ads.seen[0].loading1, "before1");
         EXPECT_EQ(ads.seen[0].scene, r.screen);
         EXPECT_EQ(run("get CurrentLevel"), r.currentLevelAfter);
-        EXPECT_EQ(Loading::Levelname, r.loading);
-        EXPECT_EQ(Loading1::Levelname, r.loading1);
+        EXPECT_EQ(loadingTarget(), r.loading);
+        EXPECT_EQ(loading1Target(), r.loading1);
         EXPECT_EQ(scene(), r.screen) << "the scene changes after the press";
         frames(1);
         EXPECT_EQ(scene(), r.via);

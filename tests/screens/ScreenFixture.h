@@ -12,7 +12,7 @@
 namespace sky::test {
 
 // Records each advertisement request with what a button had done by that moment: the loading scenes'
-// targets, the level key and the scene on show. With no game given, the last two stay empty.
+// targets, the level key and the scene on show.
 struct WitnessAds : AdsGateway {
     Game* game = nullptr;
     struct Seen {
@@ -22,9 +22,9 @@ struct WitnessAds : AdsGateway {
     void start(const AdsSettings&) override {}
     void prepare() override {}
     void show(const std::string& p) override {
-        seen.push_back({p, Loading::Levelname, Loading1::Levelname,
-                        game ? std::to_string(game->store().getInt("CurrentLevel")) : "",
-                        game ? game->engine().activeScene() : ""});
+        GameSlots& slots = game->engine().slots();
+        seen.push_back({p, Loading::Levelname(slots), Loading1::Levelname(slots),
+                        std::to_string(game->store().getInt("CurrentLevel")), game->engine().activeScene()});
     }
 };
 

@@ -16,7 +16,9 @@ struct SettingsTest : OnTheMenu {
     ObjectId at(const std::string& path) { return objectAtPath(world(), path); }
     Vec3 local(const std::string& path) { return world().at(at(path)).localPosition(); }
     bool active(const std::string& path) { return world().activeInHierarchy(at(path)); }
-    std::string caption() { return world().at(at("Canvas/Panel/SoundText")).get<UiText>()->text; }
+    std::string caption() {
+        return componentOf<UiText>(world(), at("Canvas/Panel/SoundText"), "Canvas/Panel/SoundText").text;
+    }
     bool onIcon() { return active("Canvas/Panel/SoundBtn/onicon"); }
     bool offIcon() { return active("Canvas/Panel/SoundBtn/officon"); }
     Vec3 tick() { return local("Canvas/Panel/ControlChoice/tick"); }
@@ -129,7 +131,7 @@ TEST_F(SettingsTest, AModeTheScreenNeverSetsMarksTheArrowButtons) {
 
 TEST_F(SettingsTest, HomeGoesToTheMenuThroughTheInstantLoadingSceneEvenFromLevelSelection) {
     // Level selection opens the screen through the instant loading scene.
-    Loading1::Levelname = "Settings";
+    loading1Target() = "Settings";
     ASSERT_EQ(run("load Loading1"), "ok");
     frames(3);
     ASSERT_EQ(scene(), "Settings");
@@ -137,7 +139,7 @@ TEST_F(SettingsTest, HomeGoesToTheMenuThroughTheInstantLoadingSceneEvenFromLevel
     game->ads().placements.clear();
     press("HomeBtn");
     EXPECT_EQ(game->ads().placements, std::vector<std::string>{"menu"});
-    EXPECT_EQ(Loading1::Levelname, "Menu");
+    EXPECT_EQ(loading1Target(), "Menu");
     frames(1);
     EXPECT_EQ(scene(), "Loading1");
     frames(2);
@@ -166,7 +168,7 @@ TEST_F(SettingsTest, ButtonsRestOnScreenAtEveryAspectAndStartOffIt) {
         UiLayout layout;
         layout.compute(world(), size);
         for (const char* b : {"Canvas/HomeBtn", "Canvas/MoreBtn"})
-            EXPECT_GT(layout.find(at(b))->rect.min.y, size.y) << b << " at " << sizeName(size);
+            EXPECT_GT(expected(layout.find(at(b)), b).rect.min.y, size.y) << b << " at " << sizeName(size);
     }
     frames(120);
     for (Vec2 size : kScreenSizes) {

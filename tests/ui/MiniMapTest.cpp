@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../ObjectPath.h"
 #include "../TestFolder.h"
 #include "engine/core/Engine.h"
 #include "engine/data/ComponentKeys.h"
@@ -205,16 +206,14 @@ TEST_F(MapKeys, ReadWhatTheyHold) {
         {"name": "Map", "minimap": {"range": 90, "rotate": false, "border": "#00000000"}}]})"),
               "");
     World& w = engine.world();
-    const MapMark* road = w.at(w.find("Road")).get<MapMark>();
-    ASSERT_TRUE(road);
+    const MapMark* road = &componentOf<MapMark>(w, w.find("Road"), "Road");
     EXPECT_EQ(road->shape, MapShape::Disc);
     EXPECT_EQ(road->size, Vec2(12, 3));
     EXPECT_EQ(road->offset, Vec2(1, -2));
     EXPECT_EQ(road->color, Vec3(1, 0, 0));
     EXPECT_EQ(road->icon, MapIcon::None);
-    EXPECT_EQ(w.at(w.find("Bus")).get<MapMark>()->icon, MapIcon::Bus);
-    const UiMiniMap* map = w.at(w.find("Map")).get<UiMiniMap>();
-    ASSERT_TRUE(map);
+    EXPECT_EQ(componentOf<MapMark>(w, w.find("Bus"), "Bus").icon, MapIcon::Bus);
+    const UiMiniMap* map = &componentOf<UiMiniMap>(w, w.find("Map"), "Map");
     EXPECT_EQ(map->range, 90);
     EXPECT_FALSE(map->rotate);
     EXPECT_EQ(map->border.a, 0);

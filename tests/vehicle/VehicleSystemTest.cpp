@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tests/ObjectPath.h"
 #include "tests/vehicle/BusScene.h"
 
 namespace sky::test {
@@ -110,7 +111,10 @@ TEST_F(VehicleSystemTest, WheelsSpinAndSteerVisibly) {
 TEST_F(VehicleSystemTest, BrakeLightsLightWhileBrakingAndBackingUp) {
     ground();
     makeBus();
-    auto glow = [&] { return world().at(child("TailLightLeft")).get<MeshRenderer>()->material.emissive.x; };
+    auto glow = [&] {
+        return componentOf<MeshRenderer>(world(), child("TailLightLeft"), "TailLightLeft")
+            .material.emissive.x;
+    };
     drive(1, {});
     EXPECT_FLOAT_EQ(glow(), kLightRest);
     drive(3, pedals(1, 0));

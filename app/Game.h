@@ -36,7 +36,8 @@ class Game {
     // Lays out the UI for a screen of this size (pixels); taps and drawing use the latest layout.
     void layoutUi(Vec2 screen);
 
-    // Presses the button of the active object `name` the way a tap at its centre would.
+    // Presses the button of the active object `name` (a unique name or a path, see ObjectLookup) the way
+    // a tap at its centre would.
     // Returns "" when the press went through, else why not.
     std::string press(const std::string& name);
     // Runs the first visible button bound to one of these operations (keys that stand for buttons: Escape

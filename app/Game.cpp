@@ -126,6 +126,11 @@ void Game::frame(double realSeconds) {
     }
 }
 
+void Game::setDriveOverride(std::optional<DriveInput> input) {
+    if (driveOverride_ && !input) drive_ = {};
+    driveOverride_ = input;
+}
+
 void Game::layoutUi(Vec2 screen) {
     screen_ = screen;
     layout_.compute(engine_.world(), screen);

@@ -60,8 +60,9 @@ class Game {
     // What the devices ask of the bus this frame; the vehicle reads it.
     DriveInput& driveInput() { return drive_; }
     // The console's `drive`: held until changed and taking the place of the devices; nullopt gives the
-    // bus back to them.
-    void setDriveOverride(std::optional<DriveInput> input) { driveOverride_ = input; }
+    // bus back to them, letting go of the held input first, so that without devices (headless) the bus
+    // coasts as it does in a window with none pressed.
+    void setDriveOverride(std::optional<DriveInput> input);
     Autopilot& autopilot() { return *autopilot_; }
     const UiLayout& layout() const { return layout_; }
     Vec2 screen() const { return screen_; }

@@ -131,6 +131,28 @@ TEST_F(ConsoleFixture, ObjectsAreNamedByPathOrByANameOnlyOneActiveObjectHas) {
     EXPECT_EQ(run("timescale"), "0");
 }
 
+// Without a window no device writes the input: letting go of the bus must leave it coasting, as a window
+// with no key held does, not holding the last throttle.
+TEST_F(ConsoleFixture, DriveOffAndAutopilotOffLetGoOfTheBus) {
+    boot("MainGameScene");
+    frames(61);
+    auto speed = [&] { return std::stof(run("speed Bus1")); };
+    // The autopilot from the level's start, then the held throttle on a long straight street.
+    for (const char* start : {"autopilot on", "drive 1 0 0"}) {
+        SCOPED_TRACE(start);
+        ASSERT_EQ(run(start), "ok");
+        ASSERT_EQ(run("wait 6"), "ok");
+        float before = speed();
+        ASSERT_GT(before, 10) << "the bus got going";
+        ASSERT_EQ(run(std::string(start).starts_with("drive") ? "drive off" : "autopilot off"), "ok");
+        ASSERT_EQ(run("wait 2"), "ok");
+        EXPECT_EQ(game->driveInput().throttle, 0.0f);
+        EXPECT_EQ(game->driveInput().steer, 0.0f);
+        EXPECT_LT(speed(), before) << "coasting, not still driven";
+        ASSERT_EQ(run("place Bus1 75 0 -275 0"), "ok");
+    }
+}
+
 TEST_F(ConsoleFixture, LogReturnsOnlyNewLines) {
     run("log");
     game->engine().log().line("first");

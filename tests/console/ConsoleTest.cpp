@@ -153,6 +153,19 @@ TEST_F(ConsoleFixture, DriveOffAndAutopilotOffLetGoOfTheBus) {
     }
 }
 
+// A load leaves the pause behind, whoever asks for it: the menu's buttons slide in on game time.
+TEST_F(ConsoleFixture, ASceneLoadedWhilePausedRunsAtNormalSpeed) {
+    boot("MainGameScene");
+    frames(61);
+    ASSERT_EQ(run("press PauseBtn"), "ok");
+    ASSERT_EQ(run("timescale"), "0");
+    ASSERT_EQ(run("load Menu"), "ok");
+    frames(1);
+    EXPECT_EQ(run("timescale"), "1");
+    ASSERT_EQ(run("wait 2"), "ok");
+    EXPECT_EQ(run("press PlayBtn"), "ok");
+}
+
 TEST_F(ConsoleFixture, LogReturnsOnlyNewLines) {
     run("log");
     game->engine().log().line("first");

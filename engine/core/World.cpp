@@ -354,8 +354,9 @@ ObjectId World::atPath(ObjectId from, std::string_view path) const {
         std::string_view part =
             path.substr(i, slash == std::string_view::npos ? std::string_view::npos : slash - i);
         if (part == "..") {
-            if (!at) return {}; // above the scene's roots
-            at = get(at)->parent();
+            const GameObject* o = get(at);
+            if (!o) return {}; // above the scene's roots, or from an object that is gone
+            at = o->parent();
         } else if (part == "." || (part.empty() && slash == std::string_view::npos)) {
             // stays
         } else {

@@ -10,6 +10,7 @@
 #include "app/ConsoleText.h"
 #include "app/Game.h"
 #include "app/NumberText.h"
+#include "app/ObjectLookup.h"
 #include "engine/core/Controls.h"
 
 namespace sky {
@@ -58,10 +59,10 @@ std::string restAfterTwoWords(const std::string& line) {
     return line.substr(start, end - start + 1);
 }
 
-// The active object a command names, or the answer saying there is none.
-ObjectId activeObject(World& world, const std::string& name, std::string& error) {
-    ObjectId id = world.find(name);
-    if (!id) error = "error: no active object named " + quoteInput(name);
+// The active object a command names (a unique name or a path), or the answer saying why there is none.
+ObjectId activeObject(World& world, const std::string& nameOrPath, std::string& error) {
+    ObjectId id = lookupActiveObject(world, nameOrPath, error);
+    if (!id) error = "error: " + error;
     return id;
 }
 
@@ -115,7 +116,13 @@ std::span<const Console::Command> Console::commands() {
          }},
         {"active", "active NAME", 1, 1,
          [](C& c, const Call& a) -> std::string {
-             return c.game_.engine().world().find(a.arg(0)) ? "yes" : "no";
+             World& world = c.game_.engine().world();
+             // A name no active object has is simply not active; a path must lead to an object.
+             if (!isObjectPath(a.arg(0)) && world.countNamed(a.arg(0)) == 0) return "no";
+             std::string err;
+             ObjectId id = lookupObject(world, a.arg(0), err);
+             if (!id) return "error: " + err;
+             return world.activeInHierarchy(id) ? "yes" : "no";
          }},
         {"text", "text NAME", 1, 1,
          [](C& c, const Call& a) {

@@ -14,6 +14,7 @@
 #include "app/DesktopOpener.h"
 #endif
 #include "app/GameComponents.h"
+#include "app/ObjectLookup.h"
 #include "engine/store/MemoryStore.h"
 #include "engine/store/RetryingStore.h"
 #include "engine/store/SqliteStore.h"
@@ -125,6 +126,11 @@ void Game::frame(double realSeconds) {
     }
 }
 
+void Game::setDriveOverride(std::optional<DriveInput> input) {
+    if (driveOverride_ && !input) drive_ = {};
+    driveOverride_ = input;
+}
+
 void Game::layoutUi(Vec2 screen) {
     screen_ = screen;
     layout_.compute(engine_.world(), screen);
@@ -144,8 +150,9 @@ std::string Game::whyNotTappable(const UiLayout::Element& e) const {
 
 std::string Game::press(const std::string& name) {
     World& w = engine_.world();
-    ObjectId id = w.find(name);
-    if (!id) return "no active object named " + quoteInput(name);
+    std::string unknown;
+    ObjectId id = lookupActiveObject(w, name, unknown);
+    if (!id) return unknown;
     if (!w.at(id).get<UiButton>()) return quoteInput(name) + " has no button";
     layoutUi(screen_);
     const UiLayout::Element* e = layout_.find(id);

@@ -36,7 +36,8 @@ class Game {
     // Lays out the UI for a screen of this size (pixels); taps and drawing use the latest layout.
     void layoutUi(Vec2 screen);
 
-    // Presses the button of the active object `name` the way a tap at its centre would.
+    // Presses the button of the active object `name` (a unique name or a path, see ObjectLookup) the way
+    // a tap at its centre would.
     // Returns "" when the press went through, else why not.
     std::string press(const std::string& name);
     // Runs the first visible button bound to one of these operations (keys that stand for buttons: Escape
@@ -59,8 +60,9 @@ class Game {
     // What the devices ask of the bus this frame; the vehicle reads it.
     DriveInput& driveInput() { return drive_; }
     // The console's `drive`: held until changed and taking the place of the devices; nullopt gives the
-    // bus back to them.
-    void setDriveOverride(std::optional<DriveInput> input) { driveOverride_ = input; }
+    // bus back to them, letting go of the held input first, so that without devices (headless) the bus
+    // coasts as it does in a window with none pressed.
+    void setDriveOverride(std::optional<DriveInput> input);
     Autopilot& autopilot() { return *autopilot_; }
     const UiLayout& layout() const { return layout_; }
     Vec2 screen() const { return screen_; }

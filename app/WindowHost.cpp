@@ -118,7 +118,7 @@ class WindowApp {
     Vec2 drawable() const;
     Vec2 toDrawable(float windowX, float windowY) const;
     int fingerPointer(SDL_FingerID id);
-    int runScript();
+    int runScript(std::istream& in);
     int runInteractive();
     // What the console needs of the window; `closed` is set once a frame ends the game.
     Console::Host consoleHost(bool& closed);
@@ -503,8 +503,7 @@ Console::Host WindowApp::consoleHost(bool& closed) {
             }};
 }
 
-int WindowApp::runScript() {
-    std::ifstream in(game_.options().scriptFile);
+int WindowApp::runScript(std::istream& in) {
     bool closed = false;
     Console console(game_, consoleHost(closed));
     for (std::string line; !closed && !console.quitRequested() && std::getline(in, line);) {
@@ -555,13 +554,15 @@ int WindowApp::runInteractive() {
 }
 
 int WindowApp::run() {
-    const std::string& script = game_.options().scriptFile;
-    if (!script.empty() && !std::ifstream(script)) {
-        std::fprintf(stderr, "skyport: cannot read the script %s\n", script.c_str());
+    const std::string& path = game_.options().scriptFile;
+    if (path.empty()) return open() ? runInteractive() : 1;
+    // Opened once and read as it comes, so a pipe or a FIFO can drive the window.
+    std::ifstream script(path);
+    if (!script) {
+        std::fprintf(stderr, "skyport: cannot read the script %s\n", path.c_str());
         return 2;
     }
-    if (!open()) return 1;
-    return game_.options().scriptFile.empty() ? runInteractive() : runScript();
+    return open() ? runScript(script) : 1;
 }
 
 } // namespace

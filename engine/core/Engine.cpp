@@ -95,6 +95,8 @@ void Engine::applySceneLoad() {
     }
     activeScene_ = name;
     ++sceneLoads_;
+    // A scene starts at normal speed whatever the last one left (a pause page's 0), as Retry and Home do.
+    clock_.timeScale = 1;
     std::string err = loader_->load(*this, name);
     if (!err.empty()) fatal_ = err;
 }

@@ -82,7 +82,8 @@ class Engine : private WorldListener {
     bool invoke(Behaviour& script, std::string_view op, double delay);
     void cancelInvoke(Behaviour& script, std::string_view op = {});
 
-    // Scene flow. A request takes effect at the start of the next frame; the last request wins.
+    // Scene flow. A request takes effect at the start of the next frame; the last request wins. Every load
+    // sets the time scale back to 1.
     void setSceneLoader(SceneLoader* loader) { loader_ = loader; }
     bool sceneExists(std::string_view name) const { return loader_ && loader_->exists(name); }
     void requestScene(std::string_view name);

@@ -155,6 +155,7 @@ void World::indexAdd(ObjectId id) {
     else
         list.first = id;
     list.last = id;
+    ++list.count;
 }
 
 void World::indexRemove(ObjectId id) {
@@ -171,12 +172,23 @@ void World::indexRemove(ObjectId id) {
     else
         list.last = o.namePrev_;
     o.namePrev_ = o.nameNext_ = {};
+    --list.count;
     if (!list.first) byName_.erase(it);
 }
 
 ObjectId World::find(std::string_view name) const {
     auto it = byName_.find(name);
     return it == byName_.end() ? ObjectId{} : it->second.first;
+}
+
+size_t World::countNamed(std::string_view name) const {
+    auto it = byName_.find(name);
+    return it == byName_.end() ? 0 : it->second.count;
+}
+
+ObjectId World::nextNamed(ObjectId id) const {
+    const GameObject* o = get(id);
+    return o && o->activeInHierarchy_ ? o->nameNext_ : ObjectId{};
 }
 
 void World::rename(ObjectId id, std::string name) {
@@ -325,6 +337,36 @@ std::string World::path(ObjectId id) const {
     for (ObjectId p = id; p && get(p); p = get(p)->parent_)
         out = "/" + get(p)->name_ + out;
     return out.empty() ? "/" : out;
+}
+
+ObjectId World::atPath(ObjectId from, std::string_view path) const {
+    ObjectId at;
+    size_t i = 0;
+    if (path.starts_with("/")) {
+        i = 1;
+    } else if (path.starts_with(".")) {
+        at = from;
+    } else {
+        return {};
+    }
+    while (i <= path.size()) {
+        size_t slash = path.find('/', i);
+        std::string_view part =
+            path.substr(i, slash == std::string_view::npos ? std::string_view::npos : slash - i);
+        if (part == "..") {
+            const GameObject* o = get(at);
+            if (!o) return {}; // above the scene's roots, or from an object that is gone
+            at = o->parent();
+        } else if (part == "." || (part.empty() && slash == std::string_view::npos)) {
+            // stays
+        } else {
+            at = childByName(at, part);
+            if (!at) return {};
+        }
+        if (slash == std::string_view::npos) break;
+        i = slash + 1;
+    }
+    return at;
 }
 
 void World::forget(ObjectId id) {

@@ -85,6 +85,9 @@ class World {
 
     // The active object of this exact name; the earliest activated when several share it.
     ObjectId find(std::string_view name) const;
+    // How many active objects have this exact name, and the one activated after `id` among them.
+    size_t countNamed(std::string_view name) const;
+    ObjectId nextNamed(ObjectId id) const;
     void rename(ObjectId id, std::string name);
     void setTag(ObjectId id, std::string tag);
 
@@ -93,6 +96,9 @@ class World {
     ObjectId childByName(ObjectId parent, std::string_view name) const;
     const std::vector<ObjectId>& roots() const { return roots_; }
     std::string path(ObjectId id) const;
+    // The object at `path`, active or not: "/Root/Child" from the scene's roots, or "./Child",
+    // "../Sibling" from `from`. None when a part names no child or the path is neither form.
+    ObjectId atPath(ObjectId from, std::string_view path) const;
 
     Transform worldTransform(ObjectId id) const;
     Vec3 worldPosition(ObjectId id) const { return worldTransform(id).position; }
@@ -134,6 +140,7 @@ class World {
     };
     struct NameList {
         ObjectId first, last;
+        size_t count = 0;
     };
     struct Pin {
         Vec3 world, local;

@@ -158,40 +158,10 @@ void ParseContext::reference(const JsonNode& n, ObjectId from, std::string path,
     refs_.push_back({&n, from, std::move(path), std::move(done)});
 }
 
-ObjectId ParseContext::resolve(ObjectId from, std::string_view path) const {
-    const World& w = engine_.world();
-    ObjectId at;
-    size_t i = 0;
-    if (path.starts_with("/")) {
-        i = 1;
-    } else if (path.starts_with(".")) {
-        at = from;
-    } else {
-        return {};
-    }
-    while (i <= path.size()) {
-        size_t slash = path.find('/', i);
-        std::string_view part =
-            path.substr(i, slash == std::string_view::npos ? std::string_view::npos : slash - i);
-        if (part == "..") {
-            if (!at) return {}; // above the scene's roots
-            at = w.get(at)->parent();
-        } else if (part == "." || (part.empty() && slash == std::string_view::npos)) {
-            // stays
-        } else {
-            at = w.childByName(at, part);
-            if (!at) return {};
-        }
-        if (slash == std::string_view::npos) break;
-        i = slash + 1;
-    }
-    return at;
-}
-
 void ParseContext::resolveReferences() {
     for (auto& r : refs_) {
         if (failed()) return;
-        ObjectId id = resolve(r.from, r.path);
+        ObjectId id = engine_.world().atPath(r.from, r.path);
         if (!id) {
             std::string why = r.path.starts_with("/") || r.path.starts_with(".")
                                   ? "no object at the path \"" + r.path + "\""

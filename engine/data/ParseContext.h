@@ -60,7 +60,6 @@ class ParseContext {
         std::string path;
         std::function<void(ObjectId)> done;
     };
-    ObjectId resolve(ObjectId from, std::string_view path) const;
 
     Engine& engine_;
     const std::vector<std::string>& files_;

@@ -63,7 +63,8 @@ class Renderer {
     virtual Quality quality() const = 0;
 };
 
-// Writes RGBA pixels (top row first) as a PNG. Returns false with a reason on failure.
+// Writes RGBA pixels (top row first) as a PNG. Returns false with a reason when any of it cannot be written;
+// a file is then left as it was (never cut short), since the picture goes under a temporary name first.
 bool writePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height,
               std::string& error);
 

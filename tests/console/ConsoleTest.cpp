@@ -70,6 +70,102 @@ TEST_F(ConsoleFixture, PlaceDriveAndSpeedWorkTheBus) {
     game->engine().provide<BodyControl>(nullptr);
 }
 
+// The town has many doors, wheels and bodies: a bare name must say so instead of answering for one of
+// them, and a path from the scene's roots names the one meant.
+TEST_F(ConsoleFixture, ObjectsAreNamedByPathOrByANameOnlyOneActiveObjectHas) {
+    boot("MainGameScene"); // level 1, bus 1
+    frames(61);
+    const std::string bus = "/World/Buses/Bus1";
+    struct Case {
+        std::string line, answer;
+    } cases[] = {
+        {"pos " + bus, run("pos Bus1")}, // a unique name answers as before
+        {"rot " + bus, run("rot Bus1")},
+        {"active " + bus + "/Door", "yes"},
+        {"active /World/Buses/Bus3/Door", "no"}, // another bus, switched off
+        {"active Nobody", "no"},
+        {"lpos /World/Buses/Bus3/Door", "error: the object at \"/World/Buses/Bus3/Door\" is not active"},
+        {"pos /World/Buses/Bus9", "error: no object at the path \"/World/Buses/Bus9\""},
+        {"active /World/Buses/Bus9/Door", "error: no object at the path \"/World/Buses/Bus9/Door\""},
+        {"text /", "error: no object at the path \"/\""},
+        {"text " + bus, "error: \"" + bus + "\" has no text"},
+        {"value /HUD/LifeBar", run("value LifeBar")},
+        {"press " + bus, "error: \"" + bus + "\" has no button"},
+        {"place " + bus + " 10 0 -20 90", "ok"},
+        {"pos Bus1", "10.000 0.000 -20.000"},
+        {"speed " + bus, run("speed Bus1")},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(run(c.line), c.answer) << c.line;
+
+    for (const char* line : {"lpos Door", "pos WheelFL", "rot Body", "active Door", "text Door", "value Door",
+                             "press Door", "place Door 0 0 0 0", "speed Body"}) {
+        std::string name = std::string(line).substr(std::string(line).find(' ') + 1);
+        name = name.substr(0, name.find(' '));
+        std::string answer = run(line);
+        SCOPED_TRACE(std::string(line) + " answered " + answer);
+        // "error: N active objects are named "Door" (/first/Door, /second/Door, ...); name one by its path"
+        int count = 0;
+        ASSERT_EQ(std::sscanf(answer.c_str(), "error: %d active objects are named", &count), 1);
+        EXPECT_GT(count, 2);
+        size_t open = answer.find(" ("), comma = answer.find(", ", open), end = answer.find(", ...)", comma);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_TRUE(answer.ends_with("); name one by its path"));
+        std::string first = answer.substr(open + 2, comma - open - 2),
+                    second = answer.substr(comma + 2, end - comma - 2);
+        EXPECT_NE(first, second);
+        for (const std::string& path : {first, second}) {
+            EXPECT_TRUE(path.starts_with("/") && path.ends_with("/" + name)) << path;
+            EXPECT_EQ(run("active " + path), "yes") << "each path named is one of them";
+        }
+    }
+    // The bus's own door and wheel, wherever the bus goes, not a house's door or a car's wheel.
+    auto numbers = [&](const std::string& line) {
+        Vec3 v(1e9f);
+        std::sscanf(run(line).c_str(), "%f %f %f", &v.x, &v.y, &v.z);
+        return v;
+    };
+    for (const char* part : {"/Door", "/WheelFL"})
+        EXPECT_LT(glm::distance(numbers("pos " + bus + part), Vec3(10, 0, -20)), 6.0f) << part;
+    EXPECT_EQ(run("press /HUD/PauseBtn"), "ok");
+    EXPECT_EQ(run("timescale"), "0");
+}
+
+// Without a window no device writes the input: letting go of the bus must leave it coasting, as a window
+// with no key held does, not holding the last throttle.
+TEST_F(ConsoleFixture, DriveOffAndAutopilotOffLetGoOfTheBus) {
+    boot("MainGameScene");
+    frames(61);
+    auto speed = [&] { return std::stof(run("speed Bus1")); };
+    // The autopilot from the level's start, then the held throttle on a long straight street.
+    for (const char* start : {"autopilot on", "drive 1 0 0"}) {
+        SCOPED_TRACE(start);
+        ASSERT_EQ(run(start), "ok");
+        ASSERT_EQ(run("wait 6"), "ok");
+        float before = speed();
+        ASSERT_GT(before, 10) << "the bus got going";
+        ASSERT_EQ(run(std::string(start).starts_with("drive") ? "drive off" : "autopilot off"), "ok");
+        ASSERT_EQ(run("wait 2"), "ok");
+        EXPECT_EQ(game->driveInput().throttle, 0.0f);
+        EXPECT_EQ(game->driveInput().steer, 0.0f);
+        EXPECT_LT(speed(), before) << "coasting, not still driven";
+        ASSERT_EQ(run("place Bus1 75 0 -275 0"), "ok");
+    }
+}
+
+// A load leaves the pause behind, whoever asks for it: the menu's buttons slide in on game time.
+TEST_F(ConsoleFixture, ASceneLoadedWhilePausedRunsAtNormalSpeed) {
+    boot("MainGameScene");
+    frames(61);
+    ASSERT_EQ(run("press PauseBtn"), "ok");
+    ASSERT_EQ(run("timescale"), "0");
+    ASSERT_EQ(run("load Menu"), "ok");
+    frames(1);
+    EXPECT_EQ(run("timescale"), "1");
+    ASSERT_EQ(run("wait 2"), "ok");
+    EXPECT_EQ(run("press PlayBtn"), "ok");
+}
+
 TEST_F(ConsoleFixture, LogReturnsOnlyNewLines) {
     run("log");
     game->engine().log().line("first");

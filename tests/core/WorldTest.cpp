@@ -220,18 +220,29 @@ TEST_F(WorldFixture, ManyObjectsOfOneNameComeAndGoInActivationOrder) {
         w.commit(same.back());
     }
     EXPECT_EQ(w.find("Cone"), same[0]);
+    EXPECT_EQ(w.countNamed("Cone"), 5u);
     w.setActive(same[0], false);
     w.destroy(same[1]);
     EXPECT_EQ(w.find("Cone"), same[2]) << "the earliest activated of those left";
+    EXPECT_EQ(w.nextNamed(same[2]), same[3]);
+    EXPECT_EQ(w.countNamed("Cone"), 3u);
+    w.rename(same[4], "Cup");
+    EXPECT_EQ(w.countNamed("Cone"), 2u);
+    EXPECT_EQ(w.countNamed("Cup"), 1u);
+    w.rename(same[4], "Cone");
     w.setActive(same[0], true);
+    EXPECT_EQ(w.countNamed("Cone"), 4u);
     w.destroy(same[2]);
     w.destroy(same[3]);
     w.destroy(same[4]);
     w.flushDestroyed();
     EXPECT_EQ(w.find("Cone"), same[0]) << "reactivated: it comes last, and now alone";
+    EXPECT_EQ(w.countNamed("Cone"), 1u);
+    EXPECT_FALSE(w.nextNamed(same[0]));
     w.destroy(same[0]);
     w.flushDestroyed();
     EXPECT_FALSE(w.find("Cone"));
+    EXPECT_EQ(w.countNamed("Cone"), 0u);
     EXPECT_TRUE(w.roots().empty());
 }
 

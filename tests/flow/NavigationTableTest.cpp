@@ -155,7 +155,8 @@ TEST_F(NavigationTable, EveryRowAsksWritesTargetsAndLoadsInOrder) {
              Vec3 home = t.pos("Bus1");
              for (int hit = 1; hit <= 10; ++hit) {
                  ASSERT_EQ(t.run("scene"), "MainGameScene") << "still playing before crash " << hit;
-                 ASSERT_EQ(t.placeAt("Bus1", t.pos("Car") + Vec3(0, 0.3f, 0), 90), "ok");
+                 ASSERT_EQ(t.placeAt("Bus1", t.pos("/World/Levels/Level1/CarA/Car") + Vec3(0, 0.3f, 0), 90),
+                           "ok");
                  for (int f = 0; f < 4 && t.requested().empty(); ++f)
                      t.frames(1);
                  if (!t.requested().empty()) break;

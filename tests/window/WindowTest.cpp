@@ -1,8 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <map>
+#include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <thread>
 
 #include "../console/RunProcess.h"
 #include "../flow/GameFixture.h"
@@ -187,6 +193,45 @@ TEST(Window, BothQualitiesShowTheSamePictureAndStatsSayWhichIsInUse) {
     }
     EXPECT_EQ(difference(shots["auto"], shots["low"]), 0) << "the software renderer picks low by itself";
     EXPECT_LT(difference(shots["low"], shots["high"]), 0.04f) << "the look holds";
+    fs::remove_all(dir);
+}
+
+// A FIFO can be opened and read once only: the script must be read from the one opening. A shot that
+// cannot be written says so.
+TEST(Window, AScriptFromAFifoDrivesTheWindowAndAShotThatFailsSaysSo) {
+    fs::path dir = fs::path(::testing::TempDir()) / ("skyport-window-fifo-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    fs::path fifo = dir / "commands";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string script = "shot /dev/full\nshot " + (dir / "shot.png").string() + "\nscene\nquit\n";
+    std::atomic<bool> done = false;
+    std::signal(SIGPIPE, SIG_IGN); // a reader that went away is an error from write, not the test's end
+    std::thread writer([&] {
+        int fd = open(fifo.c_str(), O_WRONLY); // waits for the game to open it
+        if (fd >= 0) {
+            [[maybe_unused]] ssize_t n = write(fd, script.data(), script.size());
+            close(fd);
+        }
+        // A game that opened the FIFO again would wait for a writer for good: give it an end instead.
+        for (int i = 0; i < 600 && !done; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (i % 50 == 49) {
+                int again = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+                if (again >= 0) close(again);
+            }
+        }
+    });
+    ProcessResult r = runGame(
+        {"--script", fifo.string(), "--window", "320x180", "--data-dir", (dir / "data").string()}, "");
+    done = true;
+    writer.join();
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    auto lines = r.outLines();
+    ASSERT_EQ(lines.size(), 4u) << r.out << r.err;
+    EXPECT_TRUE(lines[0].starts_with("error: cannot write /dev/full")) << lines[0];
+    EXPECT_EQ(lines[1], "ok");
+    EXPECT_EQ(readPng(dir / "shot.png").w, 320);
+    EXPECT_EQ(lines[2], "Startup");
     fs::remove_all(dir);
 }
 

@@ -231,7 +231,12 @@ void Autopilot::update() {
         bool toStop = stage_ == Stage::ToStop;
         if (follower_.points().empty() && !startRoute(toStop ? "RouteToStop" : "RouteToDrop", stage_))
             return lost(std::string("this level has no ") + (toStop ? "RouteToStop" : "RouteToDrop"));
-        game_.setDriveOverride(follower_.drive(pose, clearAhead(bus, pose.speedKmh), crossingCap()));
+        // Into the bay at a crawl, as a driver does: slow enough to settle on the bay's line and stand
+        // straight in it, which is what shows the park button.
+        constexpr float kBayApproach = 45, kBayKmh = 14;
+        float cap = crossingCap();
+        if (toStop && follower_.remaining() < kBayApproach) cap = std::min(cap, kBayKmh);
+        game_.setDriveOverride(follower_.drive(pose, clearAhead(bus, pose.speedKmh), cap));
         if (!follower_.arrived()) return;
         const char* button = toStop ? "ParkButton" : "DropButton";
         if (!w.find(button)) return; // the trigger has not shown it yet

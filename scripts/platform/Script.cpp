@@ -5,6 +5,7 @@
 #include "engine/core/Controls.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Visuals.h"
+#include "engine/physics/PhysicsComponents.h"
 #include "engine/ui/UiComponents.h"
 
 namespace sky {
@@ -174,6 +175,14 @@ void Script::setKinematic(ObjectId o, bool kinematic) const {
 Vec3 Script::velocity(ObjectId o) const {
     auto* physics = object(o, "velocity") ? service<BodyControl>("physics") : nullptr;
     return physics ? physics->velocity(o) : Vec3(0);
+}
+
+bool Script::colliderBox(ObjectId o, Box& out) const {
+    GameObject* g = object(o, "colliderBox");
+    const Collider* c = g ? g->get<Collider>() : nullptr;
+    if (!c || c->shape != ColliderShape::Box) return false;
+    out = {c->center, c->size};
+    return true;
 }
 
 Script::RaycastHit Script::raycast(Vec3 from, Vec3 to, ObjectId skip) const {

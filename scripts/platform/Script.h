@@ -54,6 +54,13 @@ class Script : public Behaviour {
     bool isKinematic(ObjectId o) const;
     void setKinematic(ObjectId o, bool kinematic) const;
     Vec3 velocity(ObjectId o) const; // metres per second; zero without a body
+    // The object's own box collider in its own space (centre and full size, metres), for scripts that
+    // judge a footprint; false when the object has no collider or another shape.
+    struct Box {
+        Vec3 center{0.0f};
+        Vec3 size{0.0f};
+    };
+    bool colliderBox(ObjectId o, Box& out) const;
     // The first solid collider (triggers are looked through) on the segment from `from` to `to`,
     // looking through the body of `skip`; hit false when nothing is in the way.
     struct RaycastHit {

@@ -1,0 +1,30 @@
+#pragma once
+#include "engine/core/Math.h"
+
+namespace sky {
+
+// Whether a bus stands parked in a stop's bay, and if not, what the player should do about it. The bay
+// and the bus are boxes on the ground: a centre, a turn and half extents (x across, z along). The bus
+// must face the bay's own way: the door is on its right, and the stop's passengers wait on that kerb.
+enum class BayFit { Parked, Outside, Turned, Reversed, Rolling };
+
+struct GroundBox {
+    Vec3 centre{0.0f};
+    Quat rotation{1, 0, 0, 0};
+    Vec2 half{0.0f}; // metres: x across, y along the object's z
+};
+
+namespace bayfit {
+constexpr float kMargin = 0.3f;        // metres the bus may stand over the bay's outline
+constexpr float kMinSlack = 1.0f;      // a bay shorter than the bus plus this is taken to be this long
+constexpr float kMaxTurnDeg = 15.0f;   // from the bay's heading
+constexpr float kMaxSpeedKmh = 3.0f;   // a creep counts as standing
+constexpr float kReversedDeg = 120.0f; // beyond this it faces the wrong way rather than askew
+} // namespace bayfit
+
+BayFit judgeBay(const GroundBox& bay, const GroundBox& bus, float speedKmh);
+
+// The HUD's words for a verdict; empty when parked.
+const char* bayHint(BayFit fit);
+
+} // namespace sky

@@ -62,7 +62,9 @@ bool Autopilot::startRoute(const char* name, Stage next) {
     std::vector<Vec3> points;
     for (ObjectId p : w.at(route).children())
         points.push_back(w.worldPosition(p));
-    follower_ = RouteFollower(points);
+    RouteFollower::Tuning tuning;
+    tuning.runOnPastEnd = next == Stage::ToStop; // the pick-up bay is judged: come in straight along it
+    follower_ = RouteFollower(points, tuning);
     stage_ = next;
     // The movers whose way comes near this route, with their shuttle ends (which never move), and where
     // the traffic's lines cross the route, so that the bus never waits across them.

@@ -29,8 +29,7 @@ float headingOff(const GroundBox& bay, const GroundBox& bus) {
 
 BayFit judgeBay(const GroundBox& bay, const GroundBox& bus, float speedKmh) {
     using namespace bayfit;
-    // A bay too short for this bus is stretched to it, about its centre: every bus can park at every stop.
-    Vec2 half(bay.half.x + kMargin, std::max(bay.half.y, bus.half.y + kMinSlack / 2) + kMargin);
+    Vec2 half = bay.half;
     float off = headingOff(bay, bus);
     if (off > kReversedDeg) return BayFit::Reversed;
     bool inside = cornersInside(bay, half, bus.centre, bus.rotation, bus.half);

@@ -1,4 +1,6 @@
 #pragma once
+#include <algorithm>
+
 #include "engine/core/Math.h"
 
 namespace sky {
@@ -15,14 +17,20 @@ struct GroundBox {
 };
 
 namespace bayfit {
-constexpr float kMargin = 0.3f;        // metres the bus may stand over the bay's outline
-constexpr float kMinSlack = 1.0f;      // a bay shorter than the bus plus this is taken to be this long
+constexpr float kSlack = 1.6f;         // metres a bay is longer than its bus at the least
 constexpr float kMaxTurnDeg = 15.0f;   // from the bay's heading
 constexpr float kMaxSpeedKmh = 3.0f;   // a creep counts as standing
 constexpr float kReversedDeg = 120.0f; // beyond this it faces the wrong way rather than askew
 } // namespace bayfit
 
+// The bus's whole footprint must lie within the bay's box (its drawn outline).
 BayFit judgeBay(const GroundBox& bay, const GroundBox& bus, float speedKmh);
+
+// How long a level's bay is made for a bus: its own length, or the bus's and the slack a player needs
+// when that is longer. Bays tighten from level to level down to that.
+inline float bayLengthFor(float levelLength, float busLength) {
+    return std::max(levelLength, busLength + bayfit::kSlack);
+}
 
 // The HUD's words for a verdict; empty when parked.
 const char* bayHint(BayFit fit);

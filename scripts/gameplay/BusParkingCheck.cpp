@@ -11,6 +11,9 @@ const ScriptType& BusParkingCheck::scriptTypeInfo() {
                                        .field("ParkButton", &BusParkingCheck::ParkButton)
                                        .field("JudgeBay", &BusParkingCheck::JudgeBay)
                                        .field("Hint", &BusParkingCheck::Hint)
+                                       .field("Fill", &BusParkingCheck::Fill)
+                                       .field("Sides", &BusParkingCheck::Sides)
+                                       .field("Ends", &BusParkingCheck::Ends)
                                        .build();
     return type;
 }
@@ -21,6 +24,7 @@ void BusParkingCheck::start() {
         log("error: BusParkingCheck on " + name(gameObject()) + " judges a bay but has no box collider");
         JudgeBay = false;
     }
+    if (JudgeBay) drawOutline();
     if (!isValid(ParkButton)) {
         // Said once here: the trigger reports come every physics step.
         log("error: BusParkingCheck on " + name(gameObject()) + " has no ParkButton to show");
@@ -47,6 +51,29 @@ void BusParkingCheck::onTriggerExit(ObjectId other) {
 
 bool BusParkingCheck::busParked() const {
     return time() - lastStay_ <= kStayGrace && fit_ == BayFit::Parked;
+}
+
+void BusParkingCheck::fitTo(float busLength) {
+    Box box;
+    if (!colliderBox(gameObject(), box)) return; // start() says so
+    box.size.z = bayLengthFor(box.size.z, busLength);
+    setColliderBox(gameObject(), box);
+}
+
+// The outline's outer edges are the box's: a bus standing on a line is in, one over it is out.
+void BusParkingCheck::drawOutline() const {
+    Box box;
+    colliderBox(gameObject(), box);
+    float w = box.size.x, l = box.size.z, cx = box.center.x, cz = box.center.z;
+    if (Sides.size() != 2 || Ends.size() != 2 || !isValid(Fill))
+        return log("error: BusParkingCheck on " + name(gameObject()) +
+                   " judges a bay but has no outline to draw (a Fill, two Sides, two Ends)");
+    setMeshBox(Fill, Vec3(w, 0.03f, l), Vec3(cx, 0.06f, cz));
+    for (int i = 0; i < 2; ++i) {
+        float s = i ? 1.0f : -1.0f;
+        setMeshBox(Sides[size_t(i)], Vec3(kLine, 0.05f, l), Vec3(cx + s * (w - kLine) / 2, 0.07f, cz));
+        setMeshBox(Ends[size_t(i)], Vec3(w, 0.05f, kLine), Vec3(cx, 0.07f, cz + s * (l - kLine) / 2));
+    }
 }
 
 BayFit BusParkingCheck::judge(ObjectId bus) const {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "scripts/flow/Routes.h"
+#include "scripts/gameplay/BusParkingCheck.h"
 
 namespace sky {
 
@@ -83,17 +84,20 @@ void LevelManager::LoadLevel() {
         played = level < 1 ? 1 : int64_t(Levels.size());
         log("there is no level " + std::to_string(level) + "; playing level " + std::to_string(played));
     }
-    if (ObjectId group = entry(Levels, played))
-        setActive(group, true);
-    else
-        log("error: LevelManager has no level group for level " + std::to_string(played));
-
     int64_t busNumber = store().getInt("CurrentBus");
     if (busNumber < 1 || busNumber > int64_t(Buses.size())) {
         log("there is no bus " + std::to_string(busNumber) + "; driving bus 1");
         busNumber = 1;
     }
-    if (ObjectId bus = entry(Buses, busNumber)) {
+    ObjectId group = entry(Levels, played), bus = entry(Buses, busNumber);
+    if (group) {
+        fitPickUpBay(group, bus);
+        setActive(group, true);
+    } else {
+        log("error: LevelManager has no level group for level " + std::to_string(played));
+    }
+
+    if (bus) {
         if (ObjectId start = entry(StartPoints, played)) {
             setPosition(bus, position(start));
             setRotation(bus, rotation(start));
@@ -107,6 +111,15 @@ void LevelManager::LoadLevel() {
 
     invoke("StartTimer", 0.5);
     if (level == 1) invoke("StartHelp", 1.0);
+}
+
+// Every bus fits every level's pick-up bay: one shorter than the bus needs is made that long (BayFit),
+// before the level comes on and its trigger's body is made.
+void LevelManager::fitPickUpBay(ObjectId group, ObjectId bus) {
+    Box body;
+    if (!bus || !colliderBox(bus, body)) return;
+    auto* check = resolve(ScriptHandle<BusParkingCheck>{child(group, "ParkCollider")});
+    if (check && check->JudgeBay) check->fitTo(body.size.z);
 }
 
 void LevelManager::StartTimer() {

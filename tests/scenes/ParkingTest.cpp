@@ -14,7 +14,7 @@ struct ParkingTest : SceneFixture {
     struct Bay {
         Vec3 centre;
         float yaw;  // degrees, as the console's place takes it
-        float half; // metres along, as the rule takes it for this bus
+        float half; // metres along: the judged box's
         float busHalf;
     };
     Bay bay(const std::string& bus) {
@@ -22,7 +22,7 @@ struct ParkingTest : SceneFixture {
         Vec3 at = world().worldPosition(trigger);
         float yaw = yawPitchRollFromQuat(world().worldRotation(trigger)).x;
         float len = get<Collider>(trigger)->size.z, busLen = get<Collider>(world().find(bus))->size.z;
-        return {Vec3(at.x, 0, at.z), yaw, std::max(len, busLen + bayfit::kMinSlack) / 2, busLen / 2};
+        return {Vec3(at.x, 0, at.z), yaw, len / 2, busLen / 2};
     }
     // Places the bus `along` metres ahead of the bay's centre and `across` to its right, turned `turn`.
     void placeInBay(const std::string& bus, const Bay& b, float along, float across, float turn) {
@@ -46,9 +46,9 @@ TEST_F(ParkingTest, TheButtonShowsOnlyForABusParkedInTheBay) {
         float along, across, turn; // along and across in metres, turn in degrees
         const char* hint;          // "" when parked
     };
-    // Tail out: the rear a metre past the bay's end (and its margin). Across: half a bus width over the
-    // kerb line. Turned: 30 degrees about the bay's centre, or facing back the way it came.
-    auto tailOut = [](const Bay& b) { return -(b.half + bayfit::kMargin + 1 - b.busHalf); };
+    // Tail out: the rear a metre past the bay's end. Across: half a bus width over the kerb line. Turned:
+    // 30 degrees about the bay's centre, or facing back the way it came.
+    auto tailOut = [](const Bay& b) { return -(b.half + 1 - b.busHalf); };
     for (int level : {1, 10, 20})
         for (int n = 1; n <= 6; ++n) {
             std::string bus = "Bus" + std::to_string(n);
@@ -78,6 +78,51 @@ TEST_F(ParkingTest, TheButtonShowsOnlyForABusParkedInTheBay) {
             frames(20);
             EXPECT_FALSE(parkShown());
             EXPECT_EQ(hint(), "") << "no hint away from the stop";
+        }
+}
+
+// The pick-up bay is made for the bus the level brings on: a late level's tight bay is lengthened to what
+// the bus needs, an early level's long one stays, and the outline drawn is the very box that is judged.
+TEST_F(ParkingTest, TheBayFitsEveryBusAndItsOutlineIsWhatIsJudged) {
+    struct Level {
+        int number;
+        float length; // the level's own bay, metres
+    };
+    for (Level level : {Level{1, 15.0f}, Level{20, 9.0f}})
+        for (int n = 1; n <= 6; ++n) {
+            std::string bus = "Bus" + std::to_string(n);
+            SCOPED_TRACE("level " + std::to_string(level.number) + ", " + bus);
+            play(level.number, n);
+            ObjectId trigger = world().find("ParkCollider");
+            const Collider* judged = get<Collider>(trigger);
+            float busLen = get<Collider>(world().find(bus))->size.z;
+            EXPECT_FLOAT_EQ(judged->size.z, std::max(level.length, busLen + bayfit::kSlack));
+            EXPECT_GE(judged->size.z, busLen + bayfit::kSlack) << "the bus fits with room to spare";
+            // The outline's extent in the bay's own frame, from every drawn piece's corners.
+            Transform bayAt = world().worldTransform(trigger);
+            Vec2 lo(1e9f), hi(-1e9f);
+            for (const char* piece : {"Fill", "EdgeA", "EdgeB", "EdgeFront", "EdgeBack"}) {
+                ObjectId id = world().childByName(world().find("Complete-Parking_pickup"), piece);
+                const MeshRenderer* m = get<MeshRenderer>(id);
+                Transform t = world().worldTransform(id);
+                for (float sx : {-0.5f, 0.5f})
+                    for (float sz : {-0.5f, 0.5f}) {
+                        Vec3 corner = t.position + t.rotation * (m->offset + Vec3(sx, 0, sz) * m->size);
+                        Vec3 local = glm::inverse(bayAt.rotation) * (corner - bayAt.position);
+                        lo = glm::min(lo, Vec2(local.x, local.z));
+                        hi = glm::max(hi, Vec2(local.x, local.z));
+                    }
+            }
+            Vec2 half = Vec2(judged->size.x, judged->size.z) / 2.0f;
+            EXPECT_NEAR(hi.y - lo.y, judged->size.z, 1e-3f) << "drawn as long as judged";
+            EXPECT_NEAR(hi.x - lo.x, judged->size.x, 1e-3f) << "and as wide";
+            EXPECT_NEAR(lo.x, -half.x, 1e-3f);
+            EXPECT_NEAR(lo.y, -half.y, 1e-3f);
+            // Up against the front line of the bay as drawn, the bus is parked.
+            Bay b = bay(bus);
+            placeInBay(bus, b, b.half - b.busHalf - 0.1f, 0, 0);
+            frames(20);
+            EXPECT_TRUE(parkShown()) << "parked up at the bay's front end";
         }
 }
 

@@ -98,6 +98,7 @@ TEST_F(ParkingTest, TheBayFitsEveryBusAndItsOutlineIsWhatIsJudged) {
             float busLen = get<Collider>(world().find(bus))->size.z;
             EXPECT_FLOAT_EQ(judged->size.z, std::max(level.length, busLen + bayfit::kSlack));
             EXPECT_GE(judged->size.z, busLen + bayfit::kSlack) << "the bus fits with room to spare";
+            EXPECT_EQ(run("log").find("error"), std::string::npos) << "fitted while the level was off";
             // The outline's extent in the bay's own frame, from every drawn piece's corners.
             Transform bayAt = world().worldTransform(trigger);
             Vec2 lo(1e9f), hi(-1e9f);

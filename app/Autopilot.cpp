@@ -61,7 +61,9 @@ bool Autopilot::startRoute(const char* name, Stage next) {
     std::vector<Vec3> points;
     for (ObjectId p : w.at(route).children())
         points.push_back(w.worldPosition(p));
-    follower_ = RouteFollower(points);
+    RouteFollower::Tuning tuning;
+    tuning.runOnPastEnd = next == Stage::ToStop; // the pick-up bay is judged: come in straight along it
+    follower_ = RouteFollower(points, tuning);
     stage_ = next;
     // The movers whose way comes near this route, with their shuttle ends (which never move), and where
     // the traffic's lines cross the route, so that the bus never waits across them.
@@ -230,7 +232,12 @@ void Autopilot::update() {
         bool toStop = stage_ == Stage::ToStop;
         if (follower_.points().empty() && !startRoute(toStop ? "RouteToStop" : "RouteToDrop", stage_))
             return lost(std::string("this level has no ") + (toStop ? "RouteToStop" : "RouteToDrop"));
-        game_.setDriveOverride(follower_.drive(pose, clearAhead(bus, pose.speedKmh), crossingCap()));
+        // Into the bay at a crawl, as a driver does: slow enough to settle on the bay's line and stand
+        // straight in it, which is what shows the park button.
+        constexpr float kBayApproach = 45, kBayKmh = 14;
+        float cap = crossingCap();
+        if (toStop && follower_.remaining() < kBayApproach) cap = std::min(cap, kBayKmh);
+        game_.setDriveOverride(follower_.drive(pose, clearAhead(bus, pose.speedKmh), cap));
         if (!follower_.arrived()) return;
         const char* button = toStop ? "ParkButton" : "DropButton";
         if (!w.find(button)) return; // the trigger has not shown it yet

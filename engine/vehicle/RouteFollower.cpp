@@ -34,7 +34,8 @@ Vec3 RouteFollower::pointAhead(Vec3, float distance) const {
     while (s + 1 < points_.size()) {
         float len = glm::distance(flat(points_[s]), flat(points_[s + 1]));
         if (at <= len || s + 2 == points_.size()) {
-            float f = len > 0 ? std::min(at / len, 1.0f) : 1.0f;
+            float f = len > 0 ? at / len : 1.0f;
+            if (!tuning_.runOnPastEnd) f = std::min(f, 1.0f);
             return glm::mix(points_[s], points_[s + 1], f);
         }
         at -= len;

@@ -20,6 +20,10 @@ class RouteFollower {
         float wheelbase = 6.2f;     // metres between the axles
         float maxSteerDegrees = 34; // the vehicle's full lock at rest
         float stopRadius = 1.5f;    // metres from the last point that count as there
+        // Steer for the last stretch's line run on past its end, so that the bus comes in along it and
+        // stands straight (a bay it is judged in); otherwise it aims at the end point itself, which a bus
+        // that comes at it from the side reaches soonest.
+        bool runOnPastEnd = false;
     };
     struct Pose {
         Vec3 position;

@@ -29,7 +29,21 @@ void CheckCollision::onCollisionEnter(ObjectId other) {
 }
 
 void CheckCollision::onTriggerEnter(ObjectId other) {
-    if (tag(other) == "human") go(*this, routes::killedHuman());
+    judgePedestrian(other);
+}
+
+// Also while they overlap: a bus that stood against a pedestrian and then drives on runs them over.
+void CheckCollision::onTriggerStay(ObjectId other) {
+    judgePedestrian(other);
+}
+
+void CheckCollision::judgePedestrian(ObjectId other) {
+    if (tag(other) != "human") return;
+    Vec3 toThem = position(other) - position(gameObject()), v = velocity(gameObject());
+    Vec2 way(toThem.x, toThem.z);
+    float into =
+        glm::length(way) > 0 ? glm::dot(Vec2(v.x, v.z), glm::normalize(way)) : glm::length(Vec2(v.x, v.z));
+    if (into >= kRunOverSpeed) go(*this, routes::killedHuman());
 }
 
 } // namespace sky

@@ -9,6 +9,9 @@ class CheckCollision : public ScriptOf<CheckCollision, Script> {
     static const ScriptType& scriptTypeInfo();
     static constexpr int kFullLife = 100;
     static constexpr int kCrashCost = 10;
+    // A pedestrian touched is run over only when the bus goes at them at least this fast (m/s): one who
+    // walks into a standing bus is not (pedestrians wait for a standing bus, WaitForBus).
+    static constexpr float kRunOverSpeed = 0.25f;
 
     ObjectId lifeSlider;
     int lifeVal = kFullLife;
@@ -16,6 +19,10 @@ class CheckCollision : public ScriptOf<CheckCollision, Script> {
     void start() override;
     void onCollisionEnter(ObjectId other) override;
     void onTriggerEnter(ObjectId other) override;
+    void onTriggerStay(ObjectId other) override;
+
+  private:
+    void judgePedestrian(ObjectId other);
 };
 
 } // namespace sky

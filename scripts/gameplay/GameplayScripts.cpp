@@ -7,10 +7,12 @@
 #include "scripts/gameplay/GoalArrow.h"
 #include "scripts/gameplay/LevelManager.h"
 #include "scripts/gameplay/ParkBtnAction.h"
+#include "scripts/gameplay/ParkHint.h"
 #include "scripts/gameplay/PassengerWalkers.h"
 #include "scripts/gameplay/Speedometer.h"
 #include "scripts/gameplay/StopMarkerColour.h"
 #include "scripts/gameplay/Traffic.h"
+#include "scripts/gameplay/WaitForBus.h"
 
 namespace sky {
 
@@ -29,6 +31,8 @@ void registerGameplayScripts(ScriptRegistry& registry) {
     registry.add(Speedometer::scriptTypeInfo());
     registry.add(GoalArrow::scriptTypeInfo());
     registry.add(StopMarkerColour::scriptTypeInfo());
+    registry.add(ParkHint::scriptTypeInfo());
+    registry.add(WaitForBus::scriptTypeInfo());
 }
 
 } // namespace sky

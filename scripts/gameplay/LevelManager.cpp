@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "scripts/flow/Routes.h"
+#include "scripts/gameplay/BusParkingCheck.h"
 #include "scripts/gameplay/LevelInPlay.h"
 
 namespace sky {
@@ -86,20 +87,23 @@ void LevelManager::LoadLevel() {
         played = level < 1 ? 1 : int64_t(Levels.size());
         log("there is no level " + std::to_string(level) + "; playing level " + std::to_string(played));
     }
-    if (ObjectId group = entry(Levels, played))
-        setActive(group, true);
-    else
-        log("error: LevelManager has no level group for level " + std::to_string(played));
-
     int64_t busNumber = store().getInt("CurrentBus");
     if (busNumber < 1 || busNumber > int64_t(Buses.size())) {
         log("there is no bus " + std::to_string(busNumber) + "; driving bus 1");
         busNumber = 1;
     }
+    ObjectId group = entry(Levels, played), bus = entry(Buses, busNumber);
+    if (group) {
+        fitPickUpBay(group, bus);
+        setActive(group, true);
+    } else {
+        log("error: LevelManager has no level group for level " + std::to_string(played));
+    }
+
     // The markers are found once, in the level group just switched on (the only one that is on).
     LevelInPlay& inPlay = LevelInPlay::of(slots());
-    inPlay = {entry(Buses, busNumber), find("Complete-Parking_pickup"), find("Complete-Parking_drop")};
-    if (ObjectId bus = inPlay.bus) {
+    inPlay = {bus, find("Complete-Parking_pickup"), find("Complete-Parking_drop")};
+    if (bus) {
         if (ObjectId start = entry(StartPoints, played)) {
             setPosition(bus, position(start));
             setRotation(bus, rotation(start));
@@ -113,6 +117,15 @@ void LevelManager::LoadLevel() {
 
     invoke("StartTimer", 0.5);
     if (level == 1) invoke("StartHelp", 1.0);
+}
+
+// Every bus fits every level's pick-up bay: one shorter than the bus needs is made that long (BayFit),
+// before the level comes on and its trigger's body is made.
+void LevelManager::fitPickUpBay(ObjectId group, ObjectId bus) {
+    Box body;
+    if (!bus || !colliderBox(bus, body)) return;
+    auto* check = resolve(ScriptHandle<BusParkingCheck>{child(group, "ParkCollider")});
+    if (check && check->JudgeBay) check->fitTo(body.size.z);
 }
 
 void LevelManager::StartTimer() {

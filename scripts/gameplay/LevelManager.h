@@ -29,6 +29,9 @@ class LevelManager : public ScriptOf<LevelManager, Script> {
     void Home();
     void StartHelp();
     void HelpOK();
+
+  private:
+    void fitPickUpBay(ObjectId group, ObjectId bus);
 };
 
 } // namespace sky

@@ -1,5 +1,7 @@
 #include "scripts/gameplay/StopMarkerColour.h"
 
+#include "scripts/gameplay/BusParkingCheck.h"
+
 namespace sky {
 
 const ScriptType& StopMarkerColour::scriptTypeInfo() {
@@ -13,18 +15,13 @@ const ScriptType& StopMarkerColour::scriptTypeInfo() {
 
 void StopMarkerColour::start() {
     paint(false);
+    if (!resolve(ScriptHandle<BusParkingCheck>{gameObject()}))
+        log("error: StopMarkerColour on " + name(gameObject()) + " has no BusParkingCheck beside it");
 }
 
 void StopMarkerColour::update() {
-    paint(time() - lastStay_ <= kStayGrace);
-}
-
-void StopMarkerColour::onTriggerStay(ObjectId other) {
-    if (tag(other) == "Player") lastStay_ = time();
-}
-
-void StopMarkerColour::onTriggerExit(ObjectId other) {
-    if (tag(other) == "Player") lastStay_ = -1e9;
+    const BusParkingCheck* check = resolve(ScriptHandle<BusParkingCheck>{gameObject()});
+    paint(check && check->busParked());
 }
 
 void StopMarkerColour::paint(bool inside) {

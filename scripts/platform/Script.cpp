@@ -5,6 +5,7 @@
 #include "engine/core/Controls.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Visuals.h"
+#include "engine/physics/PhysicsComponents.h"
 #include "engine/ui/UiComponents.h"
 
 namespace sky {
@@ -72,6 +73,10 @@ Behaviour* Script::scriptOn(ObjectId o, ComponentType type) const {
 
 ObjectId Script::find(std::string_view name) const {
     return engine_->world().find(name);
+}
+
+ObjectId Script::child(ObjectId parent, std::string_view name) const {
+    return object(parent, "child") ? engine_->world().childByName(parent, name) : ObjectId{};
 }
 bool Script::isValid(ObjectId o) const {
     return engine_->world().valid(o);
@@ -176,6 +181,27 @@ void Script::setKinematic(ObjectId o, bool kinematic) const {
 Vec3 Script::velocity(ObjectId o) const {
     auto* physics = object(o, "velocity") ? service<BodyControl>("physics") : nullptr;
     return physics ? physics->velocity(o) : Vec3(0);
+}
+
+bool Script::colliderBox(ObjectId o, Box& out) const {
+    GameObject* g = object(o, "colliderBox");
+    const Collider* c = g ? g->get<Collider>() : nullptr;
+    if (!c || c->shape != ColliderShape::Box) return false;
+    out = {c->center, c->size};
+    return true;
+}
+
+void Script::setColliderBox(ObjectId o, const Box& box) const {
+    GameObject* g = object(o, "setColliderBox");
+    Collider* c = g ? g->get<Collider>() : nullptr;
+    if (g && (!c || c->shape != ColliderShape::Box))
+        return log("error: " + engine_->world().path(o) + " has no box collider to resize");
+    if (!c) return;
+    if (g->activeInHierarchy())
+        return log("error: " + scriptType().name + " on " + engine_->world().path(self()) + ": " +
+                   engine_->world().path(o) + " is on already; its collider is resized only while off");
+    c->center = box.center;
+    c->size = box.size;
 }
 
 Script::RaycastHit Script::raycast(Vec3 from, Vec3 to, ObjectId skip) const {
@@ -323,6 +349,15 @@ void Script::setMeshColour(ObjectId o, Vec3 rgb) const {
     MeshRenderer* m = g ? g->get<MeshRenderer>() : nullptr;
     if (g && !m) log("error: " + engine_->world().path(o) + " has no mesh");
     if (m) m->material.color = glm::clamp(rgb, Vec3(0), Vec3(1));
+}
+
+void Script::setMeshBox(ObjectId o, Vec3 size, Vec3 offset) const {
+    GameObject* g = object(o, "setMeshBox");
+    MeshRenderer* m = g ? g->get<MeshRenderer>() : nullptr;
+    if (g && !m) log("error: " + engine_->world().path(o) + " has no mesh");
+    if (!m) return;
+    m->size = size;
+    m->offset = offset;
 }
 
 } // namespace sky

@@ -27,6 +27,7 @@ class Script : public Behaviour {
     // Objects.
     ObjectId gameObject() const { return self(); }
     ObjectId find(std::string_view name) const;
+    ObjectId child(ObjectId parent, std::string_view name) const; // active or not; none when missing
     bool isValid(ObjectId o) const;
     bool activeInHierarchy(ObjectId o) const;
     bool activeSelf(ObjectId o) const;
@@ -55,6 +56,16 @@ class Script : public Behaviour {
     bool isKinematic(ObjectId o) const;
     void setKinematic(ObjectId o, bool kinematic) const;
     Vec3 velocity(ObjectId o) const; // metres per second; zero without a body
+    // The object's own box collider in its own space (centre and full size, metres), for scripts that
+    // judge a footprint; false when the object has no collider or another shape.
+    struct Box {
+        Vec3 center{0.0f};
+        Vec3 size{0.0f};
+    };
+    bool colliderBox(ObjectId o, Box& out) const;
+    // Resizes it. A body is made from its collider when the object is switched on, so this is for an
+    // object still off (a level being set up); on one already on it says so and changes nothing.
+    void setColliderBox(ObjectId o, const Box& box) const;
     // The first solid collider (triggers are looked through) on the segment from `from` to `to`,
     // looking through the body of `skip`; hit false when nothing is in the way.
     struct RaycastHit {
@@ -119,6 +130,8 @@ class Script : public Behaviour {
 
     // Meshes: the colour of the object's own mesh (0 to 1 each, as the scene data's "color").
     void setMeshColour(ObjectId o, Vec3 rgb) const;
+    // Its size and its centre's offset from the object (metres, as the scene data's "size" and "offset").
+    void setMeshBox(ObjectId o, Vec3 size, Vec3 offset) const;
 
   private:
     GameObject* object(ObjectId o, const char* what) const;

@@ -146,8 +146,11 @@ TEST_F(NavigationTable, EveryRowAsksWritesTargetsAndLoadsInOrder) {
          "", "key FailedReason=TIME UP...", "before", "before1", "LevelFail"},
         {11, "the bus runs over a pedestrian", [&] { t.playLevel(1); },
          [&] {
-             ASSERT_EQ(t.placeAt("Bus1", t.pos("WalkerA") + Vec3(0, 0.3f, 0), 0), "ok");
-             t.framesUntilRequested(10);
+             // Driven at them: a bus that stands is waited for and runs nobody over.
+             ASSERT_EQ(t.placeAt("Bus1", t.pos("WalkerA") + Vec3(0, 0.3f, 7), 0), "ok");
+             ASSERT_EQ(t.run("drive 1 0 0"), "ok");
+             t.framesUntilRequested(120);
+             ASSERT_EQ(t.run("drive off"), "ok");
          },
          "", "key FailedReason=You killed humans!! Drive Carefully...", "before", "before1", "LevelFail"},
         {12, "the tenth crash into traffic", [&] { t.playLevel(1); },

@@ -28,6 +28,11 @@ struct CheckCollisionTest : GameplayFixture {
     void contact(Kind kind, const char* other) {
         engine.reportContact({kind, bus, at(std::string("Levels/Level1/") + other)});
     }
+    // The bus driving at `speed` m/s toward the pedestrian (away from it when negative).
+    void driveAtPedestrian(float speed) {
+        Vec3 way = world().worldPosition(at("Levels/Level1/Pedestrian")) - world().worldPosition(bus);
+        bodies.velocities[bus] = glm::normalize(Vec3(way.x, 0, way.z)) * speed;
+    }
 };
 
 TEST_F(CheckCollisionTest, TheTenthTrafficCrashFailsTheAttempt) {
@@ -50,18 +55,26 @@ TEST_F(CheckCollisionTest, TheTenthTrafficCrashFailsTheAttempt) {
 }
 
 TEST_F(CheckCollisionTest, WhatCountsAndWhatDoesNot) {
+    constexpr const char* kRunOver = "You killed humans!! Drive Carefully...";
     struct Case {
         Kind kind;
         const char* other;
+        float speed; // m/s toward the pedestrian
         int life;
         const char* reason; // "" when the attempt goes on
     };
-    for (Case c : {Case{Kind::CollisionEnter, "Car", 90, ""}, Case{Kind::CollisionEnter, "Wall", 100, ""},
-                   Case{Kind::CollisionEnter, "Pedestrian", 100, ""},
-                   Case{Kind::TriggerEnter, "Car", 100, ""}, Case{Kind::TriggerEnter, "Wall", 100, ""},
-                   Case{Kind::TriggerEnter, "Pedestrian", 100, "You killed humans!! Drive Carefully..."}}) {
-        SCOPED_TRACE(c.other);
+    for (Case c :
+         {Case{Kind::CollisionEnter, "Car", 0, 90, ""}, Case{Kind::CollisionEnter, "Wall", 0, 100, ""},
+          Case{Kind::CollisionEnter, "Pedestrian", 2, 100, ""}, Case{Kind::TriggerEnter, "Car", 0, 100, ""},
+          Case{Kind::TriggerEnter, "Wall", 0, 100, ""},
+          Case{Kind::TriggerEnter, "Pedestrian", 2, 100, kRunOver},
+          Case{Kind::TriggerStay, "Pedestrian", 2, 100, kRunOver},
+          Case{Kind::TriggerEnter, "Pedestrian", 0, 100, ""},
+          Case{Kind::TriggerEnter, "Pedestrian", 0.1f, 100, ""},
+          Case{Kind::TriggerEnter, "Pedestrian", -2, 100, ""}}) {
+        SCOPED_TRACE(std::string(c.other) + " at " + std::to_string(c.speed) + " m/s");
         begin();
+        driveAtPedestrian(c.speed);
         contact(c.kind, c.other);
         frame();
         EXPECT_EQ(rules().lifeVal, c.life);
@@ -81,6 +94,7 @@ TEST_F(CheckCollisionTest, TwoCrashesInOneStepBothCost) {
 // Whatever arrives before the fail screen loads is handled in full: the reason stored last is shown.
 TEST_F(CheckCollisionTest, APedestrianAfterTheTenthCrashIsTheReasonShown) {
     rules().lifeVal = 10;
+    driveAtPedestrian(2);
     contact(Kind::CollisionEnter, "Car");
     contact(Kind::TriggerEnter, "Pedestrian");
     frame();

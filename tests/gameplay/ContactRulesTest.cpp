@@ -65,15 +65,17 @@ TEST_F(ContactRules, TheTenthTrafficCollisionFailsWithTheCrashReason) {
     EXPECT_EQ(engine.activeScene(), "LevelFail");
 }
 
-TEST_F(ContactRules, APedestriansTriggerFailsAtOnceAndASolidHumanDoesNothing) {
+// A pedestrian put onto a standing bus is not run over (the moving bus is MainGameSceneTest's, where a
+// real bus drives).
+TEST_F(ContactRules, APedestrianAtAStandingBusAndASolidHumanDoNothing) {
     bump("Statue", Vec3(-60, 0, 0));
     EXPECT_EQ(life(), 100);
     EXPECT_EQ(engine.activeScene(), "ContactRules") << "a solid contact with a pedestrian costs nothing";
     ObjectId walker = w.find("Walker");
     w.teleport(walker, w.worldPosition(w.find("Bus")) + Vec3(0, 0, -4), Quat(1, 0, 0, 0));
-    frames(2);
-    EXPECT_EQ(store.getString("FailedReason"), "You killed humans!! Drive Carefully...");
-    EXPECT_EQ(engine.activeScene(), "LevelFail");
+    frames(10);
+    EXPECT_EQ(store.getString("FailedReason"), "");
+    EXPECT_EQ(engine.activeScene(), "ContactRules");
 }
 
 TEST_F(ContactRules, ATrafficCarThroughTheStopDoesNothingAndTheBusShowsTheButton) {

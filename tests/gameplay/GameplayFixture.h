@@ -18,7 +18,7 @@
 
 namespace sky::test {
 
-// Rigid bodies as far as scripts see them: which objects have one and which are frozen.
+// Rigid bodies as far as scripts see them: which objects have one, which are frozen, how fast they go.
 struct FakeBodies : BodyControl {
     std::unordered_set<ObjectId> bodies;
     std::unordered_map<ObjectId, bool> kinematic;
@@ -28,7 +28,11 @@ struct FakeBodies : BodyControl {
         return it != kinematic.end() && it->second;
     }
     void setKinematic(ObjectId id, bool k) override { kinematic[id] = k; }
-    Vec3 velocity(ObjectId) const override { return Vec3(0); }
+    std::unordered_map<ObjectId, Vec3> velocities; // at rest unless a test sets one
+    Vec3 velocity(ObjectId id) const override {
+        auto it = velocities.find(id);
+        return it != velocities.end() ? it->second : Vec3(0);
+    }
 };
 
 // Records every clip played, with the game time of the call.

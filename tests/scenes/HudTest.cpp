@@ -89,10 +89,10 @@ TEST_F(HudTest, ThePickUpMarkerTurnsGreenWhileTheBusStandsInTheBay) {
     frames(10);
     Vec3 inside = fillColour();
     EXPECT_GT(inside.g, inside.r) << "green inside";
-    EXPECT_GT(away.r, away.b) << "amber outside";
+    EXPECT_EQ(away, Vec3(1)) << "white outside";
     ASSERT_EQ(run("place Bus1 2.5 0 70 0"), "ok");
     frames(10);
-    EXPECT_EQ(fillColour(), away) << "back to amber once the bus drives out";
+    EXPECT_EQ(fillColour(), away) << "back to white once the bus drives out";
 }
 
 } // namespace

@@ -70,5 +70,26 @@ TEST_F(Following, StopsShortOfSomethingInItsWayAndGoesOnWhenItMoves) {
     EXPECT_GT(follow(60, clearAhead), 0) << "the way clear, it drives on to the end";
 }
 
+// A bus that comes at the route's end from the side (it went wide at a corner before): aiming at the end
+// point it drives straight on to it; run on past the end (into a bay it must stand straight in) it turns
+// to come in along the last stretch's line.
+TEST(RouteEnd, FromTheSideItAimsAtTheEndUnlessItRunsOn) {
+    RouteFollower::Pose beside;
+    beside.position = Vec3(-8, 0, -20); // level with the end, 8 m to its left
+    beside.forward = Vec3(1, 0, 0);     // heading at it
+    beside.speedKmh = 10;
+    for (bool runOn : {false, true}) {
+        SCOPED_TRACE(runOn ? "run on" : "end point");
+        RouteFollower::Tuning way;
+        way.runOnPastEnd = runOn;
+        RouteFollower follower({Vec3(0, 0, 0), Vec3(0, 0, -20)}, way);
+        DriveInput in = follower.drive(beside);
+        if (runOn)
+            EXPECT_LT(in.steer, -0.3f) << "turns left, onto the line beyond the end";
+        else
+            EXPECT_NEAR(in.steer, 0.0f, 0.05f) << "straight at the end point";
+    }
+}
+
 } // namespace
 } // namespace sky::test

@@ -47,9 +47,11 @@ Game::~Game() {
     engine_.world().flushDestroyed();
     // A last try for progress the store refused while the game ran; the game is done with frames, so
     // it may wait for another program to let go of the store.
-    WritesMayWait waiting(*store_, kStoreLockWait);
-    if (retrying_ && retrying_->hasUnsaved() && !retrying_->retry())
-        std::fprintf(stderr, "skyport: some progress could not be saved before quitting\n");
+    if (retrying_ && retrying_->hasUnsaved()) {
+        WritesMayWait waiting(*retrying_, kStoreLockWait);
+        if (!retrying_->retry())
+            std::fprintf(stderr, "skyport: some progress could not be saved before quitting\n");
+    }
 }
 
 bool Game::boot(std::string& error) {

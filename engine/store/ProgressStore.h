@@ -28,8 +28,8 @@ class ProgressStore {
 
     // How long each later write may wait for another program holding the store to let go before it is
     // refused. A refusal of any other kind (read-only, full disk) never waits. The game writes with
-    // none inside a frame, so a frame never stalls on the store. A store that no other program can hold
-    // has nothing to wait for and keeps none.
+    // none inside a frame, so no frame waits for another program to finish saving. A store that no
+    // other program can hold has nothing to wait for and keeps none.
     virtual void setWriteWait(std::chrono::milliseconds wait) { (void)wait; }
     virtual std::chrono::milliseconds writeWait() const { return std::chrono::milliseconds(0); }
 };

@@ -229,8 +229,12 @@ std::span<const Console::Command> Console::commands() {
          [](C& c, const Call& a) -> std::string {
              const std::string& key = a.arg(0);
              std::string value = restAfterTwoWords(a.line);
+             // `ok` promises the value is on disk. Between frames there is time to wait for another
+             // program holding the store; a frame's own writes never wait.
+             ProgressStore& st = c.store();
+             WritesMayWait waiting(st, kStoreLockWait);
              long long n;
-             bool saved = toInt64(value, n) ? c.store().setInt(key, n) : c.store().setString(key, value);
+             bool saved = toInt64(value, n) ? st.setInt(key, n) : st.setString(key, value);
              if (!saved)
                  return "error: the progress store refused to save " + quoteInput(key) +
                         " (the game holds the value until it can be saved)";

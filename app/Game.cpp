@@ -46,9 +46,13 @@ Game::~Game() {
     for (ObjectId r : std::vector<ObjectId>(engine_.world().roots()))
         engine_.world().destroy(r);
     engine_.world().flushDestroyed();
-    // A last try for progress the store refused while the game ran.
-    if (retrying_ && retrying_->hasUnsaved() && !retrying_->retry())
-        std::fprintf(stderr, "skyport: some progress could not be saved before quitting\n");
+    // A last try for progress the store refused while the game ran; the game is done with frames, so
+    // it may wait for another program to let go of the store.
+    if (retrying_ && retrying_->hasUnsaved()) {
+        WritesMayWait waiting(*retrying_, kStoreLockWait);
+        if (!retrying_->retry())
+            std::fprintf(stderr, "skyport: some progress could not be saved before quitting\n");
+    }
 }
 
 bool Game::boot(std::string& error) {
@@ -68,7 +72,9 @@ bool Game::boot(std::string& error) {
     if (!notice.empty()) std::fprintf(stderr, "%s\n", notice.c_str());
 #endif
     if (file) {
-        // A write the file refuses later is kept, retried now and then, and reported once.
+        // A frame never waits for the store: a write that finds another program holding the file is
+        // refused at once, kept, retried now and then, and reported once.
+        file->setWriteWait(std::chrono::milliseconds(0));
         auto keeping = std::make_unique<RetryingStore>(
             std::move(file), [this](std::string_view line) { engine_.log().line(line); });
         retrying_ = keeping.get();
@@ -118,7 +124,8 @@ void Game::frame(double realSeconds) {
     }
     VehicleSystem::EngineSound note = vehicles_->engineSound();
     sound_->setEngine(note.on, note.speed01, note.throttle01);
-    // Progress the store refused gets another try every few seconds of real time.
+    // Progress the store refused gets another try every second of real time; a try that is refused
+    // again costs no wait.
     sinceRetry_ += realSeconds;
     if (retrying_ && retrying_->hasUnsaved() && sinceRetry_ >= kStoreRetrySeconds) {
         sinceRetry_ = 0;

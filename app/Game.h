@@ -81,7 +81,7 @@ class Game {
     std::unique_ptr<VehicleSystem> vehicles_; // after physics_: steps after it, goes before it
     ComponentParsers parsers_;
     std::unique_ptr<SceneFiles> scenes_;
-    static constexpr double kStoreRetrySeconds = 5;
+    static constexpr double kStoreRetrySeconds = 1;
     std::unique_ptr<ProgressStore> store_;
     RetryingStore* retrying_ = nullptr; // store_ when it keeps refused writes
     double sinceRetry_ = 0;

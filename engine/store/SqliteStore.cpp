@@ -27,6 +27,8 @@ namespace sky {
 namespace fs = std::filesystem;
 
 void detail::SqliteCloser::operator()(sqlite3* db) const {
+    // The busy handler's deadline may already be gone; closing needs no waiting.
+    sqlite3_busy_handler(db, nullptr, nullptr);
     sqlite3_close_v2(db);
 }
 void detail::StatementFinalizer::operator()(sqlite3_stmt* statement) const {
@@ -35,8 +37,10 @@ void detail::StatementFinalizer::operator()(sqlite3_stmt* statement) const {
 
 namespace {
 
+using detail::LockDeadline;
 using detail::SqliteHandle;
 using detail::StatementHandle;
+using Clock = std::chrono::steady_clock;
 
 constexpr const char* kStoreFileName = "progress.db";
 
@@ -79,6 +83,24 @@ std::string columnText(sqlite3_stmt* statement, int column) {
                 : std::string();
 }
 
+// -- waiting for the lock ------------------------------------------------------------------------
+
+// SQLite's own busy handler sleeps ever longer between looks at the lock, up to 100 ms, while a copy
+// that writes again and again takes it back at once: the waiting copy misses the short moments the lock
+// is free and starves. Looking every millisecond catches them. Returns at once past the deadline, so
+// a zero wait is refused at once.
+int waitForLock(void* deadline, int /*tries*/) {
+    if (Clock::now() >= static_cast<const LockDeadline*>(deadline)->until) return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
+}
+
+// Refusals that come from another connection holding the file: worth waiting out.
+bool isBusy(int rc) {
+    rc &= 0xff;
+    return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
+}
+
 // -- opening ---------------------------------------------------------------------------------------
 
 enum class Outcome { Ready, BadFile, Failed };
@@ -97,7 +119,8 @@ struct Attempt {
     bool damaged = false; // bad because pages are broken, not because it is some other file
     bool busy = false;    // another connection held the file; worth trying again
     bool readOnly = false;
-    Rows carried; // of a damaged file: the rows that could still be read
+    Rows carried;                           // of a damaged file: the rows that could still be read
+    std::unique_ptr<LockDeadline> deadline; // before db: the connection's busy handler reads it
     SqliteHandle db;
     StatementHandle read;
     StatementHandle write;
@@ -116,7 +139,8 @@ Attempt failedFrom(sqlite3* db) {
     bool damaged = code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
     Attempt attempt = attemptWith(damaged ? Outcome::BadFile : Outcome::Failed, sqlite3_errmsg(db));
     attempt.damaged = damaged;
-    attempt.busy = code == SQLITE_BUSY || code == SQLITE_LOCKED;
+    // SQLite reports a lost race for the shared-memory index as a protocol error; it passes as well.
+    attempt.busy = isBusy(code) || code == SQLITE_PROTOCOL;
     return attempt;
 }
 
@@ -208,9 +232,18 @@ Rows readableRows(sqlite3* db) {
     return Rows(std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
 }
 
+bool inWalMode(sqlite3* db) {
+    bool wal = false;
+    forEachRow(db, "PRAGMA journal_mode", [&](sqlite3_stmt* row) { wal = columnText(row, 0) == "wal"; });
+    return wal;
+}
+
 // WAL with FULL sync: each commit is on disk when the write returns, and readers never wait on a writer.
+// A store already in WAL mode (every store but a new one) is opened without taking the write lock,
+// which copies saving over and over would make it wait for.
 bool prepareForUse(sqlite3* db, bool needsTable) {
-    int rc = sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    int rc =
+        inWalMode(db) ? SQLITE_OK : sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK && needsTable) rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr);
     return rc == SQLITE_OK;
@@ -258,14 +291,17 @@ SqliteHandle openConnection(const std::string& path, Access access, int& rc) {
     return SqliteHandle(raw); // SQLite hands back a handle even when opening fails; it must be closed
 }
 
-Attempt attemptOpen(const std::string& path, Access access, std::chrono::milliseconds lockWait) {
+// One try at opening; every wait for the lock inside it ends at `until`.
+Attempt attemptOpen(const std::string& path, Access access, Clock::time_point until) {
     if (lacksDatabaseHeader(path)) return attemptWith(Outcome::BadFile, "file is not a database");
     int rc = SQLITE_OK;
     SqliteHandle db = openConnection(path, access, rc);
     if (rc != SQLITE_OK)
         return attemptWith(Outcome::Failed, db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc));
-    sqlite3_busy_timeout(db.get(), static_cast<int>(lockWait.count()));
+    auto deadline = std::make_unique<LockDeadline>(LockDeadline{until});
+    sqlite3_busy_handler(db.get(), waitForLock, deadline.get());
     Attempt attempt = inspect(db.get());
+    attempt.deadline = std::move(deadline);
     if (attempt.outcome == Outcome::BadFile && attempt.damaged) attempt.carried = readableRows(db.get());
     if (attempt.outcome != Outcome::Ready) return attempt;
     // A write-protected file opens for reading even when writing was asked for.
@@ -281,15 +317,20 @@ Attempt attemptOpen(const std::string& path, Access access, std::chrono::millise
     return attempt;
 }
 
-// Opens with `access`, trying again while another copy of the game holds the file. SQLite's busy
-// timeout does not cover every wait: two copies that each read before asking to write are refused at
-// once so that neither waits on the other forever.
+// How long one try at opening waits for the lock before it looks at the file afresh: copies starting
+// together on a new store all find it without a table, but only the first needs to make it; the
+// others, looking again, find the table and need no lock that the first, saving already, would hold.
+constexpr std::chrono::milliseconds kOpenTryWait{100};
+
+// Opens with `access`, trying again while another copy of the game holds the file, for `lockWait` in
+// all. The busy handler does not cover every wait: two copies that each read before asking to write
+// are refused at once so that neither waits on the other forever.
 Attempt attemptOpenWaiting(const std::string& path, Access access, std::chrono::milliseconds lockWait) {
-    const auto deadline = std::chrono::steady_clock::now() + lockWait;
+    const auto deadline = Clock::now() + lockWait;
     for (;;) {
-        Attempt attempt = attemptOpen(path, access, lockWait);
-        if (!attempt.busy || std::chrono::steady_clock::now() >= deadline) return attempt;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Attempt attempt = attemptOpen(path, access, std::min(deadline, Clock::now() + kOpenTryWait));
+        if (!attempt.busy || Clock::now() >= deadline) return attempt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
@@ -404,6 +445,7 @@ Attempt replaceBadFile(const std::string& path, Attempt bad, std::chrono::millis
                  kNoSaving;
         return fresh;
     }
+    fresh.deadline->until = Clock::now() + lockWait;
     size_t kept = carryOver(fresh.db.get(), fresh.write.get(), bad.carried);
     notice = what + "; moved it to " + moved +
              (kept == 0 ? "; starting with empty progress"
@@ -422,7 +464,7 @@ bool holdsData(const std::string& path) {
 Attempt openForReading(const std::string& path, std::chrono::milliseconds lockWait) {
     Attempt attempt = attemptOpenWaiting(path, Access::ReadOnly, lockWait);
     if (attempt.outcome == Outcome::Failed && !attempt.busy)
-        attempt = attemptOpen(path, Access::Immutable, lockWait);
+        attempt = attemptOpen(path, Access::Immutable, Clock::now() + lockWait);
     return attempt;
 }
 
@@ -469,14 +511,16 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::str
     Attempt attempt = openOrReplace(path, lockWait, notice);
     if (outNotice) *outNotice = asOneLine(std::move(notice));
     if (attempt.outcome != Outcome::Ready) return nullptr;
-    return std::unique_ptr<SqliteStore>(new SqliteStore(path, lockWait, std::move(attempt.db),
-                                                        std::move(attempt.read), std::move(attempt.write)));
+    return std::unique_ptr<SqliteStore>(new SqliteStore(path, lockWait, std::move(attempt.deadline),
+                                                        std::move(attempt.db), std::move(attempt.read),
+                                                        std::move(attempt.write)));
 }
 
-SqliteStore::SqliteStore(std::string path, std::chrono::milliseconds lockWait, detail::SqliteHandle db,
+SqliteStore::SqliteStore(std::string path, std::chrono::milliseconds lockWait,
+                         std::unique_ptr<detail::LockDeadline> deadline, detail::SqliteHandle db,
                          detail::StatementHandle read, detail::StatementHandle write)
-    : path_(std::move(path)), lockWait_(lockWait), db_(std::move(db)), read_(std::move(read)),
-      write_(std::move(write)) {}
+    : path_(std::move(path)), lockWait_(lockWait), writeWait_(lockWait), deadline_(std::move(deadline)),
+      db_(std::move(db)), read_(std::move(read)), write_(std::move(write)) {}
 
 bool SqliteStore::readOnly() const {
     return sqlite3_db_readonly(db_.get(), "main") == 1;
@@ -512,6 +556,7 @@ bool SqliteStore::setString(std::string_view key, std::string_view value) {
 }
 
 int SqliteStore::stepRead(std::string_view key) const {
+    deadline_->until = Clock::now() + lockWait_;
     if (bindText(read_.get(), 1, key) != SQLITE_OK) {
         reportFailure("read", key);
         return 0;
@@ -523,15 +568,16 @@ int SqliteStore::stepRead(std::string_view key) const {
 }
 
 // In autocommit mode the step is the commit: SQLITE_DONE means the value is on disk. A refusal that
-// SQLite's busy timeout does not wait out is tried again until the lock wait is used up.
+// the busy handler does not wait out is tried again until the write wait is used up; with none, a held
+// file refuses the write at once.
 bool SqliteStore::finishWrite(std::string_view key, bool bound) {
-    const auto deadline = std::chrono::steady_clock::now() + lockWait_;
+    deadline_->until = Clock::now() + writeWait_;
     while (bound) {
         int rc = sqlite3_step(write_.get());
         if (rc == SQLITE_DONE) return true;
-        if ((rc & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline) break;
+        if (!isBusy(rc) || Clock::now() >= deadline_->until) break;
         sqlite3_reset(write_.get()); // keeps the bindings for the next try
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     reportFailure("save", key);
     return false;

@@ -21,6 +21,10 @@ struct StatementFinalizer {
 };
 using SqliteHandle = std::unique_ptr<sqlite3, SqliteCloser>;
 using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+// Until when a connection waits for another program to let go of the file; its busy handler reads it.
+struct LockDeadline {
+    std::chrono::steady_clock::time_point until{};
+};
 } // namespace detail
 
 // Where progress is kept when the player names no folder: $XDG_DATA_HOME/skyport/progress.db when
@@ -30,13 +34,13 @@ std::string defaultStorePath();
 // The store file inside the folder given with --data-dir.
 std::string storePathInDir(const std::string& dir);
 
-// How long opening and each write wait for another running copy of the game to let go of the file:
-// several copies starting together take turns instead of one giving up.
-inline constexpr std::chrono::milliseconds kStoreLockWait{5000};
-
 // Progress kept in one SQLite file. Every write is committed and synced before it returns, and a
 // second running copy of the game may have the same file open at once.
 // One store is used from one thread at a time.
+// Opening, reads and (until setWriteWait says otherwise) writes wait up to `lockWait` for another
+// program holding the file: several copies starting together take turns instead of one giving up.
+// Reads rarely wait at all: another program's write does not hold them up, only a program that takes
+// the whole file for itself does, and a read that gave up would pass for an absent key.
 class SqliteStore final : public ProgressStore {
   public:
     // Opens the store at `path`, creating the file and its missing parent folders.
@@ -61,13 +65,17 @@ class SqliteStore final : public ProgressStore {
     bool setInt(std::string_view key, int64_t value) override;
     std::string getString(std::string_view key) const override;
     bool setString(std::string_view key, std::string_view value) override;
+    // With zero, a write to a file that another program holds is refused at once.
+    void setWriteWait(std::chrono::milliseconds wait) override { writeWait_ = wait; }
+    std::chrono::milliseconds writeWait() const override { return writeWait_; }
 
     const std::string& path() const { return path_; }
     // True when the store was opened for reading only.
     bool readOnly() const;
 
   private:
-    SqliteStore(std::string path, std::chrono::milliseconds lockWait, detail::SqliteHandle db,
+    SqliteStore(std::string path, std::chrono::milliseconds lockWait,
+                std::unique_ptr<detail::LockDeadline> deadline, detail::SqliteHandle db,
                 detail::StatementHandle read, detail::StatementHandle write);
 
     // Steps the read statement for `key` and returns the SQLite type of the value found, or 0 when the
@@ -78,6 +86,8 @@ class SqliteStore final : public ProgressStore {
 
     std::string path_;
     std::chrono::milliseconds lockWait_;
+    std::chrono::milliseconds writeWait_;
+    std::unique_ptr<detail::LockDeadline> deadline_; // before db_: the connection's busy handler reads it
     detail::SqliteHandle db_;
     // Declared after db_ so they are finalized before the connection closes.
     detail::StatementHandle read_;  // value of one key, shared by the three reads

@@ -744,6 +744,33 @@ TEST(StoreWriteFailure, LockHeldTooLongIsReportedAndTheOldValueKept) {
     EXPECT_EQ(store->getInt("route.best"), 8);
 }
 
+// The game's frames write with no wait: a held store refuses at once and the game keeps the value.
+// Between frames a write may wait, and gets in once the other program lets go.
+TEST(StoreWriteFailure, AHeldStoreRefusesAWriteThatMayNotWaitAndTakesOneThatMay) {
+    TempDir dir;
+    const std::string path = dir.file("progress.db");
+    auto store = openQuietly(path);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->writeWait(), kStoreLockWait) << "opened, a store's writes wait as its opening did";
+    store->setInt("route.best", 3);
+
+    test::LockHolder other(path, std::chrono::milliseconds(300));
+    ASSERT_TRUE(other.holding());
+    store->setWriteWait(std::chrono::milliseconds(0));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(store->setInt("route.best", 7));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_THAT(said, HasSubstr("'route.best'"));
+    EXPECT_THAT(said, HasSubstr("database is locked"));
+    EXPECT_EQ(store->getInt("route.best"), 3) << "reads go on while another program holds the lock";
+
+    other.letGo(); // it holds on a little longer: the next write finds the file still held
+    store->setWriteWait(kStoreLockWait);
+    EXPECT_TRUE(store->setInt("route.best", 8));
+    EXPECT_TRUE(other.finish());
+    EXPECT_EQ(RawDb(path).text("SELECT value FROM progress WHERE key = 'route.best'"), "8");
+}
+
 TEST(StoreWriteFailure, FullDiskIsReportedAndTheStoreGoesOn) {
     TempDir dir;
     const std::string path = dir.file("progress.db");

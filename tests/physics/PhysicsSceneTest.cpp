@@ -97,5 +97,30 @@ TEST_F(PhysicsScene, BadValuesAreLoadErrors) {
     }
 }
 
+// Each collider with no rigid body above it is a body of its own, moved with its parent: past the bound,
+// one parent's many such children are a load error that says how to join them; at the bound, or on a
+// rigid body, they load.
+TEST_F(PhysicsScene, ManyLoneCollidersUnderOneObjectAreBounded) {
+    auto scene = [](const char* parent, size_t children, const char* parentKeys) {
+        std::string list;
+        for (size_t i = 0; i < children; ++i)
+            list += std::string(i ? "," : "") + R"({"name": "Box)" + std::to_string(i) +
+                    R"(", "position": [0, 0, 0], "collider": {}})";
+        return std::string(R"({"objects": [{"name": ")") + parent + "\", " + parentKeys + R"("children": [)" +
+               list + "]}]}";
+    };
+    std::string err = load(scene("Mover", kMaxLoneCollidersPerObject + 1, ""));
+    EXPECT_NE(
+        err.find("/Mover: " + std::to_string(kMaxLoneCollidersPerObject + 1) + " children carry colliders"),
+        std::string::npos)
+        << err;
+    EXPECT_NE(err.find("kinematic \"rigidbody\""), std::string::npos) << err;
+    EXPECT_NE(err.find("Fixture.json:"), std::string::npos) << err;
+    EXPECT_EQ(load(scene("AtTheBound", kMaxLoneCollidersPerObject, "")), "");
+    EXPECT_EQ(
+        load(scene("OnABody", 4 * kMaxLoneCollidersPerObject, R"("rigidbody": {"kind": "kinematic"}, )")),
+        "");
+}
+
 } // namespace
 } // namespace sky::test

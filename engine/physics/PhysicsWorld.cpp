@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <string_view>
 
 #include "engine/core/StepPose.h"
 #include "engine/physics/BulletMath.h"
@@ -501,6 +503,35 @@ struct NearestSolid : btCollisionWorld::ClosestRayResultCallback {
     }
 };
 
+// The nearest collider met by a swept box among the bodies whose object has one of the tags; triggers
+// count too (a pedestrian is one), by the tag of the object that carries their body.
+struct NearestTagged : btCollisionWorld::ClosestConvexResultCallback {
+    const World& world;
+    const std::unordered_map<ObjectId, ObjectId>& memberOf;
+    std::span<const std::string_view> tags;
+    ObjectId skipped;
+    int child = -1;
+    NearestTagged(const btVector3& from, const btVector3& to, const World& w,
+                  const std::unordered_map<ObjectId, ObjectId>& members, std::span<const std::string_view> t,
+                  ObjectId skip)
+        : ClosestConvexResultCallback(from, to), world(w), memberOf(members), tags(t), skipped(skip) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        ObjectId key = handleOf(*o);
+        if (!o->hasContactResponse()) {
+            auto it = memberOf.find(key);
+            if (it == memberOf.end()) return false;
+            key = it->second;
+        }
+        if ((skipped && key == skipped) || !world.valid(key)) return false;
+        return std::find(tags.begin(), tags.end(), world.at(key).tag) != tags.end();
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+        child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
+    }
+};
+
 } // namespace
 
 RayHit PhysicsWorld::raycast(Vec3 from, Vec3 to, ObjectId skip) const {
@@ -518,6 +549,29 @@ RayHit PhysicsWorld::raycast(Vec3 from, Vec3 to, ObjectId skip) const {
     out.normal = toVec3(ray.m_hitNormalWorld);
     out.object = party.collider;
     out.body = party.body;
+    return out;
+}
+
+RayHit PhysicsWorld::boxCast(Vec3 from, Vec3 to, Vec3 halfExtents, Quat rotation, ObjectId skip,
+                             std::span<const std::string_view> tags) const {
+    RayHit out;
+    float turn = glm::dot(rotation, rotation);
+    if (!std::isfinite(glm::dot(from, from) + glm::dot(to, to) + glm::dot(halfExtents, halfExtents) + turn) ||
+        from == to || turn <= 0 || glm::any(glm::lessThanEqual(halfExtents, Vec3(0))))
+        return out;
+    if (auto it = memberOf_.find(skip); it != memberOf_.end()) skip = it->second;
+    btBoxShape box(sky::toBt(halfExtents));
+    btTransform a(sky::toBt(glm::normalize(rotation)), sky::toBt(from)), b(a.getRotation(), sky::toBt(to));
+    NearestTagged sweep(a.getOrigin(), b.getOrigin(), engine_.world(), memberOf_, tags, skip);
+    dynamics_->convexSweepTest(&box, a, b, sweep);
+    ContactParty party;
+    if (!sweep.hasHit() || !this->party(*sweep.m_hitCollisionObject, sweep.child, party)) return out;
+    out = {true,
+           sweep.m_closestHitFraction * glm::distance(from, to),
+           toVec3(sweep.m_hitPointWorld),
+           toVec3(sweep.m_hitNormalWorld),
+           party.collider,
+           party.body};
     return out;
 }
 

@@ -180,7 +180,15 @@ Script::RaycastHit Script::raycast(Vec3 from, Vec3 to, ObjectId skip) const {
     auto* physics = service<PhysicsQuery>("raycasts");
     if (!physics) return {};
     RayHit h = physics->raycast(from, to, skip);
-    return {h.hit, h.distance, h.point, h.object};
+    return {h.hit, h.distance, h.point, h.object, h.body};
+}
+
+Script::RaycastHit Script::boxCast(Vec3 from, Vec3 to, Vec3 halfExtents, Quat rotation,
+                                   std::span<const std::string_view> tags, ObjectId skip) const {
+    auto* physics = service<PhysicsQuery>("box casts");
+    if (!physics) return {};
+    RayHit h = physics->boxCast(from, to, halfExtents, rotation, skip, tags);
+    return {h.hit, h.distance, h.point, h.object, h.body};
 }
 
 Vec3 Script::drawnPosition(ObjectId o) const {

@@ -37,7 +37,8 @@ class PhysicsQuery {
     virtual RayHit raycast(Vec3 from, Vec3 to, ObjectId skip) const = 0;
     // The first collider that a box (half sizes `halfExtents`, turned `rotation`) meets on its way from
     // `from` to `to`, among the bodies whose object is tagged one of `tags`, triggers included: what a
-    // car must give way to. Costs one sweep through the broadphase along the way.
+    // car must give way to. The hit's point is the box's middle as it touches. Costs one walk of the
+    // broadphase along the way; shapes other than boxes count as their bounding boxes.
     virtual RayHit boxCast(Vec3 from, Vec3 to, Vec3 halfExtents, Quat rotation, ObjectId skip,
                            std::span<const std::string_view> tags) const = 0;
 };

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/core/StepPose.h"
+#include "engine/physics/BoxSweep.h"
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/ColliderShapes.h"
 #include "engine/physics/PhysicsComponents.h"
@@ -503,18 +504,18 @@ struct NearestSolid : btCollisionWorld::ClosestRayResultCallback {
     }
 };
 
-// The nearest collider met by a swept box among the bodies whose object has one of the tags; triggers
-// count too (a pedestrian is one), by the tag of the object that carries their body.
-struct NearestTagged : btCollisionWorld::ClosestConvexResultCallback {
+// The bodies whose object has one of the tags that lie near a swept box, triggers too (a pedestrian is
+// one), by the tag of the object that carries their body. Bullet only walks its broadphase for them:
+// the exact meeting is ours (sweepBox), with no iterations.
+struct TaggedNearby : btCollisionWorld::ConvexResultCallback {
     const World& world;
     const std::unordered_map<ObjectId, ObjectId>& memberOf;
     std::span<const std::string_view> tags;
     ObjectId skipped;
-    int child = -1;
-    NearestTagged(const btVector3& from, const btVector3& to, const World& w,
-                  const std::unordered_map<ObjectId, ObjectId>& members, std::span<const std::string_view> t,
-                  ObjectId skip)
-        : ClosestConvexResultCallback(from, to), world(w), memberOf(members), tags(t), skipped(skip) {}
+    mutable std::vector<const btCollisionObject*> found;
+    TaggedNearby(const World& w, const std::unordered_map<ObjectId, ObjectId>& members,
+                 std::span<const std::string_view> t, ObjectId skip)
+        : world(w), memberOf(members), tags(t), skipped(skip) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         ObjectId key = handleOf(*o);
@@ -524,12 +525,10 @@ struct NearestTagged : btCollisionWorld::ClosestConvexResultCallback {
             key = it->second;
         }
         if ((skipped && key == skipped) || !world.valid(key)) return false;
-        return std::find(tags.begin(), tags.end(), world.at(key).tag) != tags.end();
+        if (std::find(tags.begin(), tags.end(), world.at(key).tag) != tags.end()) found.push_back(o);
+        return false;
     }
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
-        child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
-    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult&, bool) override { return 1; }
 };
 
 } // namespace
@@ -560,18 +559,21 @@ RayHit PhysicsWorld::boxCast(Vec3 from, Vec3 to, Vec3 halfExtents, Quat rotation
         from == to || turn <= 0 || glm::any(glm::lessThanEqual(halfExtents, Vec3(0))))
         return out;
     if (auto it = memberOf_.find(skip); it != memberOf_.end()) skip = it->second;
-    btBoxShape box(sky::toBt(halfExtents));
-    btTransform a(sky::toBt(glm::normalize(rotation)), sky::toBt(from)), b(a.getRotation(), sky::toBt(to));
-    NearestTagged sweep(a.getOrigin(), b.getOrigin(), engine_.world(), memberOf_, tags, skip);
-    dynamics_->convexSweepTest(&box, a, b, sweep);
-    ContactParty party;
-    if (!sweep.hasHit() || !this->party(*sweep.m_hitCollisionObject, sweep.child, party)) return out;
-    out = {true,
-           sweep.m_closestHitFraction * glm::distance(from, to),
-           toVec3(sweep.m_hitPointWorld),
-           toVec3(sweep.m_hitNormalWorld),
-           party.collider,
-           party.body};
+    OrientedBox box{from, glm::normalize(rotation), halfExtents};
+    btBoxShape shape(sky::toBt(halfExtents));
+    btTransform a(sky::toBt(box.rotation), sky::toBt(from)), b(a.getRotation(), sky::toBt(to));
+    TaggedNearby nearby(engine_.world(), memberOf_, tags, skip);
+    dynamics_->convexSweepTest(&shape, a, b, nearby);
+    float best = -1;
+    for (const btCollisionObject* o : nearby.found) {
+        int child = -1;
+        Vec3 normal(0);
+        float t = sweepBox(box, to - from, *o, child, normal);
+        ContactParty party;
+        if (t < 0 || (best >= 0 && t >= best) || !this->party(*o, child, party)) continue;
+        best = t;
+        out = {true, t * glm::distance(from, to), glm::mix(from, to, t), normal, party.collider, party.body};
+    }
     return out;
 }
 

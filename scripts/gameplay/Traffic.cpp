@@ -126,19 +126,23 @@ const ScriptType& WheelRotation::scriptTypeInfo() {
 void WheelRotation::update() {
     float dt = float(deltaTime());
     float rate = Car ? rolling(dt) : kDegreesPerSecond;
-    rotate(gameObject(), Vec3(0, rate * dt, 0)); // pitch: about its own x
+    if (rate * dt != 0) rotate(gameObject(), Vec3(0, rate * dt, 0)); // pitch: about its own x
 }
 
-// Degrees a second for how far the car went since the last frame.
+// Degrees a second for how fast the car goes: its own pace while it drives itself, else how far it went
+// since the last frame (the menu's bus on its tween).
 float WheelRotation::rolling(float dt) {
-    if (!isValid(Car)) return 0;
+    const CarDriving* car = resolve(ScriptHandle<CarDriving>{Car});
+    if (!car || !(car->mf_carSpeed > 0)) return 0;
+    if (car->enabled()) {
+        carSeen_ = false;
+        return kDegreesPerSecond * (car->pace() / car->mf_carSpeed);
+    }
     Vec3 at = position(Car);
     float moved = carSeen_ ? glm::distance(at, carWas_) : 0;
     carWas_ = at;
     carSeen_ = true;
-    const CarDriving* car = resolve(ScriptHandle<CarDriving>{Car});
-    if (!car || !(car->mf_carSpeed > 0) || !(dt > 0)) return 0;
-    return kDegreesPerSecond * std::min(moved / dt / car->mf_carSpeed, kMostRate);
+    return dt > 0 ? kDegreesPerSecond * std::min(moved / dt / car->mf_carSpeed, kMostRate) : 0;
 }
 
 } // namespace sky

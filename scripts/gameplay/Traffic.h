@@ -25,7 +25,7 @@ class CarDriving : public ScriptOf<CarDriving, Script> {
     static constexpr float kBraking = 5.0f;     // m/s², a steady stop from the look ahead's reach
     static constexpr float kPickUp = 2.5f;      // m/s² once the way is clear
     static constexpr float kMargin = 3.0f;      // metres looked beyond the stopping distance
-    static constexpr int kLookEvery = 6;        // frames between looks (a tenth of a second)
+    static constexpr int kLookEvery = 10;       // frames between looks (a sixth of a second)
     static constexpr float kHornAfter = 3.0f;   // seconds behind a standing bus before it sounds its horn
     static constexpr float kStandingBus = 0.5f; // m/s: a bus slower than this stands
     // The car's size as the look ahead sweeps it: half width, half height, half length, and the height
@@ -62,10 +62,10 @@ class CarDriving : public ScriptOf<CarDriving, Script> {
     bool honked_ = false;
 };
 
-// Spins a wheel about its own sideways axis. A wheel that names its `Car` rolls with it instead: at the
-// full rate while the car covers `mf_carSpeed` a second (that car's CarDriving), slower as it brakes,
-// not at all while it stands, whatever moves it (its own driving, a tween). A wheel without one always
-// turns.
+// Spins a wheel (or an axle with its two wheels) about its own sideways axis. One that names its `Car`
+// rolls with it instead: at the full rate while the car goes at `mf_carSpeed` (that car's CarDriving),
+// slower as it brakes, not at all while it stands, whether it drives itself or something else moves it
+// (the menu's bus on its tween). One without a car always turns.
 class WheelRotation : public ScriptOf<WheelRotation, Script> {
   public:
     static const ScriptType& scriptTypeInfo();

@@ -127,7 +127,8 @@ TEST_F(TrafficSceneTest, ACarStopsShortOfWhatStandsInItsLaneWaitsAndDrivesOnWhen
 
 // The wheels of a moving car roll; those of a waiting car and of a parked one stand still.
 TEST_F(TrafficSceneTest, WheelsTurnOnMovingTrafficOnly) {
-    ObjectId wheel = at("World/Levels/Level1/CarA/Car/WheelFL"), parked = at("World/Town/ParkedCar0/WheelFL");
+    // A car's wheels turn on their axles, two at a time.
+    ObjectId wheel = at("World/Levels/Level1/CarA/Car/AxleF"), parked = at("World/Town/ParkedCar0/AxleF");
     ASSERT_TRUE(world().valid(wheel));
     ASSERT_TRUE(world().valid(parked));
     auto turn = [&](ObjectId w) { return world().at(w).localRotation(); };
@@ -156,6 +157,26 @@ TEST_F(TrafficSceneTest, WheelsTurnOnMovingTrafficOnly) {
     Quat waiting = turn(wheel);
     frames(60);
     EXPECT_EQ(turn(wheel), waiting) << "a waiting car's wheels stand";
+}
+
+// The menu's bus drives in on a tween, stands while the aircraft flies, then shuttles: its wheels turn
+// while it moves only.
+TEST_F(TrafficSceneTest, TheMenuBusWheelsTurnWhileItMoves) {
+    boot("Menu");
+    ObjectId wheel = at("World/Bus/WheelRL");
+    ASSERT_TRUE(world().valid(wheel));
+    auto turnsOver = [&](int n) {
+        Quat before = world().at(wheel).localRotation();
+        frames(n);
+        return glm::degrees(
+            glm::angle(glm::normalize(glm::inverse(before) * world().at(wheel).localRotation())));
+    };
+    frames(60);
+    EXPECT_GT(turnsOver(30), 20.0f) << "driving in";
+    frames(9 * 60); // 10.5 s: at its stand
+    EXPECT_LT(turnsOver(120), 0.01f) << "standing";
+    frames(5 * 60); // 17.5 s: shuttling
+    EXPECT_NEAR(turnsOver(30), 100.0f, 1.0f) << "at the full rate";
 }
 
 } // namespace

@@ -101,13 +101,13 @@ void TrafficFrame(benchmark::State& state) {
             for (float z : {-1.35f, 1.35f}) {
                 ObjectId axle = w.create("Axle", body);
                 w.setLocalPosition(axle, Vec3(0, 0.35f, z));
-                if (!getenv("NOWHEELS")) s.game->engine().add<WheelRotation>(axle).Car = copy;
+                s.game->engine().add<WheelRotation>(axle).Car = copy;
             }
             auto& drive = s.game->engine().add<CarDriving>(copy);
             drive.mv_startPoint = route.mv_startPoint;
             drive.mt_endPoint = route.mt_endPoint;
             drive.mf_carSpeed = route.mf_carSpeed;
-            if (!getenv("NOLOOK")) drive.CarBody = body;
+            drive.CarBody = body;
             w.commit(copy);
         }
     }

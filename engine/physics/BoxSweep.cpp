@@ -44,6 +44,23 @@ float sweepBox(const OrientedBox& a, Vec3 move, const OrientedBox& b, Vec3& outN
     return first;
 }
 
+float sweepBounds(Vec3 from, Vec3 move, Vec3 half, Vec3 lo, Vec3 hi) {
+    float first = 0, last = 1;
+    for (int k = 0; k < 3; ++k) {
+        float a = lo[k] - half[k] - from[k], b = hi[k] + half[k] - from[k];
+        if (std::abs(move[k]) < 1e-9f) {
+            if (a > 0 || b < 0) return -1;
+            continue;
+        }
+        float t0 = a / move[k], t1 = b / move[k];
+        if (t0 > t1) std::swap(t0, t1);
+        first = std::max(first, t0);
+        last = std::min(last, t1);
+        if (first > last) return -1;
+    }
+    return first;
+}
+
 namespace {
 
 OrientedBox boxOf(const btCollisionShape& shape, const btTransform& at) {

@@ -564,8 +564,20 @@ RayHit PhysicsWorld::boxCast(Vec3 from, Vec3 to, Vec3 halfExtents, Quat rotation
     btTransform a(sky::toBt(box.rotation), sky::toBt(from)), b(a.getRotation(), sky::toBt(to));
     TaggedNearby nearby(engine_.world(), memberOf_, tags, skip);
     dynamics_->convexSweepTest(&shape, a, b, nearby);
-    float best = -1;
+    // Nearest bounds first: the exact sweep stops at the first whose bounds lie beyond the best meeting.
+    glm::mat3 turned = glm::mat3_cast(box.rotation);
+    Vec3 reach = glm::abs(turned[0]) * halfExtents.x + glm::abs(turned[1]) * halfExtents.y +
+                 glm::abs(turned[2]) * halfExtents.z;
+    std::vector<std::pair<float, const btCollisionObject*>> near;
     for (const btCollisionObject* o : nearby.found) {
+        const btBroadphaseProxy& p = *o->getBroadphaseHandle();
+        float t = sweepBounds(from, to - from, reach, toVec3(p.m_aabbMin), toVec3(p.m_aabbMax));
+        if (t >= 0) near.emplace_back(t, o);
+    }
+    std::sort(near.begin(), near.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    float best = -1;
+    for (auto [bound, o] : near) {
+        if (best >= 0 && bound >= best) break;
         int child = -1;
         Vec3 normal(0);
         float t = sweepBox(box, to - from, *o, child, normal);

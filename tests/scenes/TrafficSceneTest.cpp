@@ -125,6 +125,32 @@ TEST_F(TrafficSceneTest, ACarStopsShortOfWhatStandsInItsLaneWaitsAndDrivesOnWhen
     }
 }
 
+// Every traffic car of every level looks ahead from its body in the lane and rolls its wheels with it.
+TEST_F(TrafficSceneTest, EveryLevelsTrafficGivesWayAndRolls) {
+    int cars = 0;
+    for (int level = 1; level <= 20; ++level) {
+        ObjectId group = at("World/Levels/Level" + std::to_string(level));
+        ASSERT_TRUE(world().valid(group)) << level;
+        for (ObjectId id : world().at(group).children()) {
+            const GameObject& o = world().at(id);
+            const CarDriving* d = o.get<CarDriving>();
+            if (o.tag != "aicar" || !d) continue;
+            SCOPED_TRACE("Level" + std::to_string(level) + "/" + o.name());
+            ++cars;
+            ASSERT_TRUE(world().valid(d->CarBody)) << "it looks ahead";
+            EXPECT_EQ(world().at(d->CarBody).parent(), id);
+            for (const char* axle : {"AxleF", "AxleR"}) {
+                ObjectId a = world().childByName(d->CarBody, axle);
+                ASSERT_TRUE(world().valid(a)) << axle;
+                const WheelRotation* w = world().at(a).get<WheelRotation>();
+                ASSERT_NE(w, nullptr) << axle;
+                EXPECT_EQ(w->Car, id) << axle;
+            }
+        }
+    }
+    EXPECT_EQ(cars, 120);
+}
+
 // The wheels of a moving car roll; those of a waiting car and of a parked one stand still.
 TEST_F(TrafficSceneTest, WheelsTurnOnMovingTrafficOnly) {
     // A car's wheels turn on their axles, two at a time.

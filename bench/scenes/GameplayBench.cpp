@@ -73,7 +73,8 @@ BENCHMARK(AutopilotLevel)
     ->Iterations(3)
     ->UseManualTime();
 
-// One frame of the last level with its traffic multiplied: each car gets copies on its own route.
+// One frame of the last level with its traffic multiplied: each car gets copies on its own route, each
+// a car as the levels make them (looking ahead, rolling its wheels).
 void TrafficFrame(benchmark::State& state) {
     Session s(20);
     World& w = s.game->engine().world();
@@ -89,14 +90,24 @@ void TrafficFrame(benchmark::State& state) {
             ObjectId copy = w.create("TrafficCopy");
             w.setWorldPosition(copy, glm::mix(a, b, float(k + 1) / float(copies + 1)));
             w.setTag(copy, "aicar");
-            auto& body = s.game->engine().add<Rigidbody>(copy);
-            body.kind = BodyKind::Kinematic;
-            auto& shape = s.game->engine().add<Collider>(copy);
-            shape.size = Vec3(1.8f, 1.5f, 4.2f);
+            s.game->engine().add<Rigidbody>(copy).kind = BodyKind::Kinematic;
+            // As a level's car: the body in the lane to the right of the route, looking ahead from there,
+            // and its two axles of wheels, which roll with it.
+            ObjectId body = w.create("Car", copy);
+            w.setLocalPosition(body, Vec3(2.5f, 0, 0));
+            auto& shape = s.game->engine().add<Collider>(body);
+            shape.size = Vec3(1.8f, 1.6f, 4.2f);
+            shape.center = Vec3(0, 0.85f, 0);
+            for (float z : {-1.35f, 1.35f}) {
+                ObjectId axle = w.create("Axle", body);
+                w.setLocalPosition(axle, Vec3(0, 0.35f, z));
+                s.game->engine().add<WheelRotation>(axle).Car = copy;
+            }
             auto& drive = s.game->engine().add<CarDriving>(copy);
             drive.mv_startPoint = route.mv_startPoint;
             drive.mt_endPoint = route.mt_endPoint;
             drive.mf_carSpeed = route.mf_carSpeed;
+            drive.CarBody = body;
             w.commit(copy);
         }
     }

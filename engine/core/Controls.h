@@ -1,4 +1,5 @@
 #pragma once
+#include <span>
 #include <string_view>
 
 #include "engine/core/Math.h"
@@ -28,12 +29,18 @@ struct RayHit {
     ObjectId body;   // the object that carries that collider's body (itself for a lone collider)
 };
 
-// Rays through the physics world. Triggers are never hit; `skip` (an object with a body, or a collider
+// Rays through the physics world. A ray never hits a trigger; `skip` (an object with a body, or a collider
 // of one) is looked through, so a camera can cast from inside its own bus.
 class PhysicsQuery {
   public:
     virtual ~PhysicsQuery() = default;
     virtual RayHit raycast(Vec3 from, Vec3 to, ObjectId skip) const = 0;
+    // The first collider that a box (half sizes `halfExtents`, turned `rotation`) meets on its way from
+    // `from` to `to`, among the bodies whose object is tagged one of `tags`, triggers included: what a
+    // car must give way to. The hit's point is the box's middle as it touches. Costs one walk of the
+    // broadphase along the way; shapes other than boxes count as their bounding boxes.
+    virtual RayHit boxCast(Vec3 from, Vec3 to, Vec3 halfExtents, Quat rotation, ObjectId skip,
+                           std::span<const std::string_view> tags) const = 0;
 };
 
 // What scripts may ask of the animation player: clips by name on an object.

@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <string_view>
 
 #include "engine/core/Assert.h"
 #include "engine/core/StepPose.h"
+#include "engine/physics/BoxSweep.h"
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/ColliderShapes.h"
 #include "engine/physics/PhysicsComponents.h"
@@ -505,6 +508,33 @@ struct NearestSolid : btCollisionWorld::ClosestRayResultCallback {
     }
 };
 
+// The bodies whose object has one of the tags that lie near a swept box, triggers too (a pedestrian is
+// one), by the tag of the object that carries their body. Bullet only walks its broadphase for them:
+// the exact meeting is ours (sweepBox), with no iterations.
+struct TaggedNearby : btCollisionWorld::ConvexResultCallback {
+    const World& world;
+    const std::unordered_map<ObjectId, ObjectId>& memberOf;
+    std::span<const std::string_view> tags;
+    ObjectId skipped;
+    mutable std::vector<const btCollisionObject*> found;
+    TaggedNearby(const World& w, const std::unordered_map<ObjectId, ObjectId>& members,
+                 std::span<const std::string_view> t, ObjectId skip)
+        : world(w), memberOf(members), tags(t), skipped(skip) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        ObjectId key = handleOf(*o);
+        if (!o->hasContactResponse()) {
+            auto it = memberOf.find(key);
+            if (it == memberOf.end()) return false;
+            key = it->second;
+        }
+        if ((skipped && key == skipped) || !world.valid(key)) return false;
+        if (std::find(tags.begin(), tags.end(), world.at(key).tag) != tags.end()) found.push_back(o);
+        return false;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult&, bool) override { return 1; }
+};
+
 } // namespace
 
 RayHit PhysicsWorld::raycast(Vec3 from, Vec3 to, ObjectId skip) const {
@@ -522,6 +552,44 @@ RayHit PhysicsWorld::raycast(Vec3 from, Vec3 to, ObjectId skip) const {
     out.normal = toVec3(ray.m_hitNormalWorld);
     out.object = party.collider;
     out.body = party.body;
+    return out;
+}
+
+RayHit PhysicsWorld::boxCast(Vec3 from, Vec3 to, Vec3 halfExtents, Quat rotation, ObjectId skip,
+                             std::span<const std::string_view> tags) const {
+    RayHit out;
+    float turn = glm::dot(rotation, rotation);
+    if (!std::isfinite(glm::dot(from, from) + glm::dot(to, to) + glm::dot(halfExtents, halfExtents) + turn) ||
+        from == to || turn <= 0 || glm::any(glm::lessThanEqual(halfExtents, Vec3(0))))
+        return out;
+    if (auto it = memberOf_.find(skip); it != memberOf_.end()) skip = it->second;
+    OrientedBox box{from, glm::normalize(rotation), halfExtents};
+    btBoxShape shape(sky::toBt(halfExtents));
+    btTransform a(sky::toBt(box.rotation), sky::toBt(from)), b(a.getRotation(), sky::toBt(to));
+    TaggedNearby nearby(engine_.world(), memberOf_, tags, skip);
+    dynamics_->convexSweepTest(&shape, a, b, nearby);
+    // Nearest bounds first: the exact sweep stops at the first whose bounds lie beyond the best meeting.
+    glm::mat3 turned = glm::mat3_cast(box.rotation);
+    Vec3 reach = glm::abs(turned[0]) * halfExtents.x + glm::abs(turned[1]) * halfExtents.y +
+                 glm::abs(turned[2]) * halfExtents.z;
+    std::vector<std::pair<float, const btCollisionObject*>> near;
+    for (const btCollisionObject* o : nearby.found) {
+        const btBroadphaseProxy& p = *o->getBroadphaseHandle();
+        float t = sweepBounds(from, to - from, reach, toVec3(p.m_aabbMin), toVec3(p.m_aabbMax));
+        if (t >= 0) near.emplace_back(t, o);
+    }
+    std::sort(near.begin(), near.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    float best = -1;
+    for (auto [bound, o] : near) {
+        if (best >= 0 && bound >= best) break;
+        int child = -1;
+        Vec3 normal(0);
+        float t = sweepBox(box, to - from, *o, child, normal);
+        ContactParty party;
+        if (t < 0 || (best >= 0 && t >= best) || !this->party(*o, child, party)) continue;
+        best = t;
+        out = {true, t * glm::distance(from, to), glm::mix(from, to, t), normal, party.collider, party.body};
+    }
     return out;
 }
 

@@ -53,6 +53,8 @@ class PhysicsWorld : public FixedStepper, public ActivationObserver, public Body
     void setVelocity(ObjectId id, Vec3 metresPerSecond);
     // Sees the bodies as the last step left them.
     RayHit raycast(Vec3 from, Vec3 to, ObjectId skip) const override;
+    RayHit boxCast(Vec3 from, Vec3 to, Vec3 halfExtents, Quat rotation, ObjectId skip,
+                   std::span<const std::string_view> tags) const override;
     void setGravity(Vec3 g);
 
     // For other fixed-step participants (the vehicle): they run after the bodies are up to date and

@@ -1,5 +1,7 @@
 #include "scripts/gameplay/CheckCollision.h"
 
+#include <algorithm>
+
 #include "scripts/flow/Routes.h"
 
 namespace sky {
@@ -16,12 +18,32 @@ const ScriptType& CheckCollision::scriptTypeInfo() {
 void CheckCollision::start() {
     setSliderValue(lifeSlider, float(kFullLife));
     lifeVal = kFullLife;
+    meetings_.clear();
+}
+
+// A meeting lasts while the car stays where it touched; it ends kParted seconds after they part.
+void CheckCollision::update() {
+    if (meetings_.empty()) return;
+    double now = time();
+    std::erase_if(meetings_, [&](Meeting& m) {
+        if (!isValid(m.car)) return true;
+        if (glm::distance(offsetTo(m.car), m.offset) <= kPressed) m.lastTouch = now;
+        return now - m.lastTouch >= kParted;
+    });
 }
 
 // Every crash that arrives before the fail screen loads still counts: the reason stored last is the one
 // the fail screen shows.
 void CheckCollision::onCollisionEnter(ObjectId other) {
     if (tag(other) != "aicar") return;
+    auto same =
+        std::find_if(meetings_.begin(), meetings_.end(), [&](const Meeting& m) { return m.car == other; });
+    if (same != meetings_.end() && time() - same->lastTouch < kParted) {
+        *same = {other, offsetTo(other), time()}; // touching again: the same crash
+        return;
+    }
+    if (same != meetings_.end()) meetings_.erase(same);
+    meetings_.push_back({other, offsetTo(other), time()});
     sound().play(Sound::Crash);
     lifeVal -= kCrashCost;
     setSliderValue(lifeSlider, float(lifeVal));

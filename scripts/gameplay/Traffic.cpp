@@ -1,5 +1,8 @@
 #include "scripts/gameplay/Traffic.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace sky {
 
 const ScriptType& CarDriving::scriptTypeInfo() {
@@ -11,6 +14,7 @@ const ScriptType& CarDriving::scriptTypeInfo() {
                                        .field("mb_moveBack", &CarDriving::mb_moveBack)
                                        .field("mf_carSpeed", &CarDriving::mf_carSpeed)
                                        .field("_startDist", &CarDriving::_startDist)
+                                       .field("CarBody", &CarDriving::CarBody)
                                        .op("CarDrive", &CarDriving::CarDrive)
                                        .build();
     return type;
@@ -18,6 +22,13 @@ const ScriptType& CarDriving::scriptTypeInfo() {
 
 void CarDriving::start() {
     mb_moveBack = false;
+    pace_ = mf_carSpeed;
+    gap_ = std::numeric_limits<float>::infinity();
+    blockedBy_ = {};
+    waited_ = 0;
+    honked_ = false;
+    // The cars of a level look on different frames, so no one frame pays for all their looks.
+    framesToLook_ = 1 + int(gameObject().index % kLookEvery);
 }
 
 void CarDriving::update() {
@@ -35,6 +46,7 @@ void CarDriving::CarDrive() {
     ObjectId car = gameObject();
     Vec3 here = position(car), end = position(mt_endPoint);
     Vec3 goal = end;
+    bool wasBack = mb_moveBack;
     if (!(glm::distance(here, end) > kArrivalRadius && !mb_moveBack)) {
         mb_moveBack = true;
         if (glm::distance(here, end) < _startDist) {
@@ -46,16 +58,91 @@ void CarDriving::CarDrive() {
         }
     }
     lookAt(car, Vec3(goal.x, here.y, goal.z));
-    translate(car, Vec3(0, 0, -mf_carSpeed * float(deltaTime()))); // forward is -Z
+    float dt = float(deltaTime());
+    if (!isValid(CarBody)) {
+        pace_ = mf_carSpeed;
+    } else {
+        if (wasBack != mb_moveBack) framesToLook_ = 0; // turned round: what was ahead is behind now
+        pace_ = givenWay(dt);
+    }
+    translate(car, Vec3(0, 0, -pace_ * dt)); // forward is -Z
+}
+
+// The speed from which it can still stop kStandOff short of what it last saw, braking at kBraking,
+// reached from below at kPickUp and never above its own.
+float CarDriving::givenWay(float dt) {
+    if (dt <= 0) return pace_;
+    if (--framesToLook_ <= 0) {
+        look();
+        framesToLook_ = kLookEvery;
+    }
+    float room = std::max(0.0f, gap_ - kStandOff);
+    float pace = std::min({mf_carSpeed, pace_ + kPickUp * dt, std::sqrt(2 * kBraking * room)});
+    pace = std::max(pace, 0.0f);
+    gap_ -= pace * dt; // till the next look, what it saw is taken to stand still
+    pace_ = pace;
+    waitFor(dt);
+    return pace;
+}
+
+void CarDriving::look() {
+    ObjectId car = gameObject();
+    Quat turn = rotation(car);
+    Vec3 ahead = forwardOf(turn);
+    float reach = mf_carSpeed * mf_carSpeed / (2 * kBraking) + kStandOff + kMargin;
+    Vec3 nose = position(CarBody) + Vec3(0, kMidHeight, 0) + ahead * kHalfLength;
+    RaycastHit hit =
+        boxCast(nose, nose + ahead * reach, Vec3(kHalfWidth, kHalfHeight, 0.05f), turn, kGiveWayTo, car);
+    gap_ = std::numeric_limits<float>::infinity();
+    blockedBy_ = {};
+    if (!hit.hit) return;
+    // Two cars nose to side at a junction would each wait for the other: the one waited for goes on.
+    const CarDriving* other = resolve(ScriptHandle<CarDriving>{hit.body});
+    if (other && other->blockedBy_ == car) return;
+    gap_ = hit.distance;
+    blockedBy_ = hit.body;
+}
+
+// Behind a bus that stands in its way it waits a while, then sounds its horn, once for each wait.
+void CarDriving::waitFor(float dt) {
+    if (pace_ > 0 || !blockedBy_) {
+        waited_ = 0;
+        honked_ = false;
+        return;
+    }
+    waited_ += dt;
+    if (honked_ || waited_ < kHornAfter || tag(blockedBy_) != "Player") return;
+    if (glm::length(velocity(blockedBy_)) > kStandingBus) return;
+    honked_ = true;
+    sound().play(Sound::Horn);
 }
 
 const ScriptType& WheelRotation::scriptTypeInfo() {
-    static const ScriptType type = ScriptTypeBuilder<WheelRotation>("WheelRotation").build();
+    static const ScriptType type =
+        ScriptTypeBuilder<WheelRotation>("WheelRotation").field("Car", &WheelRotation::Car).build();
     return type;
 }
 
 void WheelRotation::update() {
-    rotate(gameObject(), Vec3(0, kDegreesPerSecond * float(deltaTime()), 0)); // pitch: about its own x
+    float dt = float(deltaTime());
+    float rate = Car ? rolling(dt) : kDegreesPerSecond;
+    if (rate * dt != 0) rotate(gameObject(), Vec3(0, rate * dt, 0)); // pitch: about its own x
+}
+
+// Degrees a second for how fast the car goes: its own pace while it drives itself, else how far it went
+// since the last frame (the menu's bus on its tween).
+float WheelRotation::rolling(float dt) {
+    const CarDriving* car = resolve(ScriptHandle<CarDriving>{Car});
+    if (!car || !(car->mf_carSpeed > 0)) return 0;
+    if (car->enabled()) {
+        carSeen_ = false;
+        return kDegreesPerSecond * (car->pace() / car->mf_carSpeed);
+    }
+    Vec3 at = position(Car);
+    float moved = carSeen_ ? glm::distance(at, carWas_) : 0;
+    carWas_ = at;
+    carSeen_ = true;
+    return dt > 0 ? kDegreesPerSecond * std::min(moved / dt / car->mf_carSpeed, kMostRate) : 0;
 }
 
 } // namespace sky

@@ -158,8 +158,18 @@ void Script::translate(ObjectId o, Vec3 d) const {
 }
 
 void Script::rotate(ObjectId o, Vec3 ypr) const {
-    if (GameObject* g = object(o, "rotate"))
-        engine_->world().setLocalRotation(o, glm::normalize(g->localRotation() * quatFromYawPitchRoll(ypr)));
+    GameObject* g = object(o, "rotate");
+    if (!g) return;
+    // Yaw, pitch, roll, in quatFromYawPitchRoll's order, one axis at a time: a wheel turns about one
+    // axis every frame, and this is cheaper than building the matrix.
+    Quat turn(1, 0, 0, 0);
+    for (int axis : {1, 0, 2}) {
+        float degrees = ypr[axis == 1 ? 0 : axis == 0 ? 1 : 2];
+        Vec3 about(0);
+        about[axis] = 1;
+        if (degrees != 0) turn = turn * glm::angleAxis(glm::radians(degrees), about);
+    }
+    engine_->world().setLocalRotation(o, glm::normalize(g->localRotation() * turn));
 }
 
 bool Script::isKinematic(ObjectId o) const {
@@ -208,7 +218,15 @@ Script::RaycastHit Script::raycast(Vec3 from, Vec3 to, ObjectId skip) const {
     auto* physics = service<PhysicsQuery>("raycasts");
     if (!physics) return {};
     RayHit h = physics->raycast(from, to, skip);
-    return {h.hit, h.distance, h.point, h.object};
+    return {h.hit, h.distance, h.point, h.object, h.body};
+}
+
+Script::RaycastHit Script::boxCast(Vec3 from, Vec3 to, Vec3 halfExtents, Quat rotation,
+                                   std::span<const std::string_view> tags, ObjectId skip) const {
+    auto* physics = service<PhysicsQuery>("box casts");
+    if (!physics) return {};
+    RayHit h = physics->boxCast(from, to, halfExtents, rotation, skip, tags);
+    return {h.hit, h.distance, h.point, h.object, h.body};
 }
 
 Vec3 Script::drawnPosition(ObjectId o) const {

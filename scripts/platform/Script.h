@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -72,9 +73,15 @@ class Script : public Behaviour {
         bool hit = false;
         float distance = 0; // metres from `from`
         Vec3 point{0.0f};
-        ObjectId object;
+        ObjectId object; // the object whose collider was hit
+        ObjectId body;   // the object that carries its body (a car's tag sits there)
     };
     RaycastHit raycast(Vec3 from, Vec3 to, ObjectId skip = {}) const;
+    // A box (half sizes `halfExtents`, turned `rotation`) swept from `from` to `to`: the first collider
+    // it meets among the bodies whose object carries one of `tags`, triggers included, looking through
+    // the body of `skip`. One broadphase sweep: a look ahead, not a thing to do for every object.
+    RaycastHit boxCast(Vec3 from, Vec3 to, Vec3 halfExtents, Quat rotation,
+                       std::span<const std::string_view> tags, ObjectId skip = {}) const;
     // Where the object is drawn this frame: bodies stand between their last two physics steps. A
     // camera that follows a bus follows this, or it judders against the bus on screen.
     Vec3 drawnPosition(ObjectId o) const;

@@ -164,7 +164,7 @@ TEST_F(NavigationTable, EveryRowAsksWritesTargetsAndLoadsInOrder) {
                      t.frames(1);
                  if (!t.requested().empty()) break;
                  ASSERT_EQ(t.placeAt("Bus1", home, 0), "ok");
-                 t.frames(4);
+                 t.frames(70); // over a second apart, so the next touch is a crash of its own
              }
          },
          "", "key FailedReason=You crashed vehicles too many times...", "before", "before1", "LevelFail"},

@@ -33,6 +33,12 @@ struct CheckCollisionTest : GameplayFixture {
         Vec3 way = world().worldPosition(at("Levels/Level1/Pedestrian")) - world().worldPosition(bus);
         bodies.velocities[bus] = glm::normalize(Vec3(way.x, 0, way.z)) * speed;
     }
+    // The car drives off and stays away long enough for its next touch to be a new crash.
+    void part(const char* car) {
+        ObjectId id = at(std::string("Levels/Level1/") + car);
+        world().setLocalPosition(id, world().at(id).localPosition() + Vec3(3, 0, 0));
+        frames(int(CheckCollision::kParted * 60) + 1);
+    }
 };
 
 TEST_F(CheckCollisionTest, TheTenthTrafficCrashFailsTheAttempt) {
@@ -41,6 +47,7 @@ TEST_F(CheckCollisionTest, TheTenthTrafficCrashFailsTheAttempt) {
     for (int i = 1; i <= 9; ++i) {
         contact(Kind::CollisionEnter, "Car");
         frame();
+        part("Car");
         EXPECT_EQ(rules().lifeVal, 100 - 10 * i);
         EXPECT_EQ(slider(), float(100 - 10 * i));
     }
@@ -86,9 +93,48 @@ TEST_F(CheckCollisionTest, WhatCountsAndWhatDoesNot) {
 
 TEST_F(CheckCollisionTest, TwoCrashesInOneStepBothCost) {
     contact(Kind::CollisionEnter, "Car");
-    contact(Kind::CollisionEnter, "Car");
+    contact(Kind::CollisionEnter, "Car2");
     frame();
     EXPECT_EQ(rules().lifeVal, 80);
+}
+
+// One meeting with a car is one crash: touches that begin again while the two stay together, or
+// within a second of parting, cost nothing more.
+TEST_F(CheckCollisionTest, OneMeetingIsOneCrash) {
+    enum Do { Touch, MoveAway, MoveBack };
+    struct Step {
+        int framesBefore;
+        Do what;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        int life;
+    };
+    const Case cases[] = {
+        {"touching again and again while pressed together",
+         {{0, Touch}, {5, Touch}, {40, Touch}, {90, Touch}, {200, Touch}},
+         90},
+        {"pressed together for three seconds, parted and back within a second",
+         {{0, Touch}, {180, MoveAway}, {50, MoveBack}, {0, Touch}},
+         90},
+        {"back just after a second apart", {{0, Touch}, {10, MoveAway}, {62, MoveBack}, {0, Touch}}, 80},
+        {"away for a while, then a new crash", {{0, Touch}, {10, MoveAway}, {300, MoveBack}, {0, Touch}}, 80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        begin();
+        ObjectId car = at("Levels/Level1/Car");
+        Vec3 home = world().at(car).localPosition();
+        for (const Step& s : c.steps) {
+            frames(s.framesBefore);
+            if (s.what == Touch) contact(Kind::CollisionEnter, "Car");
+            if (s.what != Touch)
+                world().setLocalPosition(car, home + Vec3(s.what == MoveAway ? 2.0f : 0.0f, 0, 0));
+            frame();
+        }
+        EXPECT_EQ(rules().lifeVal, c.life);
+    }
 }
 
 // Whatever arrives before the fail screen loads is handled in full: the reason stored last is shown.

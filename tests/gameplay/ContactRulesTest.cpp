@@ -40,19 +40,19 @@ struct ContactRules : ::testing::Test {
             engine.frame(1.0 / 60);
     }
     float life() { return componentOf<UiSlider>(w, w.find("Life"), "Life").value; }
-    // Puts `what` onto the bus for a few steps, then well away again.
-    void bump(const char* what, Vec3 away) {
+    // Puts `what` onto the bus for a few steps, then well away again for `awayFrames`.
+    void bump(const char* what, Vec3 away, int awayFrames = 4) {
         ObjectId id = w.find(what);
         w.teleport(id, w.worldPosition(w.find("Bus")) + Vec3(0, 0, -4), Quat(1, 0, 0, 0));
         frames(4);
         if (w.valid(id)) w.teleport(id, away, Quat(1, 0, 0, 0));
-        frames(4);
+        frames(awayFrames);
     }
 };
 
 TEST_F(ContactRules, TheTenthTrafficCollisionFailsWithTheCrashReason) {
     for (int hit = 1; hit <= 9; ++hit) {
-        bump("Car", Vec3(60, 0, 0));
+        bump("Car", Vec3(60, 0, 0), 70); // more than a second apart: each is a crash of its own
         ASSERT_EQ(life(), 100 - 10 * hit) << "one collision, ten off";
     }
     EXPECT_EQ(engine.activeScene(), "ContactRules");
@@ -63,6 +63,16 @@ TEST_F(ContactRules, TheTenthTrafficCollisionFailsWithTheCrashReason) {
     EXPECT_EQ(store.getString("FailedReason"), "You crashed vehicles too many times...");
     frames(1);
     EXPECT_EQ(engine.activeScene(), "LevelFail");
+}
+
+// A car that keeps bumping into the bus, each time back within a fraction of a second, is one crash.
+TEST_F(ContactRules, ACarThatKeepsTouchingTheBusIsOneCrash) {
+    for (int i = 0; i < 20; ++i)
+        bump("Car", Vec3(60, 0, 0));
+    EXPECT_EQ(life(), 90);
+    frames(70);
+    bump("Car", Vec3(60, 0, 0));
+    EXPECT_EQ(life(), 80) << "a second apart, the next touch is a new crash";
 }
 
 // A pedestrian put onto a standing bus is not run over (the moving bus is MainGameSceneTest's, where a

@@ -61,7 +61,7 @@ define fuzz_run
 	mkdir -p $(1)/corpus/scene $(1)/corpus/console
 	$(1)/fuzz/fuzz_scene -max_total_time=$(2) -max_len=65536 -dict=fuzz/scene/scene.dict $(3) \
 	  -artifact_prefix=$(1)/scene- $(1)/corpus/scene scenes scenes/prefabs
-	$(1)/fuzz/fuzz_console -max_total_time=$(2) -dict=fuzz/console/console.dict $(3) \
+	$(1)/fuzz/fuzz_console -max_total_time=$(2) -max_len=1024 -len_control=0 -dict=fuzz/console/console.dict $(3) \
 	  -artifact_prefix=$(1)/console- $(1)/corpus/console fuzz/console/seeds
 endef
 

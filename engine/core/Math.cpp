@@ -4,9 +4,12 @@
 
 namespace sky {
 
+// Yaw about y, then pitch about x, then roll about z (the order of glm::eulerAngleYXZ), built from the
+// three turns directly: a wheel turns this way every frame, and no matrix is needed.
 Quat quatFromYawPitchRoll(Vec3 ypr) {
     Vec3 r = glm::radians(ypr);
-    return glm::quat_cast(glm::eulerAngleYXZ(r.x, r.y, r.z));
+    return glm::angleAxis(r.x, Vec3(0, 1, 0)) * glm::angleAxis(r.y, Vec3(1, 0, 0)) *
+           glm::angleAxis(r.z, Vec3(0, 0, 1));
 }
 
 Vec3 yawPitchRollFromQuat(const Quat& q) {

@@ -158,18 +158,8 @@ void Script::translate(ObjectId o, Vec3 d) const {
 }
 
 void Script::rotate(ObjectId o, Vec3 ypr) const {
-    GameObject* g = object(o, "rotate");
-    if (!g) return;
-    // Yaw, pitch, roll, in quatFromYawPitchRoll's order, one axis at a time: a wheel turns about one
-    // axis every frame, and this is cheaper than building the matrix.
-    Quat turn(1, 0, 0, 0);
-    for (int axis : {1, 0, 2}) {
-        float degrees = ypr[axis == 1 ? 0 : axis == 0 ? 1 : 2];
-        Vec3 about(0);
-        about[axis] = 1;
-        if (degrees != 0) turn = turn * glm::angleAxis(glm::radians(degrees), about);
-    }
-    engine_->world().setLocalRotation(o, glm::normalize(g->localRotation() * turn));
+    if (GameObject* g = object(o, "rotate"))
+        engine_->world().setLocalRotation(o, glm::normalize(g->localRotation() * quatFromYawPitchRoll(ypr)));
 }
 
 bool Script::isKinematic(ObjectId o) const {

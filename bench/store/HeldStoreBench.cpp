@@ -6,7 +6,6 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 
 #include "app/Game.h"
 #include "scripts/platform/Script.h"
+#include "tests/store/StoreLockHolder.h"
 
 namespace sky {
 namespace {
@@ -34,51 +34,6 @@ struct SavesEveryFrame : ScriptOf<SavesEveryFrame, Script> {
     void update() override {
         if (!store().setInt("bench.frame", ++written)) ++refused;
     }
-};
-
-// Another process that opens the store with plain SQLite and holds its write lock until let go.
-class LockHolder {
-  public:
-    explicit LockHolder(const std::string& path) {
-        int held[2], release[2];
-        if (::pipe2(held, O_CLOEXEC) != 0 || ::pipe2(release, O_CLOEXEC) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(held[0]);
-            ::close(release[1]);
-            sqlite3* db = nullptr;
-            bool ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
-                      sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-            char byte = ok ? 'y' : 'n';
-            (void)::write(held[1], &byte, 1);
-            (void)::read(release[0], &byte, 1); // returns once the parent closes its end
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            ::_exit(0);
-        }
-        ::close(held[1]);
-        ::close(release[0]);
-        release_ = release[1];
-        char byte = 'n';
-        holding_ = ::read(held[0], &byte, 1) == 1 && byte == 'y';
-        ::close(held[0]);
-    }
-    ~LockHolder() { letGo(); }
-    LockHolder(const LockHolder&) = delete;
-    LockHolder& operator=(const LockHolder&) = delete;
-
-    bool holding() const { return holding_; }
-    void letGo() {
-        if (release_ >= 0) ::close(release_);
-        release_ = -1;
-        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-        holding_ = false;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    int release_ = -1;
-    bool holding_ = false;
 };
 
 int64_t valueOnDisk(const std::string& path) {
@@ -123,9 +78,9 @@ void FramesWhileTheStoreIsHeld(benchmark::State& state) {
         SavesEveryFrame::written = 0;
         SavesEveryFrame::refused = 0;
 
-        std::unique_ptr<LockHolder> holder;
+        std::unique_ptr<test::StoreLockHolder> holder;
         if (held) {
-            holder = std::make_unique<LockHolder>(path);
+            holder = std::make_unique<test::StoreLockHolder>(path);
             if (!holder->holding()) {
                 state.SkipWithError("the other process could not take the store's lock");
                 return;
@@ -152,7 +107,7 @@ void FramesWhileTheStoreIsHeld(benchmark::State& state) {
             if (fd >= 0) ::close(fd);
         if (held && SavesEveryFrame::refused == 0) state.SkipWithError("the held store refused no write");
         // Once the lock is let go, the kept value reaches the disk within a second of frames.
-        if (holder) holder->letGo();
+        if (holder) holder->finish();
         const int64_t last = SavesEveryFrame::written;
         if (game.engine().world().valid(saver)) game.engine().world().destroy(saver);
         for (int i = 0; i < 70; ++i)

@@ -5,6 +5,7 @@
 #include "app/Game.h"
 #include "engine/core/Controls.h"
 #include "engine/physics/PhysicsComponents.h"
+#include "engine/vehicle/VehicleTuning.h"
 #include "scripts/gameplay/LevelInPlay.h"
 #include "scripts/gameplay/Traffic.h"
 
@@ -54,6 +55,26 @@ bool comesNear(Vec3 a, Vec3 b, const std::vector<Vec3>& route, float reach) {
 }
 } // namespace
 
+namespace {
+// The follower steers for the bus it drives: its own lock and the distance between its axles.
+RouteFollower::Tuning busTuning(const World& w, ObjectId bus) {
+    RouteFollower::Tuning tuning;
+    if (!w.valid(bus)) return tuning;
+    if (const VehicleTuning* v = w.at(bus).get<VehicleTuning>()) {
+        tuning.maxSteerDegrees = v->maxSteerDegrees;
+        tuning.steerAtTopSpeed = v->steerAtTopSpeed;
+        tuning.topSpeedKmh = v->topSpeedKmh;
+    }
+    float front = 0, rear = 0;
+    for (ObjectId c : w.at(bus).children()) {
+        if (w.at(c).name() == "WheelFL") front = w.at(c).localPosition().z;
+        if (w.at(c).name() == "WheelRL") rear = w.at(c).localPosition().z;
+    }
+    if (rear - front > 1) tuning.wheelbase = rear - front;
+    return tuning;
+}
+} // namespace
+
 bool Autopilot::startRoute(const char* name, Stage next) {
     World& w = game_.engine().world();
     ObjectId route = w.find(name);
@@ -61,7 +82,7 @@ bool Autopilot::startRoute(const char* name, Stage next) {
     std::vector<Vec3> points;
     for (ObjectId p : w.at(route).children())
         points.push_back(w.worldPosition(p));
-    RouteFollower::Tuning tuning;
+    RouteFollower::Tuning tuning = busTuning(w, activeBus());
     tuning.runOnPastEnd = next == Stage::ToStop; // the pick-up bay is judged: come in straight along it
     follower_ = RouteFollower(points, tuning);
     stage_ = next;

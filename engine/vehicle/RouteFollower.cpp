@@ -55,6 +55,34 @@ float RouteFollower::turnAhead(float within) const {
     return turn;
 }
 
+// A run of short stretches is a bend (a roundabout's ring, a curve): its radius is what the bus's lock
+// must reach, and the lock falls as the speed rises. So each bend ahead allows the speed at which the
+// bus still turns tight enough and its passengers keep their feet, and the bus slows for it in time.
+float RouteFollower::bendSpeedAhead(float within) const {
+    float allowed = std::numeric_limits<float>::infinity(), travelled = -along_;
+    float top = tuning_.topSpeedKmh / 3.6f;
+    for (size_t s = segment_; s + 2 < points_.size() && travelled < within; ++s) {
+        Vec2 a = flat(points_[s + 1] - points_[s]), b = flat(points_[s + 2] - points_[s + 1]);
+        travelled += glm::length(a);
+        float turn = std::abs(wrapAngle(headingOf(b) - headingOf(a)));
+        if (travelled < 0 || turn < 0.05f) continue;
+        // The arc that rounds this point within half of each stretch beside it.
+        float radius = 0.5f * std::min(glm::length(a), glm::length(b)) / std::tan(turn / 2);
+        float v = std::sqrt(tuning_.sideAccel * radius);
+        // Fastest speed whose lock still gives this radius with a little to spare.
+        float lockNeeded = std::atan(tuning_.wheelbase / (0.85f * radius));
+        float lockShare = lockNeeded / glm::radians(tuning_.maxSteerDegrees);
+        if (lockShare < 1 && tuning_.steerAtTopSpeed < 1)
+            v = std::min(v, top * (1 - lockShare) / (1 - tuning_.steerAtTopSpeed));
+        else
+            v = 0; // tighter than the bus turns: the corner speed below takes over
+        float v0 = std::max(v, tuning_.cornerKmh / 3.6f);
+        allowed =
+            std::min(allowed, std::sqrt(v0 * v0 + 2 * tuning_.comfortDecel * std::max(0.0f, travelled)));
+    }
+    return allowed;
+}
+
 float RouteFollower::distanceInTheWay(Vec3 point, float halfWidth, float within) const {
     Vec2 q = flat(point);
     float travelled = -along_;
@@ -119,6 +147,7 @@ DriveInput RouteFollower::drive(const Pose& bus, float clearAhead, float capKmh)
     if (turn > 0.2f)
         wanted = std::min(
             wanted, glm::mix(tuning_.cruiseKmh, tuning_.cornerKmh, std::min(turn / 1.57f, 1.0f)) / 3.6f);
+    wanted = std::min(wanted, bendSpeedAhead(50));
     float toEnd = std::max(0.0f, remaining_ - 0.5f);
     wanted = std::min(wanted, std::sqrt(2 * tuning_.comfortDecel * toEnd));
     float room = std::max(0.0f, clearAhead - 9.0f); // a bus length and a margin short of it

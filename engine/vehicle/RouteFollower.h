@@ -15,11 +15,14 @@ class RouteFollower {
   public:
     struct Tuning {
         float cruiseKmh = 42;
-        float cornerKmh = 12;       // through a right-angle turn
-        float comfortDecel = 2.5f;  // m/s^2 planned for slowing down
-        float wheelbase = 6.2f;     // metres between the axles
-        float maxSteerDegrees = 34; // the vehicle's full lock at rest
-        float stopRadius = 1.5f;    // metres from the last point that count as there
+        float cornerKmh = 12;         // through a right-angle turn
+        float comfortDecel = 2.5f;    // m/s^2 planned for slowing down
+        float wheelbase = 6.2f;       // metres between the axles
+        float maxSteerDegrees = 34;   // the vehicle's full lock at rest
+        float steerAtTopSpeed = 0.3f; // the share of that lock left at the vehicle's top speed
+        float topSpeedKmh = 72;
+        float sideAccel = 1.8f;  // m/s^2 through a bend: what standing passengers take
+        float stopRadius = 1.5f; // metres from the last point that count as there
         // Steer for the last stretch's line run on past its end, so that the bus comes in along it and
         // stands straight (a bay it is judged in); otherwise it aims at the end point itself, which a bus
         // that comes at it from the side reaches soonest.
@@ -49,7 +52,8 @@ class RouteFollower {
 
   private:
     Vec3 pointAhead(Vec3 from, float distance) const;
-    float turnAhead(float within) const; // radians of heading change in the next stretch
+    float turnAhead(float within) const;      // radians of heading change in the next stretch
+    float bendSpeedAhead(float within) const; // m/s the bus may go now to take the bends ahead
 
     std::vector<Vec3> points_;
     Tuning tuning_;

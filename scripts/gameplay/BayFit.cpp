@@ -29,7 +29,7 @@ float headingOff(const GroundBox& bay, const GroundBox& bus) {
 
 BayFit judgeBay(const GroundBox& bay, const GroundBox& bus, float speedKmh) {
     using namespace bayfit;
-    Vec2 half = bay.half;
+    Vec2 half = bay.half + Vec2(kMargin);
     float off = headingOff(bay, bus);
     if (off > kReversedDeg) return BayFit::Reversed;
     bool inside = cornersInside(bay, half, bus.centre, bus.rotation, bus.half);

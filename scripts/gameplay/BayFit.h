@@ -18,12 +18,14 @@ struct GroundBox {
 
 namespace bayfit {
 constexpr float kSlack = 1.6f;         // metres a bay is longer than its bus at the least
+constexpr float kMargin = 0.4f;        // metres a bus may stand over the outline and still be in
 constexpr float kMaxTurnDeg = 15.0f;   // from the bay's heading
 constexpr float kMaxSpeedKmh = 3.0f;   // a creep counts as standing
 constexpr float kReversedDeg = 120.0f; // beyond this it faces the wrong way rather than askew
 } // namespace bayfit
 
-// The bus's whole footprint must lie within the bay's box (its drawn outline).
+// The bus's whole footprint must lie within the bay's box (its drawn outline) and the small margin
+// around it: a long bus a few degrees askew, its corners on the line, is parked.
 BayFit judgeBay(const GroundBox& bay, const GroundBox& bus, float speedKmh);
 
 // How long a level's bay is made for a bus: its own length, or the bus's and the slack a player needs

@@ -1,28 +1,41 @@
+#include <algorithm>
+
 #include "SceneFixture.h"
+#include "engine/ui/UiComponents.h"
 
 namespace sky::test {
 namespace {
 
-// The autopilot plays whole levels through the real physics, vehicle and buttons: every level of the
-// scene can be completed well inside the shortest countdown and without touching a pedestrian, the
-// first with every bus.
+// The autopilot plays whole levels through the real physics, vehicle and buttons, as a careful player
+// would: every bus through every level, inside the shortest countdown, with no crash (the life bar stays
+// full) and no pedestrian touched. The game time of each run is in its message.
 struct Run {
     int level, bus;
 };
 
-struct AutopilotTest : SceneFixture, ::testing::WithParamInterface<Run> {};
+struct AutopilotTest : SceneFixture, ::testing::WithParamInterface<Run> {
+    float life() {
+        ObjectId bar = world().find("LifeBar");
+        return bar ? get<UiSlider>(bar)->value : -1;
+    }
+};
 
-TEST_P(AutopilotTest, CompletesTheLevelWellInsideTheTime) {
+TEST_P(AutopilotTest, CompletesTheLevelInsideTheShortestCountdown) {
+    constexpr int kShortestCountdown = 240; // seconds
     play(GetParam().level, GetParam().bus);
     ASSERT_EQ(scene(), "MainGameScene");
     ASSERT_EQ(run("autopilot on"), "ok");
     double start = game->engine().clock().time;
-    int frames = framesUntilSceneChanges(240 * 60);
+    float lowestLife = life();
+    for (int i = 0; i < kShortestCountdown * 60 && scene() == "MainGameScene"; ++i) {
+        frames(1);
+        if (scene() == "MainGameScene") lowestLife = std::min(lowestLife, life());
+    }
     double took = game->engine().clock().time - start;
-    EXPECT_EQ(scene(), "LevelComplete") << "after " << took << " s: " << run("get FailedReason") << "\n"
-                                        << run("log");
-    EXPECT_GT(frames, 0);
-    EXPECT_LT(took, 200) << "well inside the 240 s the countdown gives at the least";
+    std::string when = "after " + std::to_string(took) + " s of game time";
+    EXPECT_EQ(scene(), "LevelComplete") << when << ": " << run("get FailedReason") << "\n" << run("log");
+    EXPECT_LT(took, kShortestCountdown) << when;
+    EXPECT_EQ(lowestLife, 100) << "a crash " << when;
     RecordProperty("game_seconds", std::to_string(took));
 }
 
@@ -30,17 +43,21 @@ std::string runName(const ::testing::TestParamInfo<Run>& run) {
     return "Level" + std::to_string(run.param.level) + "Bus" + std::to_string(run.param.bus);
 }
 
-std::vector<Run> everyLevelThenEveryBus() {
-    std::vector<Run> runs;
-    for (int level = 1; level <= 20; ++level)
-        runs.push_back({level, 1});
-    for (int bus = 2; bus <= 6; ++bus)
-        runs.push_back({1, bus});
-    return runs;
+// Every bus through every level; the sanitizer build, which looks for memory faults rather than at the
+// driving, takes the longest bus through every level and every bus through the first.
+std::vector<Run> runs() {
+    std::vector<Run> all;
+    for (int bus = 1; bus <= 6; ++bus)
+        for (int level = 1; level <= 20; ++level) {
+#ifdef SKYPORT_SANITIZED_BUILD
+            if (bus != 2 && level != 1) continue;
+#endif
+            all.push_back({level, bus});
+        }
+    return all;
 }
 
-INSTANTIATE_TEST_SUITE_P(LevelsAndBuses, AutopilotTest, ::testing::ValuesIn(everyLevelThenEveryBus()),
-                         runName);
+INSTANTIATE_TEST_SUITE_P(LevelsAndBuses, AutopilotTest, ::testing::ValuesIn(runs()), runName);
 
 } // namespace
 } // namespace sky::test

@@ -16,13 +16,16 @@ struct ParkingTest : SceneFixture {
         float yaw;  // degrees, as the console's place takes it
         float half; // metres along: the judged box's
         float busHalf;
+        float halfWidth, busHalfWidth;
     };
     Bay bay(const std::string& bus) {
         ObjectId trigger = world().find("ParkCollider");
         Vec3 at = world().worldPosition(trigger);
         float yaw = yawPitchRollFromQuat(world().worldRotation(trigger)).x;
-        float len = get<Collider>(trigger)->size.z, busLen = get<Collider>(world().find(bus))->size.z;
-        return {Vec3(at.x, 0, at.z), yaw, len / 2, busLen / 2};
+        const Collider* box = get<Collider>(trigger);
+        const Collider* busBox = get<Collider>(world().find(bus));
+        return {Vec3(at.x, 0, at.z), yaw, box->size.z / 2, busBox->size.z / 2, box->size.x / 2,
+                busBox->size.x / 2};
     }
     // Places the bus `along` metres ahead of the bay's centre and `across` to its right, turned `turn`.
     void placeInBay(const std::string& bus, const Bay& b, float along, float across, float turn) {
@@ -49,6 +52,8 @@ TEST_F(ParkingTest, TheButtonShowsOnlyForABusParkedInTheBay) {
     // Tail out: the rear a metre past the bay's end. Across: half a bus width over the kerb line. Turned:
     // 30 degrees about the bay's centre, or facing back the way it came.
     auto tailOut = [](const Bay& b) { return -(b.half + 1 - b.busHalf); };
+    // On the line: the bus's side a few centimetres over the outline, within the margin a player gets.
+    auto onTheLine = [](const Bay& b) { return b.halfWidth - b.busHalfWidth + bayfit::kMargin - 0.1f; };
     for (int level : {1, 10, 20})
         for (int n = 1; n <= 6; ++n) {
             std::string bus = "Bus" + std::to_string(n);
@@ -56,13 +61,16 @@ TEST_F(ParkingTest, TheButtonShowsOnlyForABusParkedInTheBay) {
             play(level, n);
             ASSERT_EQ(run("active " + bus), "yes");
             Bay b = bay(bus);
-            for (Placement p : {Placement{"inside", 0, 0, 0, ""},
-                                Placement{"tail out", tailOut(b), 0, 0, "Stop inside the bay"},
-                                Placement{"over the line", 0, -1.8f, 0, "Stop inside the bay"},
-                                Placement{"across", 0, 0, 90, "Straighten up"},
-                                Placement{"turned 30 degrees", 0, 0, 30, "Straighten up"},
-                                Placement{"facing back", 0, 0, 180, "Face the other way"},
-                                Placement{"inside again", 0.3f, -0.2f, 2, ""}}) {
+            for (Placement p :
+                 {Placement{"inside", 0, 0, 0, ""},
+                  Placement{"tail out", tailOut(b), 0, 0, "Stop inside the bay"},
+                  Placement{"over the line", 0, -1.8f, 0, "Stop inside the bay"},
+                  Placement{"across", 0, 0, 90, "Straighten up"},
+                  Placement{"turned 30 degrees", 0, 0, 30, "Straighten up"},
+                  Placement{"facing back", 0, 0, 180, "Face the other way"},
+                  Placement{"inside again", 0.3f, -0.2f, 2, ""},
+                  Placement{"on the line", 0, onTheLine(b), 0, ""},
+                  Placement{"just over the line", 0, onTheLine(b) + 0.25f, 0, "Stop inside the bay"}}) {
                 SCOPED_TRACE(p.what);
                 placeInBay(bus, b, p.along, p.across, p.turn);
                 frames(20);

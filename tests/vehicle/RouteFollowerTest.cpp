@@ -1,6 +1,9 @@
 #include "engine/vehicle/RouteFollower.h"
 #include "BusOnGround.h"
 
+#include <cmath>
+#include <vector>
+
 namespace sky::test {
 namespace {
 
@@ -68,6 +71,29 @@ TEST_F(Following, StopsShortOfSomethingInItsWayAndGoesOnWhenItMoves) {
     EXPECT_LT(position().z, -80.0f + 20) << "but it drove up to it";
     blocked = false;
     EXPECT_GT(follow(60, clearAhead), 0) << "the way clear, it drives on to the end";
+}
+
+// A ring like the roundabout's, for a bus with little lock: the lock falls as the speed rises, so the
+// follower slows for the bend ahead until the bus turns tightly enough, and it keeps to the ring.
+TEST_F(Following, SlowsForABendUntilItsLockReachesAndKeepsToIt) {
+    tuning.maxSteerDegrees = 22;
+    build();
+    drive(1, {});
+    std::vector<Vec3> ring{Vec3(0, 0, 0), Vec3(0, 0, -80)};
+    constexpr float kRadius = 20;
+    for (int k = 1; k <= 12; ++k) { // three quarters round, turning right
+        float a = float(M_PI) - float(k) * float(M_PI) / 8;
+        ring.push_back(Vec3(kRadius + kRadius * std::cos(a), 0, -80 - kRadius * std::sin(a)));
+    }
+    ring.push_back(ring.back() + Vec3(-40, 0, 0)); // out the way it faces
+    RouteFollower::Tuning way;
+    way.wheelbase = kBusWheelCentres[2].z - kBusWheelCentres[0].z;
+    way.maxSteerDegrees = tuning.maxSteerDegrees;
+    way.steerAtTopSpeed = tuning.steerAtTopSpeed;
+    way.topSpeedKmh = tuning.topSpeedKmh;
+    follower = RouteFollower(ring, way);
+    EXPECT_GT(follow(90), 0) << "it got round";
+    EXPECT_LT(worstOffRoute, 2.0f) << "on the ring, not out over its edge";
 }
 
 // A bus that comes at the route's end from the side (it went wide at a corner before): aiming at the end

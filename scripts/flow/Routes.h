@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "scripts/flow/LevelNumbers.h"
 #include "scripts/flow/Navigation.h"
 
 namespace sky::routes {
@@ -57,7 +58,9 @@ inline Route pauseRetry(const std::string& activeScene) {
 inline Route pauseHome() {
     return {"", "", {}, Via::Loading, "Menu"};
 }
+// After the last level there is no next one: Next leads back to level selection and stores nothing.
 inline Route completeNext(int completedLevel) {
+    if (completedLevel >= levels::kCount) return {"levelcomplete", "", {}, Via::Loading1, "LevelSelection"};
     return {"levelcomplete", "CurrentLevel", int64_t(completedLevel) + 1, Via::Loading1, "BusSelection"};
 }
 inline Route completeRetry() {

@@ -23,11 +23,11 @@ const ScriptType& LevelComplete::scriptTypeInfo() {
 
 void LevelComplete::start() {
     ProgressStore& progress = store();
-    CurrentLevel = int(progress.getInt("CurrentLevel"));
+    CurrentLevel = levels::played(progress.getInt("CurrentLevel")); // the level the gameplay scene played
     // Only finishing the highest unlocked level opens a new one; replaying an earlier level never
     // lowers the count.
     if (CurrentLevel >= progress.getInt("TotalLevelsUnlocked"))
-        progress.setInt("TotalLevelsUnlocked", int64_t(CurrentLevel) + 1);
+        progress.setInt("TotalLevelsUnlocked", levels::unlockedAfter(CurrentLevel));
     if (LevelText) setText(LevelText, "LEVEL " + std::to_string(CurrentLevel));
     buttonEntrance(Nextbtn, AxisX, 2000, 0.1);
     buttonEntrance(Retrybtn, AxisX, 2000, 0.6);

@@ -21,7 +21,8 @@ const ScriptType& LevelFail::scriptTypeInfo() {
 
 void LevelFail::start() {
     setText(FailedReason, store().getString("FailedReason"));
-    if (LevelText) setText(LevelText, "LEVEL " + std::to_string(store().getInt("CurrentLevel")));
+    if (LevelText)
+        setText(LevelText, "LEVEL " + std::to_string(levels::played(store().getInt("CurrentLevel"))));
     buttonEntrance(Retrybtn, AxisX, 2000, 0.1);
     buttonEntrance(Homebtn, AxisX, 2000, 1.1);
 }

@@ -154,17 +154,57 @@ TEST_F(ResultScreens, EveryButtonAsksForItsAdvertisementThenWritesThenLeavesThro
     }
 }
 
-TEST_F(ResultScreens, NextPressedTwiceOrAfterTheLastLevelStoresTheSameNextLevel) {
-    run("set CurrentLevel 20");
+TEST_F(ResultScreens, NextPressedTwiceStoresTheSameNextLevel) {
+    run("set CurrentLevel 5");
     open("LevelComplete");
-    EXPECT_EQ(run("get TotalLevelsUnlocked"), "21");
     frames(20); // Next is on its way in, well inside the screen: a press acts at once
     ASSERT_EQ(run("press Nextbtn"), "ok");
     ASSERT_EQ(run("press Nextbtn"), "ok") << "the scene has not changed yet";
-    EXPECT_EQ(run("get CurrentLevel"), "21");
+    EXPECT_EQ(run("get CurrentLevel"), "6");
     EXPECT_EQ(ads.seen.size(), 2u);
     frames(2);
     EXPECT_EQ(scene(), "BusSelection");
+}
+
+// After the last level there is no next one: Next leads to level selection and stores nothing, and the
+// unlocked count stops one past the last level, which opens every level.
+TEST_F(ResultScreens, AfterTheLastLevelNextLeadsToLevelSelection) {
+    run("set CurrentLevel 20");
+    run("set TotalLevelsUnlocked 20");
+    open("LevelComplete");
+    EXPECT_EQ(run("get TotalLevelsUnlocked"), "21");
+    frames(20);
+    ASSERT_EQ(run("press Nextbtn"), "ok");
+    EXPECT_EQ(run("get CurrentLevel"), "20");
+    frames(1);
+    EXPECT_EQ(scene(), "Loading1");
+    framesUntilSceneChanges(400);
+    EXPECT_EQ(scene(), "LevelSelection");
+    EXPECT_EQ(run("get TotalLevelsUnlocked"), "21");
+}
+
+// A stored level number out of range (from an old store that went on past the last level, or a broken
+// key) shows the level the gameplay scene plays for it, the nearest that exists, and the unlocked count
+// the screen writes stays within one past the last level.
+TEST_F(ResultScreens, LevelNumbersOutOfRangeShowTheLevelPlayed) {
+    struct Case {
+        const char* stored;
+        int shown;
+        const char* unlockedAfter; // from 1 before
+    } cases[] = {
+        {"21", 20, "21"}, {"26", 20, "21"}, {"4294967301", 20, "21"}, {"9223372036854775807", 20, "21"},
+        {"0", 1, "2"},    {"-3", 1, "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ASSERT_EQ(run(std::string("set CurrentLevel ") + c.stored), "ok");
+        ASSERT_EQ(run("set TotalLevelsUnlocked 1"), "ok");
+        open("LevelComplete");
+        EXPECT_EQ(text("LevelNumber"), "LEVEL " + std::to_string(c.shown));
+        EXPECT_EQ(run("get TotalLevelsUnlocked"), c.unlockedAfter);
+        open("LevelFail");
+        EXPECT_EQ(text("LevelNumber"), "LEVEL " + std::to_string(c.shown));
+    }
 }
 
 TEST_F(ResultScreens, TheFailScreenShowsWhicheverReasonWasStoredLast) {

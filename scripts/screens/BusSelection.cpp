@@ -41,8 +41,15 @@ const ScriptType& BusSelection::scriptTypeInfo() {
     return type;
 }
 
-// The camera stays where the scene puts it (on bus 1) and nothing is stored until the player steps.
+// The screen opens on the bus that PLAY would put in the level: the stored choice, or bus 1 when none
+// is stored (or the stored one is no bus), as the level controller reads it. Nothing is stored until the
+// player steps.
 void BusSelection::start() {
+    int64_t stored = store().getInt("CurrentBus");
+    int bus = stored >= 1 && stored <= kBuses ? int(stored) : 1;
+    setLocalPosition(MainCam, localPosition(viewpoint(bus)));
+    setRotation(MainCam, rotation(viewpoint(bus)));
+    showCard(bus);
     setText(PlayText, kPlay);
     buttonEntrance(BackBtn, AxisY, -2000, 0.1);
     buttonEntrance(PlayBtn, AxisY, -2000, 0.6);

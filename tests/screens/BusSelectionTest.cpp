@@ -208,8 +208,9 @@ TEST_F(BusSelectionTest, PlayDoesNothingWhileItsCaptionIsNotPlay) {
     EXPECT_EQ(loadingTarget(), "MainGameScene");
 }
 
-// Every visit opens on bus 1 whatever was chosen before; the choice itself stays stored.
-TEST_F(BusSelectionTest, ComingBackOpensOnTheFirstBusAndKeepsTheStoredChoice) {
+// Every visit opens on the bus PLAY would drive: the stored choice (bus 1 when none is stored or the
+// stored one is no bus), its card shown, and nothing written on arrival.
+TEST_F(BusSelectionTest, ComingBackOpensOnTheStoredBusWritingNothing) {
     arrive();
     press("NextBtn");
     frames(kStepFrames + 1);
@@ -219,9 +220,21 @@ TEST_F(BusSelectionTest, ComingBackOpensOnTheFirstBusAndKeepsTheStoredChoice) {
     frames(3);
     ASSERT_EQ(scene(), "LevelSelection");
     arrive();
-    expectOn(1);
-    EXPECT_EQ(cardsShown(), "1");
+    expectOn(3);
+    EXPECT_EQ(cardsShown(), "3");
     EXPECT_EQ(currentBus(), "3");
+    press("PrevBtn");
+    frames(kStepFrames + 1);
+    expectOn(2);
+    EXPECT_EQ(currentBus(), "2") << "steps go on from the stored bus";
+    for (auto [stored, shown] : {std::pair{"6", 6}, {"4", 4}, {"0", 1}, {"7", 1}, {"-2", 1}}) {
+        SCOPED_TRACE(stored);
+        ASSERT_EQ(run(std::string("set CurrentBus ") + stored), "ok");
+        arrive();
+        expectOn(shown);
+        EXPECT_EQ(cardsShown(), std::to_string(shown));
+        EXPECT_EQ(currentBus(), stored) << "arriving writes nothing";
+    }
 }
 
 // From 4:3 to 21:9 every button rests wholly on the screen and takes taps; the fly-in starts off it.

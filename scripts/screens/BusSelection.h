@@ -4,8 +4,8 @@
 namespace sky {
 
 // The bus showroom: it opens on the stored bus, the camera steps along the row of buses, one viewpoint per
-// bus, and each step stores the bus now in view under CurrentBus for the level to use. Play starts the chosen level, back returns to
-// level selection.
+// bus, and each step stores the bus now in view under CurrentBus for the level to use. Play starts the chosen
+// level, back returns to level selection.
 class BusSelection : public ScriptOf<BusSelection, ScreenScript> {
   public:
     static const ScriptType& scriptTypeInfo();

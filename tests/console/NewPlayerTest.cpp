@@ -73,10 +73,9 @@ TEST(NewPlayer, PlaysTwoLevelsFailsTheThirdChangesSettingsAndFindsProgressKeptAf
                           {"autopilot off", "ok"},         {"scene", "LevelComplete"},
                           {"text LevelNumber", "LEVEL 1"}, {"get TotalLevelsUnlocked", "2"}} +
         pressThroughInstantLoading("Nextbtn", "BusSelection") +
-        // Bus 1 this time: the screen opens on it, and a step there and back chooses it.
+        // Bus 1 this time: the screen opens on bus 2, the one stored, and a step back chooses bus 1.
         std::vector<Step>{{"get CurrentLevel", "2"}, {"get CurrentBus", "2"}, settle(),
-                          {"press NextBtn", "ok"},   {"frames 60", "ok"},     {"press PrevBtn", "ok"},
-                          {"frames 60", "ok"},       {"get CurrentBus", "1"}} +
+                          {"press PrevBtn", "ok"},   {"frames 60", "ok"},     {"get CurrentBus", "1"}} +
         playFromBusSelection() +
         std::vector<Step>{{"autopilot on", "ok"},
                           {"wait 200", "ok"},

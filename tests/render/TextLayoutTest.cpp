@@ -218,7 +218,7 @@ TEST(TextLayout, WrapsAtSpacesWithinTheWidthAndSplitsOverlongWords) {
     TextBlock single;
     layoutText(f, text, {30, TextAlign::Left, false}, {220, 400}, single);
     EXPECT_EQ(single.lineWidths.size(), 1u) << "without wrap only newlines break";
-    EXPECT_GT(single.lineWidths[0], 220.0f);
+    EXPECT_LE(single.lineWidths[0], 220.0f) << "and the line is cut at the box's edge";
     // Words are kept whole: the widest line plus the next word would not fit.
     int glyphs = 0;
     for (char c : text)
@@ -232,6 +232,59 @@ TEST(TextLayout, WrapsAtSpacesWithinTheWidthAndSplitsOverlongWords) {
 
     layoutText(f, "one\ntwo\n\nfour", {30, TextAlign::Left, false}, {600, 400}, b);
     EXPECT_EQ(b.lineWidths.size(), 4u);
+}
+
+// Text longer than its box is cut at the box's edge with an ellipsis: a line too wide for a box that does
+// not wrap, and lines beyond the box's height. Control characters take no room and draw nothing. Only
+// what can show is laid out, however long the text.
+TEST(TextLayout, LongTextIsCutWithAnEllipsisAndControlCharactersAreNotDrawn) {
+    const FontFace& f = atlas().face(false);
+    const GlyphInfo& dots = f.glyph(0x2026);
+    auto endsWithEllipsis = [&](const TextBlock& b) {
+        return !b.quads.empty() && b.quads.back().uvMin == dots.uvMin;
+    };
+    const std::string sentence = "The shuttle leaves from gate seven in five minutes";
+    const std::string wideMiddle = "short\nThe shuttle leaves from gate seven\nend";
+    struct Case {
+        const char* what;
+        std::string text;
+        bool wrap;
+        Vec2 box;
+        size_t lines;  // 0: any
+        bool ellipsis; // the last glyph is one
+        bool cut;
+    } cases[] = {
+        {"fits", "Gate seven", false, {400, 60}, 1, false, false},
+        {"too wide, no wrap", sentence, false, {220, 60}, 1, true, true},
+        {"too many lines, wrapped", sentence, true, {220, 70}, 2, true, true},
+        {"too many lines, newlines", "one\ntwo\nthree\nfour\nfive", false, {400, 70}, 2, true, true},
+        {"one line per newline, the wide one cut", wideMiddle, false, {220, 400}, 3, false, true},
+        {"a megabyte", std::string(1 << 20, 'W'), true, {300, 200}, 0, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextBlock b;
+        layoutText(f, c.text, {30, TextAlign::Left, c.wrap}, c.box, b);
+        if (c.lines) {
+            EXPECT_EQ(b.lineWidths.size(), c.lines);
+        }
+        for (float w : b.lineWidths)
+            EXPECT_LE(w, c.box.x);
+        EXPECT_EQ(endsWithEllipsis(b), c.ellipsis);
+        EXPECT_EQ(b.cut, c.cut);
+        EXPECT_LE(float(b.lineWidths.size() - 1) * b.lineHeight, c.box.y) << "the lines lie within the box";
+        EXPECT_LT(b.quads.size(), 200u) << "only what shows is laid out";
+    }
+    TextBlock cut;
+    layoutText(f, wideMiddle, {30, TextAlign::Left, false}, {220, 400}, cut);
+    EXPECT_GT(cut.lineWidths[1], 150.0f) << "the wide line is cut near the edge, not dropped";
+
+    TextBlock plain, controls;
+    layoutText(f, "TIME UP", {30, TextAlign::Left, false}, {400, 60}, plain);
+    layoutText(f, std::string("TI\x01ME\x1b U\x7fP\r") + "\xc2\x85", {30, TextAlign::Left, false}, {400, 60},
+               controls);
+    EXPECT_EQ(controls.quads.size(), plain.quads.size()) << "no box for a control character";
+    EXPECT_EQ(controls.lineWidths, plain.lineWidths);
 }
 
 TEST(TextLayout, ScalesWithSizeAndKerns) {

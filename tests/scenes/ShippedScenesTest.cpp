@@ -2,10 +2,14 @@
 // outside its key's range, a route that cannot be driven) is refused in scene data we never ship.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/GameComponents.h"
 #include "engine/data/SceneFiles.h"
+#include "engine/render/FontAtlas.h"
+#include "engine/render/TextLayout.h"
+#include "engine/ui/UiLayout.h"
 #include "scripts/flow/Navigation.h"
 #include "scripts/gameplay/GameplayScripts.h"
 #include "scripts/screens/ScreenScripts.h"
@@ -30,6 +34,53 @@ TEST(ShippedScenes, EverySceneAndThePrefabsItUsesLoad) {
         ++scenes;
     }
     EXPECT_GE(scenes, 10); // Startup, Menu, the selections, the loading screens, the game and its ends
+}
+
+// Every text a scene file writes fits its box on a 1920x1080 screen with every part of the UI shown: the
+// layout would cut a longer one with an ellipsis, which no shipped text should need.
+TEST(ShippedScenes, EveryTextFitsItsBox) {
+    FontAtlas atlas;
+    std::string error;
+    ASSERT_TRUE(atlas.build("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                            "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", error))
+        << error;
+    ComponentParsers parsers;
+    addGameComponents(parsers);
+    const std::string root = SKYPORT_SOURCE_DIR "/scenes";
+    SceneFiles files(root, parsers);
+    int texts = 0;
+    for (auto& entry : std::filesystem::directory_iterator(root)) {
+        if (entry.path().extension() != ".json") continue;
+        Engine engine;
+        engine.log().setEcho(false);
+        registerFlowScripts(engine.scripts());
+        registerGameplayScripts(engine.scripts());
+        registerScreenScripts(engine.scripts());
+        ASSERT_EQ(files.load(engine, entry.path().stem().string()), "") << entry.path();
+        World& world = engine.world();
+        world.forEach([&](ObjectId id, GameObject& o) {
+            if (!o.activeSelf()) world.setActive(id, true);
+        });
+        UiLayout layout;
+        layout.compute(world, Vec2(1920, 1080));
+        TextBlock block;
+        for (const UiLayout::Element& e : layout.elements()) {
+            const UiText* t = world.at(e.id).get<UiText>();
+            if (!t || t->text.empty()) continue;
+            layoutText(atlas.face(t->bold), t->text, {t->fontSize * e.scale, t->align, t->wrap},
+                       e.rect.size(), block);
+            ++texts;
+            if (!block.cut) continue;
+            TextBlock whole; // how wide its lines are with no box to fit
+            layoutText(atlas.face(t->bold), t->text, {t->fontSize * e.scale, t->align, false}, Vec2(1e6f),
+                       whole);
+            ADD_FAILURE() << entry.path().filename().string() << ": " << world.at(e.id).name() << " \""
+                          << t->text << "\" is cut in a box of " << e.rect.size().x << " x "
+                          << e.rect.size().y << "; its widest line is "
+                          << *std::max_element(whole.lineWidths.begin(), whole.lineWidths.end()) << " px";
+        }
+    }
+    EXPECT_GT(texts, 50);
 }
 
 } // namespace

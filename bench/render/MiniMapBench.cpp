@@ -67,7 +67,32 @@ void MiniMapAllInView(benchmark::State& state) {
     frames(state, 14);
 }
 
+// A level group of `state.range(0)` marked pieces switched off and on, and the map reading its marks
+// after each: the index's cost for a group going away, which must grow with the group, not its square.
+void MapIndexSwitchGroupOff(benchmark::State& state) {
+    Engine engine;
+    World& w = engine.world();
+    MapIndex index;
+    ObjectId group = w.create("Level");
+    for (int64_t i = 0; i < state.range(0); ++i)
+        engine.add<MapMark>(w.create("Piece" + std::to_string(i), group)).size = {10, 10};
+    w.commit(group);
+    index.watch(w);
+    for (auto _ : state) {
+        w.setActive(group, false);
+        benchmark::DoNotOptimize(index.features().size());
+        w.setActive(group, true);
+        benchmark::DoNotOptimize(index.features().size());
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 } // namespace
 
+BENCHMARK(MapIndexSwitchGroupOff)
+    ->RangeMultiplier(4)
+    ->Range(256, 16384)
+    ->Complexity()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(MiniMapTownGrid)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MiniMapAllInView)->Unit(benchmark::kMicrosecond);

@@ -1,4 +1,5 @@
 #pragma once
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/World.h"
@@ -20,15 +21,26 @@ class MapIndex final : public ActivationObserver {
     void watch(World& world);
     void forget();
 
-    const std::vector<ObjectId>& features() const { return features_; }
-    const std::vector<ObjectId>& markers() const { return markers_; }
+    const std::vector<ObjectId>& features() const {
+        settle();
+        return features_;
+    }
+    const std::vector<ObjectId>& markers() const {
+        settle();
+        return markers_;
+    }
 
     void objectActivated(ObjectId id) override;
     void objectDeactivated(ObjectId id) override;
 
   private:
+    // Switching off a group of a few thousand marked objects removes them all in one pass on the next
+    // read, not one search through the lists each.
+    void settle() const;
+
     World* world_ = nullptr;
-    std::vector<ObjectId> features_, markers_;
+    mutable std::vector<ObjectId> features_, markers_;
+    mutable std::unordered_set<ObjectId> gone_; // switched off since the lists were last settled
 };
 
 } // namespace sky

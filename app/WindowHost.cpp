@@ -468,7 +468,9 @@ bool WindowApp::tick(double dt) {
     if (!loaded) SDL_GL_SwapWindow(window_);
     using Ms = std::chrono::duration<double, std::milli>;
     if (firstFrameMs_ < 0) firstFrameMs_ = Ms(std::chrono::steady_clock::now() - processStart()).count();
-    stats_.record(Ms(t1 - t0).count(), lastTick_.time_since_epoch().count() ? Ms(t0 - lastTick_).count() : 0);
+    auto t2 = std::chrono::steady_clock::now();
+    stats_.record(Ms(t1 - t0).count(), lastTick_.time_since_epoch().count() ? Ms(t0 - lastTick_).count() : 0,
+                  Ms(t2 - t0).count());
     lastTick_ = t0;
     return true;
 }

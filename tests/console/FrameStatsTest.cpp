@@ -48,6 +48,23 @@ TEST(FrameStats, CountAndMeanCoverEveryFrameAndPercentilesTheLatestWindow) {
     EXPECT_EQ(f["fps"], 0) << "a frame without an interval (headless) gives no rate";
 }
 
+// A software renderer draws inside the buffer swap: the time including it is reported beside the work
+// before it, and without a swap (headless) the two are the same.
+TEST(FrameStats, TheTimeIncludingTheSwapIsReportedBesideTheWorkBeforeIt) {
+    FrameStats stats;
+    for (int i = 0; i < 10; ++i)
+        stats.record(4, 16.7, 15);
+    auto f = fields(stats.line());
+    EXPECT_EQ(f["cpu_ms"], 4);
+    EXPECT_EQ(f["swap_incl_ms"], 15);
+    EXPECT_EQ(f["p50_swap_incl_ms"], 15);
+    EXPECT_EQ(f["p99_swap_incl_ms"], 15);
+    stats.clear();
+    stats.record(3, 0);
+    f = fields(stats.line());
+    EXPECT_EQ(f["swap_incl_ms"], 3);
+}
+
 TEST(FrameStats, PercentilesOfAPartlyFilledWindow) {
     FrameStats stats;
     for (int i = 1; i <= 100; ++i)

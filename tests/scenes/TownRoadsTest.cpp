@@ -30,8 +30,8 @@ struct TownRoadsTest : SceneFixture {
             auto* mesh = get<MeshRenderer>(id);
             if (!mesh || glm::distance(mesh->material.color, kAsphalt) > 0.01f) return;
             if (mesh->shape != Shape::Box && mesh->shape != Shape::Cylinder) return;
-            asphalt.push_back(
-                {glm::inverse(world().worldMatrix(id)), mesh->offset, mesh->size, mesh->shape == Shape::Cylinder});
+            asphalt.push_back({glm::inverse(world().worldMatrix(id)), mesh->offset, mesh->size,
+                               mesh->shape == Shape::Cylinder});
         });
         ASSERT_GT(asphalt.size(), 50u);
     }
@@ -129,7 +129,8 @@ TEST_F(TownRoadsTest, EveryZebraStripeLiesOnAsphalt) {
         for (float sx : {-0.5f, 0.5f})
             for (float sz : {-0.5f, 0.5f}) {
                 Vec3 corner = worldPoint(id, mesh->offset + Vec3(sx * mesh->size.x, 0, sz * mesh->size.z));
-                EXPECT_TRUE(onAsphalt(corner)) << world().path(id) << " has a corner off the road at " << str(corner);
+                EXPECT_TRUE(onAsphalt(corner))
+                    << world().path(id) << " has a corner off the road at " << str(corner);
             }
     };
     eachActive(town, check);
@@ -158,13 +159,15 @@ TEST_F(TownRoadsTest, EveryTrafficLineTurnsWhereNoLaneSeesIt) {
                 lanes.push_back(worldPoint(road, Vec3(x, 0, mesh.offset.z + z)));
     }
     for (ObjectId j : piecesWith("ArmN"))
-        for (float dx : {-2.5f, 2.5f})
-            for (float dz : {-2.5f, 2.5f})
-                lanes.push_back(world().worldPosition(j) + Vec3(dx, 0, dz));
+        for (float a : {-7.0f, -2.5f, 2.5f, 7.0f})
+            for (float b : {-2.5f, 2.5f})
+                for (Vec3 p :
+                     {world().worldPosition(j) + Vec3(a, 0, b), world().worldPosition(j) + Vec3(b, 0, a)})
+                    if (onAsphalt(p)) lanes.push_back(p); // the square and the arms that lead somewhere
     for (ObjectId r : piecesWith("Ring"))
         for (int deg = 0; deg < 360; deg += 10)
-            lanes.push_back(world().worldPosition(r) +
-                            20.0f * Vec3(std::cos(glm::radians(float(deg))), 0, std::sin(glm::radians(float(deg)))));
+            lanes.push_back(world().worldPosition(r) + 20.0f * Vec3(std::cos(glm::radians(float(deg))), 0,
+                                                                    std::sin(glm::radians(float(deg)))));
 
     // The first lane point that sees the car at `end`, arriving along `along`, or an empty string.
     auto seenFrom = [&](Vec3 end, Vec3 along) -> std::string {
@@ -175,7 +178,8 @@ TEST_F(TownRoadsTest, EveryTrafficLineTurnsWhereNoLaneSeesIt) {
                 for (float side : {-2.5f, 2.5f})
                     for (float a : {-CarDriving::kHalfLength, 0.0f, CarDriving::kHalfLength})
                         for (float h : {0.8f, 1.5f}) {
-                            Vec3 from = p + Vec3(0, eye, 0), car = end + side * right + a * along + Vec3(0, h, 0);
+                            Vec3 from = p + Vec3(0, eye, 0),
+                                 car = end + side * right + a * along + Vec3(0, h, 0);
                             RayHit hit = rays->raycast(from, car, {});
                             if (!hit.hit || hit.distance > glm::distance(from, car) - 0.2f)
                                 return "seen from " + str(from) + " at " + str(car);
@@ -189,7 +193,8 @@ TEST_F(TownRoadsTest, EveryTrafficLineTurnsWhereNoLaneSeesIt) {
         eachInLevel(n, [&](ObjectId id) {
             auto* drive = get<CarDriving>(id);
             if (!drive || world().at(id).tag != "aicar") return;
-            Vec3 a = world().worldPosition(drive->mv_startPoint), b = world().worldPosition(drive->mt_endPoint);
+            Vec3 a = world().worldPosition(drive->mv_startPoint),
+                 b = world().worldPosition(drive->mt_endPoint);
             Vec3 along = glm::normalize(Vec3(b.x - a.x, 0, b.z - a.z));
             for (auto [end, dir] : {std::pair{b, along}, std::pair{a, -along}}) {
                 auto key = std::tuple{int(std::round(end.x)), int(std::round(end.z)), int(std::round(dir.x)),

@@ -122,8 +122,9 @@ struct Foreseen {
     Vec3 heading; // unit, level
 };
 
-// Where a shuttling mover will stand `t` seconds from now: traffic and pedestrians go back and forth
-// between two points at a steady speed and never stop, so their way can be foreseen exactly.
+// Where a shuttling mover will stand `t` seconds from now, going on at `speed`: traffic and pedestrians
+// go back and forth between two points. A car's pace now is what counts: one standing to give way to the
+// bus stays where it is until the bus has gone by, so a bus that waited for it would wait for ever.
 Foreseen shuttleAt(Vec3 from, Vec3 a, Vec3 b, bool towardA, float speed, float t) {
     Vec3 target = towardA ? a : b, other = towardA ? b : a;
     float left = speed * t;
@@ -162,8 +163,11 @@ Vec3 bodyAt(const Foreseen& f, Vec3 offset) {
 // Metres of route before the bus must stand to keep clear of every traffic car and pedestrian: one in
 // its way now, or one whose path will meet the bus's body in the next seconds if the bus goes on. Once the
 // bus cannot stop short of a meeting any more, it goes on through rather than stop on top of it.
-float Autopilot::clearAhead(ObjectId bus, float speedKmh) const {
+float Autopilot::clearAhead(ObjectId bus, float speedKmh, float& squeezeKmh) const {
     const World& w = game_.engine().world();
+    // Half the bus's width, half a car's and a hand's breadth: the least room to pass a standing car by.
+    constexpr float kSqueezeBerth = 1.25f + 0.9f + 0.5f, kSqueezeKmh = 6;
+    squeezeKmh = INFINITY;
     constexpr float kNose = 6, kBusLength = 12, kHorizon = 8, kStep = 0.25f;
     float v = std::max(0.0f, speedKmh / 3.6f);
     float stopping = v * v / (2 * 5.0f);
@@ -177,6 +181,15 @@ float Autopilot::clearAhead(ObjectId bus, float speedKmh) const {
         float berth = kLaneHalfWidth + (person ? 1.2f : 1.8f);
         Vec3 body = w.worldTransform(m).rotation * offset + at;
         if (float now = follower_.distanceInTheWay(body, berth, 60); now < INFINITY) {
+            // A car standing beside the bus's way to let it by (at a junction the bus takes wide) is
+            // passed at a crawl, clear of its side: it waits for the bus, and the bus waiting for it too
+            // would stand there for ever.
+            bool givesWay = !person && drive && drive->pace() < 0.1f &&
+                            follower_.distanceInTheWay(body, kSqueezeBerth, 60) == INFINITY;
+            if (givesWay) {
+                squeezeKmh = kSqueezeKmh;
+                continue;
+            }
             nearest = std::min(nearest, now - kNose);
             continue;
         }
@@ -184,7 +197,7 @@ float Autopilot::clearAhead(ObjectId bus, float speedKmh) const {
         Vec3 a = seen.a, b = seen.b;
         for (float t = kStep; t <= kHorizon; t += kStep) {
             float meet = follower_.distanceInTheWay(
-                bodyAt(shuttleAt(at, a, b, drive->mb_moveBack, drive->mf_carSpeed, t), offset), berth, 70);
+                bodyAt(shuttleAt(at, a, b, drive->mb_moveBack, drive->pace(), t), offset), berth, 70);
             if (meet == INFINITY) continue;
             // Where the bus's nose would be by then, going on and gathering speed gently: at the soonest
             // (for its nose) and at the latest (for its tail, a heavy bus may gather speed slowly).
@@ -256,9 +269,10 @@ void Autopilot::update() {
         // Into the bay at a crawl, as a driver does: slow enough to settle on the bay's line and stand
         // straight in it, which is what shows the park button.
         constexpr float kBayApproach = 45, kBayKmh = 14;
-        float cap = crossingCap();
+        float cap = crossingCap(), squeeze = INFINITY;
         if (toStop && follower_.remaining() < kBayApproach) cap = std::min(cap, kBayKmh);
-        game_.setDriveOverride(follower_.drive(pose, clearAhead(bus, pose.speedKmh), cap));
+        float clear = clearAhead(bus, pose.speedKmh, squeeze);
+        game_.setDriveOverride(follower_.drive(pose, clear, std::min(cap, squeeze)));
         if (!follower_.arrived()) return;
         const char* button = toStop ? "ParkButton" : "DropButton";
         if (!w.find(button)) return; // the trigger has not shown it yet

@@ -28,7 +28,8 @@ class Autopilot {
   private:
     ObjectId activeBus() const;
     bool startRoute(const char* name, Stage next);
-    float clearAhead(ObjectId bus, float speedKmh) const;
+    // `squeezeKmh`: the most the bus may drive to pass a car that stands to let it by.
+    float clearAhead(ObjectId bus, float speedKmh, float& squeezeKmh) const;
     float crossingCap() const;
     void lost(const std::string& why);
 

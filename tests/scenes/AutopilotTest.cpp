@@ -32,7 +32,10 @@ TEST_P(AutopilotTest, CompletesTheLevelInsideTheShortestCountdown) {
         if (scene() == "MainGameScene") lowestLife = std::min(lowestLife, life());
     }
     double took = game->engine().clock().time - start;
+    std::string bus = "Bus" + std::to_string(GetParam().bus);
     std::string when = "after " + std::to_string(took) + " s of game time";
+    if (scene() == "MainGameScene")
+        when += ", " + bus + " at " + run("pos " + bus) + ", " + run("speed " + bus) + " km/h";
     EXPECT_EQ(scene(), "LevelComplete") << when << ": " << run("get FailedReason") << "\n" << run("log");
     EXPECT_LT(took, kShortestCountdown) << when;
     EXPECT_EQ(lowestLife, 100) << "a crash " << when;

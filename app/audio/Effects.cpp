@@ -265,13 +265,13 @@ void airBrake(RecipeList& out) {
     burst.env = {0.006f, 0.28f, 0.0f, 0.12f};
     burst.gate = 0.55f;
     burst.delay = 0.008f;
-    burst.gain = 0.45f;
+    burst.gain = 0.65f;
     out.add(burst);
     VoiceRecipe body = noise(Filter::Band, 1800.0f, 0.8f); // the lower rush under the hiss
     body.env = {0.01f, 0.15f, 0.0f, 0.1f};
     body.gate = 0.3f;
     body.delay = 0.008f;
-    body.gain = 0.15f;
+    body.gain = 0.2f;
     out.add(body);
 }
 
@@ -286,7 +286,7 @@ void reverseBeep(RecipeList& out) {
     v.cutoff = 3500.0f;
     v.env = {0.004f, 0.1f, 0.9f, 0.02f};
     v.gate = 0.4f;
-    v.gain = 0.16f;
+    v.gain = 0.2f;
     out.add(v);
 }
 

@@ -7,6 +7,7 @@
 #include "scripts/gameplay/BusSounds.h"
 #include "scripts/gameplay/DriveCamera.h"
 #include "scripts/gameplay/ParkBtnAction.h"
+#include "scripts/gameplay/Traffic.h"
 
 namespace sky::test {
 namespace {
@@ -162,6 +163,21 @@ TEST_F(BusSoundsSceneTest, ALampPostIsFeltAsAScrapeAndAPunchAndCostsNoLife) {
         frames(60);
     }
     EXPECT_LT(volumes[0], volumes[1]) << "a nudge is quieter than a hard hit";
+}
+
+TEST_F(BusSoundsSceneTest, ATrafficCarIsStillACrashThatCostsLifeNotAScrape) {
+    ObjectId car = world().find("CarA");
+    component<CarDriving>(car).setEnabled(false); // it stands where it is put
+    ASSERT_EQ(run("place CarA 75 0 -300 90"), "ok");
+    place(kApron, 0); // 25 m short of it, heading at it
+    frames(30);
+    game->recordedSound().played.clear();
+    drive("1 0 0");
+    for (int f = 0; f < 600 && count(Sound::Crash) == 0; ++f)
+        frames(1);
+    EXPECT_EQ(count(Sound::Crash), 1u);
+    EXPECT_EQ(count(Sound::Scrape), 0u);
+    EXPECT_EQ(life(), 90.0f);
 }
 
 } // namespace

@@ -31,7 +31,7 @@ namespace {
 class DeviceSound : public SoundPlayer {
   public:
     explicit DeviceSound(AudioDevice& device) : device_(device) {}
-    void play(Sound s) override { device_.play(s); }
+    void play(Sound s, float volume01) override { device_.play(s, volume01); }
     void setEngine(bool on, float speed01, float throttle01) override {
         device_.setEngine(on, speed01, throttle01);
     }

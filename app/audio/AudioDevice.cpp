@@ -67,9 +67,9 @@ void AudioDevice::close() {
     }
 }
 
-void AudioDevice::play(Sound sfx) {
+void AudioDevice::play(Sound sfx, float volume01) {
     // Queued while closed, they would all burst out at once on the next open.
-    if (isOpen()) mailbox_.post(sfx);
+    if (isOpen()) mailbox_.post(sfx, volume01);
 }
 
 void AudioDevice::fill(float* out, int frames) {

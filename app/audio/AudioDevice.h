@@ -31,7 +31,7 @@ class AudioDevice {
     const std::string& message() const { return message_; }
 
     // Effects fired while the device is closed are dropped, settings are kept for when it opens.
-    void play(Sound sfx);
+    void play(Sound sfx, float volume01 = 1);
     void setEngine(bool on, float speed01, float throttle01) { mailbox_.setEngine(on, speed01, throttle01); }
     // Silence while the game is out of sight (a minimised window, a hidden browser tab); kept when closed.
     void setPaused(bool paused);

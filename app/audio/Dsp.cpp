@@ -61,35 +61,46 @@ float Ramp::next() {
 
 // ---- Limiter ----
 
-namespace {
-constexpr float kLimitThreshold = 0.8f;
-constexpr float kClipKnee = 0.9f;
-} // namespace
-
 void Limiter::configure(int sampleRate) {
-    attack_ = decayFactor(0.001f, sampleRate);
-    release_ = decayFactor(0.2f, sampleRate);
-    envelope_ = 0.0f;
+    lookahead_ = std::clamp(toFrames(kLookaheadSeconds, sampleRate, 1), 1, kMaxLookahead);
+    release_ = decayFactor(kReleaseSeconds, sampleRate);
+    cut_ = 0.0f;
+    at_ = 0;
+    left_.fill(0.0f);
+    right_.fill(0.0f);
+    need_.fill(1.0f);
+    least_.fill(1.0f);
 }
 
+// The sample leaving the delay line entered `lookahead_` steps ago. Each step's `least` is the lowest
+// gain asked for by the lookahead_ + 1 newest samples, so every one of the last lookahead_ values of it
+// covers the leaving sample; their average is a ramp that already sits at or below what that sample
+// needs when it leaves. The slow release only ever holds the gain lower.
 void Limiter::process(float& left, float& right) {
     const float peak = std::max(std::fabs(left), std::fabs(right));
-    envelope_ = approach(envelope_, peak, peak > envelope_ ? attack_ : release_);
-    if (envelope_ > kLimitThreshold) {
-        const float gain = kLimitThreshold / envelope_;
-        left *= gain;
-        right *= gain;
-    }
-    left = softClip(left);
-    right = softClip(right);
-}
+    const std::size_t n = static_cast<std::size_t>(lookahead_);
+    const std::size_t at = static_cast<std::size_t>(at_);
+    need_[at % (n + 1)] = peak > kCeiling ? kCeiling / peak : 1.0f;
+    float least = 1.0f;
+    for (std::size_t i = 0; i <= n; ++i)
+        least = std::min(least, need_[i]);
+    least_[at % n] = least;
+    float sum = 0.0f;
+    for (std::size_t i = 0; i < n; ++i)
+        sum += least_[i];
+    // As cuts: a gain gliding back up to 1 in small float steps would stall just short of it.
+    const float rampCut = 1.0f - std::min(1.0f, sum / static_cast<float>(n));
+    cut_ = rampCut > cut_ ? rampCut : approach(cut_, rampCut, release_);
+    const float gain = 1.0f - cut_;
 
-float softClip(float x) {
-    const float magnitude = std::fabs(x);
-    if (magnitude <= kClipKnee) return x;
-    const float bent =
-        kClipKnee + (1.0f - kClipKnee) * std::tanh((magnitude - kClipKnee) / (1.0f - kClipKnee));
-    return std::copysign(bent, x);
+    const std::size_t out = at % n;
+    const float delayedLeft = left_[out], delayedRight = right_[out];
+    left_[out] = left;
+    right_[out] = right;
+    at_ = (at_ + 1) % static_cast<int>(n * (n + 1)); // a common multiple of both ring sizes
+    // The average of floats may land a hair over its exact value; the ceiling holds regardless.
+    left = std::clamp(delayedLeft * gain, -kCeiling, kCeiling);
+    right = std::clamp(delayedRight * gain, -kCeiling, kCeiling);
 }
 
 // ---- Svf ----

@@ -79,21 +79,32 @@ class Svf {
     float ic1_ = 0.0f, ic2_ = 0.0f;
 };
 
-// Keeps the final mix inside [-1, 1]: a peak follower rides the gain down when the mix gets hot, and a
-// soft knee catches what slips past, so overlapping effects squash gently instead of clipping.
+// Keeps the final mix at or below kCeiling, so a pile of crashes squashes instead of clipping. It looks
+// kLookaheadSeconds ahead: the gain glides down before a loud peak arrives and lets go slowly after it,
+// so the waveform is never flattened. A mix that stays under the ceiling comes out unchanged, only
+// later by latencyFrames().
 class Limiter {
   public:
+    static constexpr float kCeiling = 0.89f; // about -1 dB of full scale
+    static constexpr float kLookaheadSeconds = 0.0015f;
+    static constexpr float kReleaseSeconds = 0.15f;
+
     void configure(int sampleRate);
     void process(float& left, float& right);
+    int latencyFrames() const { return lookahead_; }
+    float gain() const { return 1.0f - cut_; } // applied to the sample that came out last
 
   private:
-    float envelope_ = 0.0f;
-    float attack_ = 0.0f;
-    float release_ = 0.0f;
-};
+    static constexpr int kMaxLookahead = 256;
 
-// Identity below 0.9, then bends smoothly toward (but never reaches) 1.
-float softClip(float x);
+    int lookahead_ = 1;
+    int at_ = 0;
+    float release_ = 0.0f;
+    float cut_ = 0.0f; // 1 - the gain: near 0 a float keeps more precision than near 1
+    std::array<float, kMaxLookahead> left_{}, right_{}; // the delay line
+    std::array<float, kMaxLookahead + 1> need_{};       // the gain each sample in the window asks for
+    std::array<float, kMaxLookahead> least_{};          // the lowest of need_ at each of the last steps
+};
 
 // Attack/decay/sustain while the gate is held, then a release that lands exactly on 0.
 struct EnvShape {

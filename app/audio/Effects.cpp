@@ -18,6 +18,12 @@ const char* soundName(Sound sfx) {
         return "complete";
     case Sound::Fail:
         return "fail";
+    case Sound::AirBrake:
+        return "air-brake";
+    case Sound::ReverseBeep:
+        return "reverse-beep";
+    case Sound::Scrape:
+        return "scrape";
     }
     return "unknown";
 }
@@ -245,6 +251,78 @@ void fail(RecipeList& out) {
     }
 }
 
+// The parking brake's valve lets the air go: a sharp click, then a bright burst of hiss that thins out
+// as the pressure falls.
+void airBrake(RecipeList& out) {
+    VoiceRecipe valve = noise(Filter::High, 2500.0f, 0.7f);
+    valve.env = {0.0005f, 0.01f, 0.0f, 0.01f};
+    valve.gate = 0.012f;
+    valve.gain = 0.25f;
+    out.add(valve);
+    VoiceRecipe burst = noise(Filter::Band, 6500.0f, 0.5f);
+    burst.cutoffTo = 3800.0f;
+    burst.cutoffTime = 0.35f;
+    burst.env = {0.006f, 0.28f, 0.0f, 0.12f};
+    burst.gate = 0.55f;
+    burst.delay = 0.008f;
+    burst.gain = 0.65f;
+    out.add(burst);
+    VoiceRecipe body = noise(Filter::Band, 1800.0f, 0.8f); // the lower rush under the hiss
+    body.env = {0.01f, 0.15f, 0.0f, 0.1f};
+    body.gate = 0.3f;
+    body.delay = 0.008f;
+    body.gain = 0.2f;
+    out.add(body);
+}
+
+// One beep of the reversing alarm: a plain, hard-edged tone that carries, its odd harmonics tamed.
+void reverseBeep(RecipeList& out) {
+    VoiceRecipe v;
+    v.source = Source::Harmonics;
+    v.freq = 1150.0f;
+    v.harmonics = 3;
+    v.rolloff = 0.3f;
+    v.filter = Filter::Low;
+    v.cutoff = 3500.0f;
+    v.env = {0.004f, 0.1f, 0.9f, 0.02f};
+    v.gate = 0.4f;
+    v.gain = 0.2f;
+    out.add(v);
+}
+
+// Steel dragged along stone or a post: a knock, a rough grinding band that drops as the bus slows, and
+// a thin screech riding on it.
+void scrape(RecipeList& out) {
+    VoiceRecipe knock = thump(140.0f, 60.0f, 0.04f, 0.0f);
+    knock.env = {0.001f, 0.08f, 0.0f, 0.06f};
+    knock.gate = 0.1f;
+    knock.gain = 0.45f;
+    out.add(knock);
+    VoiceRecipe grind = noise(Filter::Band, 2200.0f, 2.5f);
+    grind.cutoffTo = 700.0f;
+    grind.cutoffTime = 0.3f;
+    grind.env = {0.004f, 0.3f, 0.25f, 0.15f};
+    grind.gate = 0.45f;
+    grind.gain = 0.5f;
+    out.add(grind);
+    VoiceRecipe screech;
+    screech.freq = 2900.0f;
+    screech.glideTo = 2300.0f;
+    screech.glideTime = 0.3f;
+    screech.vibratoHz = 31.0f; // the judder of metal catching and slipping
+    screech.vibratoDepth = 0.03f;
+    screech.modRatio = 1.37f;
+    screech.modIndex = 1.5f;
+    screech.modIndexEnd = 0.6f;
+    screech.modDecay = 0.2f;
+    screech.env = {0.01f, 0.2f, 0.2f, 0.12f};
+    screech.gate = 0.35f;
+    screech.delay = 0.02f;
+    screech.gain = 0.06f;
+    screech.pan = 0.2f;
+    out.add(screech);
+}
+
 } // namespace
 
 void effectVoices(Sound sfx, RecipeList& out) {
@@ -263,6 +341,12 @@ void effectVoices(Sound sfx, RecipeList& out) {
         return complete(out);
     case Sound::Fail:
         return fail(out);
+    case Sound::AirBrake:
+        return airBrake(out);
+    case Sound::ReverseBeep:
+        return reverseBeep(out);
+    case Sound::Scrape:
+        return scrape(out);
     }
 }
 

@@ -63,7 +63,7 @@ int Synth::sfxFrames(Sound sfx) const {
     for (int i = 0; i < voices.count; ++i)
         longest =
             std::max(longest, dsp::voiceLengthFrames(voices.items[static_cast<std::size_t>(i)], sampleRate_));
-    return longest;
+    return longest + limiter_.latencyFrames();
 }
 
 // ---- controls ----
@@ -96,13 +96,17 @@ void Synth::setEngine(bool on, float speed01, float throttle01) {
     if (!started_) engine_.snapToTargets();
 }
 
-void Synth::play(Sound sfx) {
+void Synth::play(Sound sfx, float volume01) {
+    const float volume = std::isfinite(volume01) ? unit(volume01) : 1.0f;
+    if (volume == 0.0f) return;
     dsp::RecipeList voices;
     dsp::effectVoices(sfx, voices);
     ++sfxCount_;
     for (int i = 0; i < voices.count; ++i) {
         const uint32_t seed = dsp::hashSeed(kSfxSeedSalt ^ sfxCount_, static_cast<uint32_t>(i));
-        freeVoice(sfxVoices_).start(voices.items[static_cast<std::size_t>(i)], sampleRate_, seed);
+        dsp::VoiceRecipe recipe = voices.items[static_cast<std::size_t>(i)];
+        recipe.gain *= volume;
+        freeVoice(sfxVoices_).start(recipe, sampleRate_, seed);
     }
 }
 

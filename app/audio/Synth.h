@@ -21,8 +21,8 @@ class Synth {
     void render(float* outInterleavedStereo, int frames);
     void render(int16_t* outInterleavedStereo, int frames);
 
-    // Starts an effect at the beginning of the next render call.
-    void play(Sound sfx);
+    // Starts an effect at the beginning of the next render call, its level scaled by `volume01` (0 to 1).
+    void play(Sound sfx, float volume01 = 1);
     // Music fades in or out over musicFadeFrames(); after a full fade-out it restarts from bar 1.
     void setMusicEnabled(bool enabled);
     void setMusicVolume(float volume01);
@@ -35,8 +35,11 @@ class Synth {
     int musicLoopFrames() const;
     int musicFadeFrames() const;
     int masterRampFrames() const;
-    // Frames an effect lasts from the render call that starts it; after that it adds exact zeros.
+    // Frames an effect lasts from the render call that starts it (the limiter's look-ahead included);
+    // after that it adds exact zeros.
     int sfxFrames(Sound sfx) const;
+    // Frames from a sample being mixed to it coming out: the limiter's look-ahead.
+    int latencyFrames() const { return limiter_.latencyFrames(); }
 
   private:
     static constexpr int kBlockFrames = 256;

@@ -4,14 +4,14 @@
 
 namespace sky {
 
-bool SynthMailbox::post(Sound sfx) {
+bool SynthMailbox::post(Sound sfx, float volume01) {
     const uint32_t head = head_.load(std::memory_order_relaxed);
     const uint32_t tail = tail_.load(std::memory_order_acquire);
     if (head - tail >= kCapacity) {
         dropped_.fetch_add(1, std::memory_order_relaxed);
         return false;
     }
-    ring_[head & (kCapacity - 1)] = sfx;
+    ring_[head & (kCapacity - 1)] = {sfx, volume01};
     // Release: the slot is written before the audio thread can see the new head.
     head_.store(head + 1, std::memory_order_release);
     return true;
@@ -44,8 +44,10 @@ void SynthMailbox::deliver(Synth& synth) {
 
     uint32_t tail = tail_.load(std::memory_order_relaxed);
     const uint32_t head = head_.load(std::memory_order_acquire);
-    for (; tail != head; ++tail)
-        synth.play(ring_[tail & (kCapacity - 1)]);
+    for (; tail != head; ++tail) {
+        const Posted& p = ring_[tail & (kCapacity - 1)];
+        synth.play(p.sfx, p.volume);
+    }
     // Release: the slots are read before the game thread may overwrite them.
     tail_.store(tail, std::memory_order_release);
 }

@@ -18,7 +18,7 @@ class SynthMailbox {
     static constexpr uint32_t kCapacity = 64;
 
     // Game thread. post() is false, and the effect dropped, when the ring is full.
-    bool post(Sound sfx);
+    bool post(Sound sfx, float volume01 = 1);
     void setEngine(bool on, float speed01, float throttle01);
     void setMasterVolume(float volume01);
     void setMusicEnabled(bool enabled);
@@ -32,7 +32,11 @@ class SynthMailbox {
     static_assert((kCapacity & (kCapacity - 1)) == 0, "the ring index wraps with a mask");
     static_assert(std::atomic<float>::is_always_lock_free, "the audio callback must never take a lock");
 
-    std::array<Sound, kCapacity> ring_{};
+    struct Posted {
+        Sound sfx = Sound::Click;
+        float volume = 1;
+    };
+    std::array<Posted, kCapacity> ring_{};
     std::atomic<uint32_t> head_{0}; // written by the game thread only
     std::atomic<uint32_t> tail_{0}; // written by the audio thread only
     std::atomic<uint32_t> dropped_{0};

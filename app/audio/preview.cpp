@@ -20,9 +20,10 @@ struct Cue {
 };
 
 constexpr Cue kCues[] = {
-    {1.0f, sky::Sound::Click},     {1.4f, sky::Sound::Click},      {2.0f, sky::Sound::Horn},
-    {13.0f, sky::Sound::DoorOpen}, {14.5f, sky::Sound::DoorClose}, {16.0f, sky::Sound::Complete},
-    {17.5f, sky::Sound::Crash},    {18.5f, sky::Sound::Fail},
+    {1.0f, sky::Sound::Click},      {1.4f, sky::Sound::Click},        {2.0f, sky::Sound::Horn},
+    {10.0f, sky::Sound::Scrape},    {12.9f, sky::Sound::AirBrake},    {13.0f, sky::Sound::DoorOpen},
+    {14.5f, sky::Sound::DoorClose}, {16.0f, sky::Sound::Complete},    {17.5f, sky::Sound::Crash},
+    {18.5f, sky::Sound::Fail},      {19.5f, sky::Sound::ReverseBeep}, {20.4f, sky::Sound::ReverseBeep},
 };
 
 // The drive: engine on at 3 s, accelerate hard to 9 s, cruise, brake to a stop at 13 s, off at 15.5 s.
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s out.wav [seconds]\n", argv[0]);
         return 2;
     }
-    const float seconds = argc > 2 ? std::max(1.0f, static_cast<float>(std::atof(argv[2]))) : 20.0f;
+    const float seconds = argc > 2 ? std::max(1.0f, static_cast<float>(std::atof(argv[2]))) : 21.0f;
     sky::Synth synth;
     const int rate = synth.sampleRate();
     const int total = static_cast<int>(seconds * static_cast<float>(rate));

@@ -1,8 +1,10 @@
 #include "scripts/gameplay/CheckCollision.h"
 
 #include <algorithm>
+#include <string>
 
 #include "scripts/flow/Routes.h"
+#include "scripts/gameplay/DriveCamera.h"
 
 namespace sky {
 
@@ -19,10 +21,12 @@ void CheckCollision::start() {
     setSliderValue(lifeSlider, float(kFullLife));
     lifeVal = kFullLife;
     meetings_.clear();
+    lastSpeed_ = 0;
 }
 
 // A meeting lasts while the car stays where it touched; it ends kParted seconds after they part.
 void CheckCollision::update() {
+    lastSpeed_ = glm::length(velocity(gameObject()));
     if (meetings_.empty()) return;
     double now = time();
     std::erase_if(meetings_, [&](Meeting& m) {
@@ -35,7 +39,12 @@ void CheckCollision::update() {
 // Every crash that arrives before the fail screen loads still counts: the reason stored last is the one
 // the fail screen shows.
 void CheckCollision::onCollisionEnter(ObjectId other) {
-    if (tag(other) != "aicar") return;
+    std::string what = tag(other);
+    if (what == "human") return; // judged as they overlap (judgePedestrian)
+    if (what != "aicar") {
+        hitScenery();
+        return;
+    }
     auto same =
         std::find_if(meetings_.begin(), meetings_.end(), [&](const Meeting& m) { return m.car == other; });
     if (same != meetings_.end() && time() - same->lastTouch < kParted) {
@@ -48,6 +57,16 @@ void CheckCollision::onCollisionEnter(ObjectId other) {
     lifeVal -= kCrashCost;
     setSliderValue(lifeSlider, float(lifeVal));
     if (lifeVal <= 0) go(*this, routes::crashedOut());
+}
+
+// Contacts are heard of when they begin, after the step that stopped the bus, so the hit is measured by
+// the speed it had the frame before.
+void CheckCollision::hitScenery() {
+    float speed = std::max(lastSpeed_, glm::length(velocity(gameObject())));
+    if (speed < kFeltHit) return;
+    float strength = std::min(1.0f, speed / kHardHit);
+    sound().play(Sound::Scrape, 0.2f + 0.8f * strength);
+    if (DriveCamera* camera = resolve(DriveCamera::Instance(slots()))) camera->punch(strength);
 }
 
 void CheckCollision::onTriggerEnter(ObjectId other) {

@@ -6,6 +6,8 @@
 namespace sky {
 
 // The player's bus's failure rules: traffic cars wear the life bar down, a pedestrian ends the attempt.
+// Scenery (a wall, a post, a fence, a building: anything solid that is not a car) costs nothing, but the
+// hit is felt: a scrape as loud as the bus was fast, and a punch of the chase camera.
 //
 // One meeting with a car is one crash: while the two stay pressed together, and for kParted seconds
 // after they part, a touch that begins again costs nothing. Contact is only heard of when it begins, so
@@ -21,6 +23,8 @@ class CheckCollision : public ScriptOf<CheckCollision, Script> {
     static constexpr float kRunOverSpeed = 0.25f;
     static constexpr double kParted = 1.0;   // seconds apart before a touch is a new crash
     static constexpr float kPressed = 0.25f; // metres
+    static constexpr float kHardHit = 8;     // m/s (about 30 km/h): a scenery hit this fast is the loudest
+    static constexpr float kFeltHit = 0.3f;  // m/s: a touch slower than this is not felt
 
     ObjectId lifeSlider;
     int lifeVal = kFullLife;
@@ -33,6 +37,7 @@ class CheckCollision : public ScriptOf<CheckCollision, Script> {
 
   private:
     void judgePedestrian(ObjectId other);
+    void hitScenery();
     struct Meeting {
         ObjectId car;
         Vec3 offset;      // the car from the bus at the last touch
@@ -41,6 +46,7 @@ class CheckCollision : public ScriptOf<CheckCollision, Script> {
     Vec3 offsetTo(ObjectId car) const { return position(car) - position(gameObject()); }
 
     std::vector<Meeting> meetings_; // the cars met within the last kParted seconds
+    float lastSpeed_ = 0;           // m/s at the last frame: what the bus had before this frame's hits
 };
 
 } // namespace sky

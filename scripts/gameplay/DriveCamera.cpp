@@ -36,6 +36,22 @@ float punchAt(double t) {
 
 } // namespace
 
+ScriptHandle<DriveCamera>& DriveCamera::Instance(GameSlots& game) {
+    return game.get<ScriptHandle<DriveCamera>>();
+}
+
+void DriveCamera::awake() {
+    Instance(slots()) = handleOf(*this);
+}
+
+void DriveCamera::punch(float strength) {
+    float size = kPunchMost * std::clamp(strength, 0.0f, 1.0f);
+    bool under = punchStart_ >= 0 && time() - punchStart_ < kPunchSeconds;
+    if (!(size > 0) || (under && punchSize_ >= size)) return;
+    punchStart_ = time();
+    punchSize_ = size;
+}
+
 // How far the camera may stand from `from` toward `to`: short of the first wall on the way.
 float DriveCamera::reachable(Vec3 from, Vec3 to) const {
     float full = glm::distance(from, to);
@@ -49,8 +65,7 @@ void DriveCamera::notice(double dt) {
     float drop = lastSpeed_ - speed;
     lastSpeed_ = speed;
     if (dt <= 0 || drop < kCrashDrop || drop / float(dt) < kCrashDecel || isKinematic(target_)) return;
-    punchStart_ = time();
-    punchSize_ = std::min(kPunchMost, kPunchPerDrop * drop);
+    punch(kPunchPerDrop * drop / kPunchMost);
 }
 
 namespace {

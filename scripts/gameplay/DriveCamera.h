@@ -24,9 +24,15 @@ class DriveCamera : public ScriptOf<DriveCamera, Script> {
     static constexpr float kWallMargin = 0.4f;   // kept clear of a wall, metres
     static constexpr double kPunchSeconds = 0.2; // a crash's punch is over by then
 
+    void awake() override;
     void lateUpdate() override;
     ObjectId target() const { return target_; }
     float punch() const { return punch_; } // metres the crash punch moves the camera this frame
+    // A hit to be felt (the bus against a wall or a post): a punch from 0 (none) to 1 (the biggest),
+    // starting now unless a bigger one is still under way.
+    void punch(float strength);
+    // The chase camera of the running game, for the scripts that punch it.
+    static ScriptHandle<DriveCamera>& Instance(GameSlots& game);
 
   private:
     float reachable(Vec3 from, Vec3 to) const;

@@ -2,6 +2,7 @@
 
 #include "scripts/gameplay/BusButtons.h"
 #include "scripts/gameplay/BusParkingCheck.h"
+#include "scripts/gameplay/BusSounds.h"
 #include "scripts/gameplay/CheckCollision.h"
 #include "scripts/gameplay/DriveCamera.h"
 #include "scripts/gameplay/GoalArrow.h"
@@ -19,6 +20,7 @@ namespace sky {
 void registerGameplayScripts(ScriptRegistry& registry) {
     registry.add(LevelManager::scriptTypeInfo());
     registry.add(CheckCollision::scriptTypeInfo());
+    registry.add(BusSounds::scriptTypeInfo());
     registry.add(BusParkingCheck::scriptTypeInfo());
     registry.add(ParkBtnAction::scriptTypeInfo());
     registry.add(WalktoBus::scriptTypeInfo());

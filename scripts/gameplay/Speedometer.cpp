@@ -2,22 +2,28 @@
 
 #include <cmath>
 
+#include "scripts/gameplay/BusMotion.h"
 #include "scripts/gameplay/LevelInPlay.h"
 
 namespace sky {
 
 const ScriptType& Speedometer::scriptTypeInfo() {
-    static const ScriptType type = ScriptTypeBuilder<Speedometer>("Speedometer").build();
+    static const ScriptType type =
+        ScriptTypeBuilder<Speedometer>("Speedometer").field("gear", &Speedometer::gear).build();
     return type;
 }
 
 void Speedometer::update() {
     ObjectId bus = LevelInPlay::of(slots()).activeBus(*this);
-    Vec3 v = bus ? velocity(bus) : Vec3(0);
-    int kmh = int(std::lround(std::hypot(v.x, v.z) * 3.6f)); // along the road: a bump is no speed
-    if (kmh == shown_) return;
-    shown_ = kmh;
-    setText(gameObject(), std::to_string(kmh));
+    int kmh = bus ? int(std::lround(std::abs(busmotion::forwardKmh(*this, bus)))) : 0;
+    if (kmh != shown_) {
+        shown_ = kmh;
+        setText(gameObject(), std::to_string(kmh));
+    }
+    int reverse = bus && busmotion::reversing(*this, bus) ? 1 : 0;
+    if (reverse == shownReverse_ || !isValid(gear)) return;
+    shownReverse_ = reverse;
+    setText(gear, reverse ? "R" : "");
 }
 
 } // namespace sky

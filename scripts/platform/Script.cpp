@@ -32,7 +32,7 @@ struct NoOpener : AddressOpener {
     }
 };
 struct NoSound : SoundPlayer {
-    void play(Sound) override {}
+    void play(Sound, float) override {}
     void setEngine(bool, float, float) override {}
 };
 

@@ -59,9 +59,10 @@ class RecordingOpener : public AddressOpener {
 
 // The game's sounds. The music plays on its own; everything is under the global audio volume.
 // The audio layer plays them as they are; a new one goes in both lines below.
-enum class Sound { Click, DoorOpen, DoorClose, Crash, Horn, Complete, Fail };
-inline constexpr std::array kAllSounds = {Sound::Click, Sound::DoorOpen, Sound::DoorClose, Sound::Crash,
-                                          Sound::Horn,  Sound::Complete, Sound::Fail};
+enum class Sound { Click, DoorOpen, DoorClose, Crash, Horn, Complete, Fail, AirBrake, ReverseBeep, Scrape };
+inline constexpr std::array kAllSounds = {
+    Sound::Click,    Sound::DoorOpen, Sound::DoorClose, Sound::Crash,       Sound::Horn,
+    Sound::Complete, Sound::Fail,     Sound::AirBrake,  Sound::ReverseBeep, Sound::Scrape};
 static_assert(
     [] {
         for (size_t i = 0; i < kAllSounds.size(); ++i)
@@ -73,7 +74,9 @@ static_assert(
 class SoundPlayer {
   public:
     virtual ~SoundPlayer() = default;
-    virtual void play(Sound sound) = 0;
+    // `volume01` scales the effect (a light scrape against a hard one); 1 is its full level.
+    virtual void play(Sound sound, float volume01) = 0;
+    void play(Sound sound) { play(sound, 1); }
     // The bus's engine: on or off, speed and throttle from 0 to 1.
     virtual void setEngine(bool on, float speed01, float throttle01) = 0;
 };
@@ -81,12 +84,17 @@ class SoundPlayer {
 // Keeps what was played (headless runs, tests).
 class RecordingSound : public SoundPlayer {
   public:
-    void play(Sound sound) override { played.push_back(sound); }
+    using SoundPlayer::play;
+    void play(Sound sound, float volume01) override {
+        played.push_back(sound);
+        volumes.push_back(volume01);
+    }
     void setEngine(bool on, float speed01, float) override {
         engineOn = on;
         engineSpeed = speed01;
     }
     std::vector<Sound> played;
+    std::vector<float> volumes; // of each played sound, in the same order
     bool engineOn = false;
     float engineSpeed = 0;
 };

@@ -73,7 +73,7 @@ TEST(SynthMusic, SwitchingOffFadesToExactSilenceAndOnPlaysAgain) {
     Synth synth;
     render(synth, ms(500));
     synth.setMusicEnabled(false);
-    const Samples fade = render(synth, synth.musicFadeFrames());
+    const Samples fade = render(synth, synth.musicFadeFrames() + synth.latencyFrames());
     EXPECT_GT(rms(slice(fade, 0, ms(50))), 0.02f) << "faded, not cut";
     EXPECT_TRUE(allZero(render(synth, ms(1000))));
     synth.setMusicEnabled(true);
@@ -136,8 +136,9 @@ TEST(SynthVolume, GainSwitchesRampInsteadOfStepping) {
             append(output, render(switched, holds[i]));
         }
         // The music under both is identical and below the limiter, so output/reference is the gain.
+        // The frame before the first switch had the full gain.
         float lastGain = 1.0f, lowest = 1.0f;
-        int lastAt = 0;
+        int lastAt = -1;
         for (int i = 0; i < frames(reference); ++i) {
             const float x = reference[static_cast<std::size_t>(2 * i)];
             if (std::fabs(x) < 0.05f) continue;
@@ -247,6 +248,11 @@ TEST_P(SynthEffect, SoundsThenFadesOutAndEnds) {
     EXPECT_GT(peak(sound), 0.1f);
     EXPECT_GT(rms(sound), 0.01f);
     EXPECT_LE(peak(sound), 1.0f);
+    // Its last 10 ms are well below its loudest: it decays to the end rather than droning on.
+    float loudest = 0.0f;
+    for (int at = 0; at + ms(10) <= length; at += ms(10))
+        loudest = std::max(loudest, rms(slice(sound, at, at + ms(10))));
+    EXPECT_LT(rms(slice(sound, length - ms(10), length)), 0.5f * loudest);
     // It dies away through its release right to the end of its length, rather than being cut off.
     EXPECT_LT(peak(slice(sound, length - ms(2), length)), 0.01f);
     EXPECT_GT(peak(slice(sound, length - ms(5), length - ms(1))), 0.0f);
@@ -297,6 +303,79 @@ TEST(SynthEffects, OverlappingEffectsAddUpWithoutCuttingEachOther) {
     append(expected, hornRest);
     append(actual, render(both, ms(600)));
     EXPECT_LT(maxDifference(expected, actual), 1e-5f);
+}
+
+TEST(SynthEffects, VolumeScalesTheEffect) {
+    // Quiet enough for the limiter to stay out, and the same noise seeds: exactly half.
+    Synth full = quietSynth();
+    Synth half = quietSynth();
+    Synth none = quietSynth();
+    full.play(Sound::Scrape, 1.0f);
+    half.play(Sound::Scrape, 0.5f);
+    none.play(Sound::Scrape, 0.0f);
+    const Samples loud = render(full, ms(400));
+    const Samples soft = render(half, ms(400));
+    EXPECT_GT(peak(loud), 0.1f);
+    Samples doubled = soft;
+    for (float& x : doubled)
+        x *= 2.0f;
+    EXPECT_LT(maxDifference(loud, doubled), 1e-5f);
+    EXPECT_TRUE(allZero(render(none, ms(400))));
+}
+
+TEST(SynthEffects, CrashesOnTopOfEachOtherNeverReachFullScale) {
+    // The loudest the game gets: the engine flat out, several crashes and scrapes at once, the horn.
+    Synth synth;
+    synth.setEngine(true, 1.0f, 1.0f);
+    render(synth, ms(100));
+    for (int i = 0; i < 4; ++i) {
+        synth.play(Sound::Crash);
+        synth.play(Sound::Scrape);
+    }
+    synth.play(Sound::Horn);
+    const int n = synth.sfxFrames(Sound::Crash);
+    std::vector<int16_t> pcm(static_cast<std::size_t>(2 * n));
+    synth.render(pcm.data(), n);
+    int loudest = 0;
+    for (int16_t x : pcm)
+        loudest = std::max(loudest, std::abs(int(x)));
+    EXPECT_GT(loudest, 20000) << "loud, just not clipped";
+    EXPECT_LT(loudest, 32767) << "a sample sits at full scale: the mix clipped";
+}
+
+// The limiter on its own: a tone under the ceiling, then far over it, then under it again.
+TEST(SynthLimiter, QuietPassesExactlyAndLoudIsHeldUnderTheCeilingWithoutSteps) {
+    dsp::Limiter limiter;
+    limiter.configure(kRate);
+    const int latency = limiter.latencyFrames();
+    ASSERT_GT(latency, 0);
+    ASSERT_LT(latency, ms(5));
+    auto tone = [](int i, float amplitude) { return amplitude * std::sin(0.05f * static_cast<float>(i)); };
+    auto level = [&](int i) { return i < ms(300) || i >= ms(400) ? 0.6f : 4.0f; };
+    const int total = ms(3500);
+    std::vector<float> in(static_cast<std::size_t>(total)), out(in.size()), gain(in.size());
+    for (int i = 0; i < total; ++i) {
+        float left = tone(i, level(i)), right = -left;
+        in[static_cast<std::size_t>(i)] = left;
+        limiter.process(left, right);
+        ASSERT_TRUE(std::isfinite(left));
+        EXPECT_EQ(right, -left) << i;
+        out[static_cast<std::size_t>(i)] = left;
+        gain[static_cast<std::size_t>(i)] = limiter.gain();
+    }
+    float worst = 0.0f, steepest = 0.0f;
+    for (int i = latency; i < total; ++i) {
+        const auto at = static_cast<std::size_t>(i), from = static_cast<std::size_t>(i - latency);
+        worst = std::max(worst, std::fabs(out[at]));
+        if (i < ms(300) || i > ms(3000)) {
+            ASSERT_EQ(out[at], in[from]) << "quiet before the burst and long after it, frame " << i;
+        }
+        if (i > latency) steepest = std::max(steepest, std::fabs(gain[at] - gain[at - 1]));
+    }
+    EXPECT_LE(worst, dsp::Limiter::kCeiling);
+    EXPECT_GT(worst, 0.85f * dsp::Limiter::kCeiling) << "held down, not silenced";
+    // The gain glides: at most a full swing spread over the look-ahead in one frame, never a jump.
+    EXPECT_LE(steepest, 1.0f / static_cast<float>(latency) + 1e-4f);
 }
 
 TEST(SynthEffects, APileOfEverythingStaysInRangeAndStillEnds) {

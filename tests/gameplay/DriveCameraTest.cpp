@@ -145,5 +145,34 @@ TEST_F(DriveCameraTest, ACrashPunchesAndSpringsBackWithinAFifthOfASecond) {
     EXPECT_LE(end - start, DriveCamera::kPunchSeconds);
 }
 
+// A punch asked for by a script (a scrape against scenery) follows its strength, lasts no longer than a
+// crash's, and a weaker one does not cut short a stronger one under way.
+TEST_F(DriveCameraTest, AScriptsPunchFollowsItsStrengthAndEndsWithinAFifthOfASecond) {
+    ground();
+    makeBus();
+    withCamera();
+    drive(1, {});
+    auto peakOf = [&](float strength, float weaker = -1) {
+        camera->punch(strength);
+        float most = 0;
+        int frames = 0;
+        for (; frames < 60; ++frames) {
+            drive(1.0 / 60, {});
+            if (frames == 1 && weaker >= 0) camera->punch(weaker);
+            most = std::max(most, camera->punch());
+            if (frames > 0 && camera->punch() == 0) break;
+        }
+        EXPECT_LE(frames, int(DriveCamera::kPunchSeconds * 60) + 1) << "over within a fifth of a second";
+        return most;
+    };
+    EXPECT_EQ(peakOf(0), 0) << "no strength, no punch";
+    float half = peakOf(0.5f), full = peakOf(1), beyond = peakOf(5);
+    EXPECT_GT(half, 0.05f);
+    EXPECT_NEAR(full, 2 * half, 0.01f);
+    EXPECT_LE(full, 0.3f) << "subtle";
+    EXPECT_EQ(beyond, full) << "strength stops at 1";
+    EXPECT_EQ(peakOf(1, 0.2f), full) << "a weaker punch leaves a stronger one be";
+}
+
 } // namespace
 } // namespace sky::test

@@ -168,6 +168,7 @@ float Autopilot::clearAhead(ObjectId bus, float speedKmh, float& squeezeKmh) con
     // Half the bus's width, half a car's and a hand's breadth: the least room to pass a standing car by.
     constexpr float kSqueezeBerth = 1.25f + 0.9f + 0.5f, kSqueezeKmh = 6;
     squeezeKmh = INFINITY;
+    Vec3 busAt = w.worldPosition(bus);
     constexpr float kNose = 6, kBusLength = 12, kHorizon = 8, kStep = 0.25f;
     float v = std::max(0.0f, speedKmh / 3.6f);
     float stopping = v * v / (2 * 5.0f);
@@ -180,6 +181,11 @@ float Autopilot::clearAhead(ObjectId bus, float speedKmh, float& squeezeKmh) con
         bool person = seen.person;
         float berth = kLaneHalfWidth + (person ? 1.2f : 1.8f);
         Vec3 body = w.worldTransform(m).rotation * offset + at;
+        // What is farther from the bus than the route looked along and what it can cover in the
+        // horizon cannot meet it: most of the town's movers, passed over at the cost of a distance.
+        float speed = drive && drive->enabled() ? drive->pace() : 0;
+        if (glm::distance(Vec2(body.x, body.z), Vec2(busAt.x, busAt.z)) > 70 + berth + 10 + speed * kHorizon)
+            continue;
         if (float now = follower_.distanceInTheWay(body, berth, 60); now < INFINITY) {
             // A car standing beside the bus's way to let it by (at a junction the bus takes wide) is
             // passed at a crawl, clear of its side: it waits for the bus, and the bus waiting for it too

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "scripts/gameplay/LevelInPlay.h"
 #include "scripts/gameplay/Traffic.h"
 
 namespace sky {
@@ -34,6 +35,13 @@ void WaitForBus::update() {
 // Three rays along its way, at its centre and at either shoulder, so a bus's corner is seen too.
 ObjectId WaitForBus::busInTheWay() const {
     ObjectId self = gameObject();
+    // No ray while the bus in play is too far off for any of it to be within reach: half the longest
+    // bus, the look ahead and a margin.
+    constexpr float kNearEnough = 7.0f + kLookAhead + 3.0f;
+    ObjectId bus = LevelInPlay::of(slots()).activeBus(*this);
+    if (!bus) return {};
+    Vec3 d = position(bus) - position(self);
+    if (d.x * d.x + d.z * d.z > kNearEnough * kNearEnough) return {};
     Quat turn = rotation(self);
     Vec3 from = position(self) + Vec3(0, kEyeHeight, 0);
     Vec3 ahead = turn * Vec3(0, 0, -kLookAhead), side = turn * Vec3(kHalfWidth, 0, 0);

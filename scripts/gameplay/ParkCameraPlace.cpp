@@ -25,12 +25,21 @@ constexpr float kFocusHeight = 1.0f; // the walkers' middle, metres above their 
 constexpr float kHeadHeight = 1.5f;
 constexpr float kSpreadFactor = 1.3f; // stands back further the further the walkers are from the door
 constexpr float kAtTheEnd = 0.6f;     // a hit this near the point looked at is the walker itself
+constexpr float kHalfWidth = 0.25f;   // a walker shows past a pole that hides the middle of it
 
 } // namespace
 
 bool ParkCameraPlace::sees(Vec3 eye, Vec3 point) const {
     RaycastHit hit = raycast(eye, point, LevelInPlay::of(slots()).bus);
     return !hit.hit || hit.distance >= glm::distance(eye, point) - kAtTheEnd;
+}
+
+// A walker shows when its head or either side of it does.
+bool ParkCameraPlace::seesWalker(Vec3 eye, Vec3 head) const {
+    Vec3 across = glm::cross(head - eye, Vec3(0, 1, 0));
+    if (glm::length(across) < 1e-3f) return sees(eye, head);
+    across = glm::normalize(across) * kHalfWidth;
+    return sees(eye, head) || sees(eye, head + across) || sees(eye, head - across);
 }
 
 void ParkCameraPlace::awake() {
@@ -67,7 +76,7 @@ void ParkCameraPlace::awake() {
             if (!clear(eye)) continue;
             int seen = int(sees(eye, door));
             for (Vec3 h : heads)
-                seen += int(sees(eye, h));
+                seen += int(seesWalker(eye, h));
             if (seen > bestSeen) {
                 best = eye;
                 bestSeen = seen;

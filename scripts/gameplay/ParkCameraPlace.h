@@ -18,6 +18,7 @@ class ParkCameraPlace : public ScriptOf<ParkCameraPlace, Script> {
 
   private:
     bool sees(Vec3 eye, Vec3 point) const;
+    bool seesWalker(Vec3 eye, Vec3 head) const;
 };
 
 } // namespace sky

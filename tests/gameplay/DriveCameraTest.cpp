@@ -107,6 +107,28 @@ TEST_F(DriveCameraTest, SwingsRoundTheSameAtAnyFrameRate) {
     EXPECT_NEAR(lag[0].z, lag[1].z, 0.15f);
 }
 
+// The faster the bus goes forward, the further ahead the view looks (flatter), never past its limit;
+// backing up looks no further than standing.
+TEST_F(DriveCameraTest, LooksFurtherAheadTheFasterTheBusGoes) {
+    ground();
+    makeBus();
+    withCamera();
+    drive(1, {});
+    float standing = looking().y;
+    EXPECT_NEAR(camera->lookingAhead(), camera->lookAhead, 0.01f);
+    EXPECT_LT(standing, -0.3f) << "looking down at the road ahead of the bus";
+    drive(8, pedals(1, 0));
+    ASSERT_GT(speedKmh(), 50);
+    EXPECT_GT(looking().y, standing + 0.05f) << "flatter at speed";
+    EXPECT_GT(camera->lookingAhead(), camera->lookAhead + 4);
+    EXPECT_LE(camera->lookingAhead(), camera->lookAheadMost);
+    drive(6, pedals(0, 1));
+    float stoppedAt = position().z;
+    drive(4, pedals(0, 1)); // held at a standstill, the brake backs the bus up
+    ASSERT_GT(position().z, stoppedAt + 1) << "backing up";
+    EXPECT_NEAR(camera->lookingAhead(), camera->lookAhead, 0.3f);
+}
+
 TEST_F(DriveCameraTest, StaysInFrontOfAWallBehindTheBus) {
     ground();
     makeBus();

@@ -97,6 +97,10 @@ TEST_F(CutsceneViewTest, TheChosenViewComesBackAfterTheBoardingAndTheDeparture) 
 TEST_F(CutsceneViewTest, TheParkCameraSeesTheDoorAndTheWalkersFromClearOfTheProps) {
     for (int level = 1; level <= 20; ++level)
         for (int n = 1; n <= 6; ++n) {
+#ifdef SKYPORT_SANITIZED_BUILD
+            // The sanitizers look for memory faults, not at the framing: one level that used to fail.
+            if (level != 12) continue;
+#endif
             busNumber = n;
             play(level, n);
             float over = slack() + 0.25f;

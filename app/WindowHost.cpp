@@ -366,6 +366,8 @@ void WindowApp::handle(const SDL_Event& e) {
     case SDL_CONTROLLERBUTTONDOWN:
         if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START || e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)
             escape();
+        else if (e.cbutton.button == SDL_CONTROLLER_BUTTON_Y)
+            game_.pressButtonFor({"SwitchView"});
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -392,6 +394,9 @@ void WindowApp::handle(const SDL_Event& e) {
             break;
         case SDLK_h:
             keys_.horn = down;
+            break;
+        case SDLK_c: // the view button's key
+            if (down && !e.key.repeat) game_.pressButtonFor({"SwitchView"});
             break;
         case SDLK_ESCAPE:
             if (down && !e.key.repeat) escape();

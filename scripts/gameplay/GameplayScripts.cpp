@@ -4,10 +4,12 @@
 #include "scripts/gameplay/BusParkingCheck.h"
 #include "scripts/gameplay/BusSounds.h"
 #include "scripts/gameplay/CheckCollision.h"
+#include "scripts/gameplay/CutsceneHud.h"
 #include "scripts/gameplay/DriveCamera.h"
 #include "scripts/gameplay/GoalArrow.h"
 #include "scripts/gameplay/LevelManager.h"
 #include "scripts/gameplay/ParkBtnAction.h"
+#include "scripts/gameplay/ParkCameraPlace.h"
 #include "scripts/gameplay/ParkHint.h"
 #include "scripts/gameplay/PassengerWalkers.h"
 #include "scripts/gameplay/Speedometer.h"
@@ -35,6 +37,8 @@ void registerGameplayScripts(ScriptRegistry& registry) {
     registry.add(StopMarkerColour::scriptTypeInfo());
     registry.add(ParkHint::scriptTypeInfo());
     registry.add(WaitForBus::scriptTypeInfo());
+    registry.add(CutsceneHud::scriptTypeInfo());
+    registry.add(ParkCameraPlace::scriptTypeInfo());
 }
 
 } // namespace sky

@@ -28,6 +28,8 @@ struct DriveCameraTest : BusScene {
         return bus;
     }
     Vec3 camAt() { return world().worldPosition(cam); }
+    // Metres behind the bus's middle the chase view stands: its distance is from the 10 m bus's tail.
+    float standsBack() const { return camera->distance + 5; }
     Vec3 looking() { return world().worldRotation(cam) * Vec3(0, 0, -1); }
     // Where the camera stands from the bus as drawn, in the bus's heading frame (+Z behind it).
     Vec3 behindDrawn() {
@@ -45,7 +47,7 @@ TEST_F(DriveCameraTest, FollowsTheActiveBusFromBehindAndAboveAndTurnsWithIt) {
     drive(0.5, {});
     ASSERT_EQ(camera->target(), bus);
     Vec3 rel = behindDrawn();
-    EXPECT_NEAR(rel.z, camera->distance, 0.3f) << "behind at once when a bus comes on";
+    EXPECT_NEAR(rel.z, standsBack(), 0.3f) << "behind at once when a bus comes on";
     EXPECT_NEAR(rel.y, camera->height, 0.3f);
     EXPECT_NEAR(rel.x, 0, 0.1f);
     EXPECT_LT(looking().z, -0.9f) << "looking where the bus goes";
@@ -61,7 +63,7 @@ TEST_F(DriveCameraTest, FollowsTheActiveBusFromBehindAndAboveAndTurnsWithIt) {
     EXPECT_LT(glm::dot(heading, back), -0.97f) << "still behind the bus after it turned";
     EXPECT_GT(glm::dot(heading, glm::normalize(Vec3(looking().x, 0, looking().z))), 0.97f);
     float dist = glm::distance(Vec2(camAt().x, camAt().z), Vec2(position().x, position().z));
-    EXPECT_NEAR(dist, camera->distance, 0.5f);
+    EXPECT_NEAR(dist, standsBack(), 0.5f);
 }
 
 // At 45 frames a second each frame takes one or two physics steps; the bus is drawn between them. A
@@ -105,6 +107,28 @@ TEST_F(DriveCameraTest, SwingsRoundTheSameAtAnyFrameRate) {
     EXPECT_NEAR(lag[0].z, lag[1].z, 0.15f);
 }
 
+// The faster the bus goes forward, the further ahead the view looks (flatter), never past its limit;
+// backing up looks no further than standing.
+TEST_F(DriveCameraTest, LooksFurtherAheadTheFasterTheBusGoes) {
+    ground();
+    makeBus();
+    withCamera();
+    drive(1, {});
+    float standing = looking().y;
+    EXPECT_NEAR(camera->lookingAhead(), camera->lookAhead, 0.01f);
+    EXPECT_LT(standing, -0.3f) << "looking down at the road ahead of the bus";
+    drive(8, pedals(1, 0));
+    ASSERT_GT(speedKmh(), 50);
+    EXPECT_GT(looking().y, standing + 0.05f) << "flatter at speed";
+    EXPECT_GT(camera->lookingAhead(), camera->lookAhead + 4);
+    EXPECT_LE(camera->lookingAhead(), camera->lookAheadMost);
+    drive(6, pedals(0, 1));
+    float stoppedAt = position().z;
+    drive(4, pedals(0, 1)); // held at a standstill, the brake backs the bus up
+    ASSERT_GT(position().z, stoppedAt + 1) << "backing up";
+    EXPECT_NEAR(camera->lookingAhead(), camera->lookAhead, 0.3f);
+}
+
 TEST_F(DriveCameraTest, StaysInFrontOfAWallBehindTheBus) {
     ground();
     makeBus();
@@ -118,7 +142,7 @@ TEST_F(DriveCameraTest, StaysInFrontOfAWallBehindTheBus) {
     drive(2, pedals(0, 1));
     EXPECT_LT(camAt().z, 5 - 0.15f - 0.2f);
     drive(6, pedals(1, 0));
-    EXPECT_NEAR(behindDrawn().z, camera->distance, 0.3f) << "free of the wall, back behind the bus";
+    EXPECT_NEAR(behindDrawn().z, standsBack(), 0.3f) << "free of the wall, back behind the bus";
 }
 
 TEST_F(DriveCameraTest, ACrashPunchesAndSpringsBackWithinAFifthOfASecond) {

@@ -14,9 +14,11 @@ struct Run {
 };
 
 struct AutopilotTest : SceneFixture, ::testing::WithParamInterface<Run> {
+    // Found while it shows: the HUD goes during the boarding and the departure, the bar with it.
+    ObjectId bar;
     float life() {
-        ObjectId bar = world().find("LifeBar");
-        return bar ? get<UiSlider>(bar)->value : -1;
+        if (!bar) bar = world().find("LifeBar");
+        return world().valid(bar) ? get<UiSlider>(bar)->value : -1;
     }
 };
 

@@ -157,8 +157,8 @@ TEST(Window, TheGameplaySceneDrawsThroughEachOfItsCameras) {
         EXPECT_EQ(img->w, 480);
         EXPECT_GT(spread(*img), 0.5f) << "not blank";
     }
-    EXPECT_GT(share(driving, ScreenRect{{180, 110}, {300, 255}}, yellowish), 0.3f)
-        << "the yellow bus fills the middle of the driving view, seen from behind";
+    EXPECT_GT(share(driving, ScreenRect{{205, 100}, {275, 210}}, yellowish), 0.3f)
+        << "the yellow bus stands in the middle of the driving view, seen from high behind";
     EXPECT_GT(difference(driving, boarding), 0.08f) << "the park camera shows another view";
     EXPECT_GT(difference(boarding, departure), 0.08f) << "and so does the aircraft camera";
     fs::remove_all(dir);

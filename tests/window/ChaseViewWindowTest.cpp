@@ -106,7 +106,8 @@ TEST_F(ChaseView, AWalkerTwentyFiveMetresAheadAndTheWholeBusAreInView) {
         EXPECT_GT(walkerPixels(draw()), 12) << "standing";
         EXPECT_LE(busOutside(), 0) << "standing";
         ASSERT_EQ(run("drive 1 0 0"), "ok");
-        frames(200);
+        for (int f = 0; f < 600 && std::stof(run("speed Bus" + std::to_string(n))) <= 27; f += 20)
+            frames(20); // the gentlest bus takes longest to get there
         ASSERT_EQ(run("drive off"), "ok");
         ASSERT_GT(std::stof(run("speed Bus" + std::to_string(n))), 25) << "under way";
         standWalkerAhead(25);

@@ -62,7 +62,8 @@ TEST_F(NightLights, VehiclesLightTheRoadAheadAtNightOnly) {
                 EXPECT_GT(reach, bus ? 15.0f : 8.0f) << "metres of road lit ahead";
             else
                 EXPECT_EQ(reach, 0) << "no vehicle light by day";
-            for (const char* lamp : bus ? std::array{"HeadlightLeft", "HeadlightRight"} : std::array{"LightL", "LightR"}) {
+            auto lamps = bus ? std::array{"HeadlightLeft", "HeadlightRight"} : std::array{"LightL", "LightR"};
+            for (const char* lamp : lamps) {
                 float glow = glowOf(world().childByName(v, lamp));
                 if (night)
                     EXPECT_GT(glow, 0.5f) << lamp;

@@ -111,8 +111,7 @@ TEST(Window, TheTimerAndPausePanelsStandOutOnTheNightAndTheDaySky) {
 
         PanelLook t = lookAt(img, timer, 24 * scale);
         EXPECT_GT(t.markShare, 0.03f) << "the digits are drawn on the panel";
-        EXPECT_GE(contrast(t.marks, t.body), 3.0f)
-            << "digits " << t.marks << " on the panel " << t.body;
+        EXPECT_GE(contrast(t.marks, t.body), 3.0f) << "digits " << t.marks << " on the panel " << t.body;
         EXPECT_GE(std::max(contrast(t.body, t.sky), contrast(t.rim, t.sky)), 3.0f)
             << "the timer's panel " << t.body << " with its rim " << t.rim << " on the sky " << t.sky;
 

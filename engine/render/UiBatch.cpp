@@ -13,6 +13,7 @@ constexpr float kShadowBlur = 12; // reference pixels
 constexpr float kShadowAlpha = 0.3f;
 constexpr float kMapIconRadius = 17; // reference pixels
 constexpr float kMapBorder = 4;      // reference pixels
+constexpr float kPanelBorder = 3;    // reference pixels
 const Vec4 kMapIconEdge{0.11f, 0.17f, 0.3f, 1};
 const Vec4 kMapBus{1.0f, 0.36f, 0.2f, 1};
 const Vec4 kMapGoal{1.0f, 0.82f, 0.1f, 1};
@@ -136,6 +137,10 @@ void UiBatch::image(const Look& look, const UiLayout::Element& e, const UiImage&
     if (im.color.a > 0 || im.gradientTop.a > 0) {
         Vec4 top = im.gradientTop.a > 0 ? im.gradientTop : im.color;
         quad(look, c, half + kEdge, im.color, top, Vec4(half, radius, kNoClip), UiKind::Rect);
+    }
+    if (im.border.a > 0) {
+        float width = std::max(kPanelBorder * e.scale, 1.0f);
+        quad(look, c, half + kEdge, im.border, im.border, Vec4(half, radius, width), UiKind::Ring);
     }
     if (im.icon != Icon::None) {
         // On a plate the icon leaves a margin; on its own it fills the element.

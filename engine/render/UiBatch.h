@@ -11,7 +11,7 @@
 namespace sky {
 
 // What the UI shader does with a quad.
-enum class UiKind { Rect = 0, Shadow = 1, Glyph = 2, FirstIcon = 10 };
+enum class UiKind { Rect = 0, Shadow = 1, Glyph = 2, Ring = 3, FirstIcon = 10 };
 
 // One corner of a UI quad (the layout of the UI vertex buffer).
 struct UiVertex {

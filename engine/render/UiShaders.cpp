@@ -263,6 +263,10 @@ void main() {
         c.a *= 1.0 - smoothstep(-vParams.w, vParams.w, d);
     } else if (vKind == 2) {
         c = glyph();
+    } else if (vKind == 3) { // rim inside a rounded rectangle's edge: half size, corner radius, width
+        float d = roundBox(vLocal, vParams.xy, vParams.z);
+        c = vColor;
+        c.a *= edge(-d) * edge(d + vParams.w);
     } else { // icon: half size
         float d = bakedIcon(vKind - 10, vLocal / vParams.x) * vParams.x;
         c = vColor;

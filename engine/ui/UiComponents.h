@@ -89,6 +89,7 @@ struct UiImage : ComponentOf<UiImage> {
     Vec4 iconColor{1, 1, 1, 1};
     bool shadow = false;
     Vec4 gradientTop{0, 0, 0, 0}; // alpha 0: flat colour
+    Vec4 border{0, 0, 0, 0};      // a rim inside the edge, so a dark panel shows on a dark sky; alpha 0: none
 
     template <class Keys> static void sceneKeys(Keys& k) {
         k.add("color", &UiImage::color)
@@ -98,7 +99,8 @@ struct UiImage : ComponentOf<UiImage> {
                   "wheel", "arrows", "left", "right", "star"})
             .add("iconColor", &UiImage::iconColor)
             .add("shadow", &UiImage::shadow)
-            .add("gradientTop", &UiImage::gradientTop);
+            .add("gradientTop", &UiImage::gradientTop)
+            .add("border", &UiImage::border);
     }
 };
 

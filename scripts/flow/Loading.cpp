@@ -29,6 +29,8 @@ const ScriptType& Loading::scriptTypeInfo() {
                                        .required()
                                        .field("LoadingText", &Loading::LoadingText)
                                        .required()
+                                       .field("CaptionBox", &Loading::CaptionBox)
+                                       .required()
                                        .op("LoadText", &Loading::LoadText)
                                        .op("LoadLevel", &Loading::LoadLevel)
                                        .build();
@@ -45,6 +47,7 @@ void Loading::start() {
     drive.duration = 6;
     moveTween(drive);
     setText(LoadingText, "");
+    setActive(CaptionBox, false);
     invoke("LoadText", 1.0);
     invoke("LoadLevel", 4.0);
 }
@@ -57,6 +60,7 @@ void Loading::LoadText() {
     for (size_t i = 0; i + 1 < steps.size(); ++i)
         if (caption == steps[i]) {
             setText(LoadingText, steps[i + 1]);
+            setActive(CaptionBox, true);
             return;
         }
     cancelInvoke("LoadText");

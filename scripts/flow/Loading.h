@@ -6,7 +6,8 @@
 namespace sky {
 
 // The animated loading scene: a bus drives across, the caption spells out LOADING..., and after 4 s the
-// game goes on to the scene named in Levelname ("Menu" when it is empty).
+// game goes on to the scene named in Levelname ("Menu" when it is empty). The caption's box shows from
+// the first letter on: an empty box looks broken.
 class Loading : public ScriptOf<Loading, Script> {
   public:
     static const ScriptType& scriptTypeInfo();
@@ -16,6 +17,7 @@ class Loading : public ScriptOf<Loading, Script> {
     ObjectId Bus;
     ObjectId endpoint;
     ObjectId LoadingText;
+    ObjectId CaptionBox; // hidden until the caption has a letter
 
     void start() override;
     void LoadText();

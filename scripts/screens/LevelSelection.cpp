@@ -1,5 +1,7 @@
 #include "scripts/screens/LevelSelection.h"
 
+#include <algorithm>
+#include <string>
 #include <utility>
 
 #include "scripts/flow/Routes.h"
@@ -30,6 +32,8 @@ const ScriptType& LevelSelection::scriptTypeInfo() {
             .required()
             .field("Locks", &LevelSelection::Locks)
             .required()
+            .field("Faces", &LevelSelection::Faces)
+            .required()
             .field("Stars", &LevelSelection::Stars)
             .op("CheckLocks", &LevelSelection::CheckLocks)
             .op("Next", &LevelSelection::Next)
@@ -57,6 +61,12 @@ void LevelSelection::CheckLocks() {
     // Marks are only hidden: one the count does not reach keeps what the scene gives it.
     for (size_t i = 1; i <= Locks.size(); ++i)
         if (int64_t(i) < unlocked) setActive(Locks[i - 1], false);
+    // A locked card shows only its padlock: its number would show through on both sides of it.
+    if (Faces.size() != Locks.size())
+        log("LevelSelection: " + std::to_string(Faces.size()) + " faces for " + std::to_string(Locks.size()) +
+            " locks; a card without its face shows its number under the lock");
+    for (size_t k = 0; k < std::min(Faces.size(), Locks.size()); ++k)
+        setActive(Faces[k], !activeSelf(Locks[k]));
     // Every level below the unlocked count has been completed once.
     for (size_t n = 1; n <= Stars.size(); ++n)
         if (int64_t(n) < unlocked) setActive(Stars[n - 1], true);

@@ -16,6 +16,7 @@ class LevelSelection : public ScriptOf<LevelSelection, ScreenScript> {
     ObjectId NxtBtn;
     ObjectId PrevBtn;
     std::vector<ObjectId> Locks; // entry k is the mark of level k + 2; level 1 has none
+    std::vector<ObjectId> Faces; // entry k is level k + 2's caption and number, hidden while its mark shows
     std::vector<ObjectId> Stars; // optional: entry n - 1 marks level n as completed
 
     void start() override;

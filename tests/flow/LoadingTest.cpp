@@ -50,6 +50,23 @@ TEST_F(LoadingFixture, CaptionSpellsOutOnScheduleAndTheBusDrivesFlat) {
     EXPECT_EQ(loadingTarget(), "Settings") << "never cleared";
 }
 
+// The caption's box is drawn only around letters: on every frame of the scene it is hidden or its caption
+// has text, and it does show once the spelling begins.
+TEST_F(LoadingFixture, TheCaptionBoxIsNeverShownEmpty) {
+    loadingTarget() = "Settings";
+    ASSERT_EQ(run("load Loading"), "ok");
+    int shown = 0;
+    for (int f = 0; f < 300; ++f) {
+        frames(1);
+        if (scene() != "Loading") break;
+        std::string box = run("active CaptionPanel");
+        ASSERT_TRUE(box == "no" || run("text LoadingText") != "") << "an empty box on frame " << f;
+        shown += box == "yes";
+    }
+    EXPECT_EQ(scene(), "Settings");
+    EXPECT_EQ(shown, 240 - 60 + 1) << "from the first letter, 60 frames in, to the last frame of the scene";
+}
+
 TEST_F(LoadingFixture, EmptyTargetsLeadToTheMenu) {
     ASSERT_EQ(run("load Loading"), "ok");
     frames(1);

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "../ObjectPath.h"
 #include "../flow/GameFixture.h"
 #include "ScreenFixture.h"
+#include "engine/ui/UiComponents.h"
 #include "scripts/screens/LevelSelection.h"
 
 namespace sky::test {
@@ -50,7 +53,7 @@ TEST_F(LevelSelectionTest, AFreshDeviceStoresOneAndKeepsEveryMarkAndNoStar) {
         EXPECT_TRUE(locked(n)) << n;
     for (int n = 1; n <= 20; ++n)
         EXPECT_FALSE(starred(n)) << n;
-    EXPECT_EQ(run("text Number7"), "7") << "a level button shows its number";
+    EXPECT_EQ(run("text Number1"), "1") << "an open level's button shows its number";
 }
 
 // The mark of level n goes exactly when n is unlocked; the star shows on the levels below the count,
@@ -64,6 +67,34 @@ TEST_F(LevelSelectionTest, MarksAndStarsFollowTheUnlockedCount) {
             EXPECT_EQ(locked(n), n > unlocked) << "level " << n;
         for (int n = 1; n <= 20; ++n)
             EXPECT_EQ(starred(n), n < unlocked) << "level " << n;
+    }
+}
+
+// What a card shows is its texts that are switched on: a locked card shows only its padlock (its number
+// showed through on both sides of it), an open one its caption and number.
+TEST_F(LevelSelectionTest, ALockedCardShowsNoTextAndAnOpenOneItsCaptionAndNumber) {
+    auto shownTexts = [&](int n) {
+        std::vector<std::string> texts;
+        std::vector<ObjectId> todo{at(level(n))};
+        while (!todo.empty()) {
+            const GameObject& o = world().at(todo.back());
+            todo.pop_back();
+            if (const UiText* t = o.get<UiText>(); t && o.activeInHierarchy() && !t->text.empty())
+                texts.push_back(t->text);
+            todo.insert(todo.end(), o.children().begin(), o.children().end());
+        }
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    };
+    for (int unlocked : {1, 7, 20}) {
+        SCOPED_TRACE("TotalLevelsUnlocked " + std::to_string(unlocked));
+        arrive(unlocked);
+        for (int n = 1; n <= 20; ++n) {
+            std::vector<std::string> open{std::to_string(n), "LEVEL"};
+            std::sort(open.begin(), open.end());
+            EXPECT_EQ(shownTexts(n), n > unlocked ? std::vector<std::string>{} : open) << "level " << n;
+            EXPECT_EQ(locked(n), n > unlocked) << "level " << n;
+        }
     }
 }
 

@@ -333,15 +333,18 @@ LaneRoute LaneGraph::route(Vec2 start, Vec2 heading, Vec2 goal) const {
         }
         if (to.edge >= 0) {
             const Edge& e = edges_[to.edge];
+            // A goal beside the lane (a lay-by, a yard) is the last step off it.
             std::vector<Vec2> pts = edgePart(e, 0, to.along);
             pts.push_back(pointAt(e, to.along));
-            targets.push_back({e.from, to.along, pts});
+            pts.push_back(goal);
+            targets.push_back({e.from, to.along + to.off, pts});
             if (!startOnApron && from.edge == to.edge && to.along >= from.along) {
                 direct = {start, pointAt(e, from.along)};
                 for (Vec2 p : edgePart(e, from.along, to.along))
                     direct.push_back(p);
                 direct.push_back(pointAt(e, to.along));
-                directCost = to.along - from.along;
+                direct.push_back(goal);
+                directCost = to.along - from.along + to.off;
             }
         }
     }

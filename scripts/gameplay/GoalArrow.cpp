@@ -69,6 +69,7 @@ void GoalArrow::plan(Vec3 bus, Vec3 goal, Quat heading) {
     }
     DrivingRoute& shown = slots().get<DrivingRoute>();
     shown.route = graph_.route(ground(bus), headingOf(heading), ground(goal));
+    plannedAt_ = time();
     shown.goal = routedGoal_;
 }
 
@@ -94,7 +95,10 @@ void GoalArrow::update() {
         plan(from, to, busTurn);
     }
     RouteSpot spot = locateOnRoute(route.route, ground(from));
-    if (!route.route.empty() && spot.off > Stray) {
+    // Strayed from the route, or none was found (the bus stood where no lane leads): work it out again,
+    // a lost one no more than once a second.
+    bool lost = route.route.empty() && time() - plannedAt_ >= 1;
+    if (lost || (!route.route.empty() && spot.off > Stray)) {
         plan(from, to, busTurn);
         spot = locateOnRoute(route.route, ground(from));
     }

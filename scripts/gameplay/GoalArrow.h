@@ -39,6 +39,7 @@ class GoalArrow : public ScriptOf<GoalArrow, Script> {
     int shownMetres_ = -1;
     int shown_ = -1, wrongWayShown_ = -1;
     double againstSince_ = -1;
+    double plannedAt_ = 0;
 };
 
 } // namespace sky

@@ -26,6 +26,15 @@ bool onTheRoads(Vec2 p) {
     return nearLine(p.x) || nearLine(p.y) || (ring >= 15 && ring <= 25) || p.y < -205;
 }
 
+// The first place, a metre apart along the route, that is off the roads; "" when there is none.
+std::string offTheRoads(const LaneRoute& r) {
+    for (float along = 0; along <= r.length(); along += 1) {
+        Vec2 p = pointAlongRoute(r, along);
+        if (!onTheRoads(p)) return std::to_string(p.x) + ", " + std::to_string(p.y);
+    }
+    return "";
+}
+
 // Level 12 starts heading east in the town's south and picks up at a bay in the southbound lane of the
 // avenue at x = 100, 255 m to the north: the straight line is 300 m, but the bay is reached driving south,
 // so the way leads past it up another street and back round from the north. (The autopilot's own way,
@@ -40,10 +49,7 @@ TEST_F(RouteGuidanceTest, TheRouteOnLevel12FollowsTheStreetsIntoTheBaysLane) {
     EXPECT_NEAR(glm::distance(r.points.back(), bay), 0, 0.5f) << "to the bay";
     EXPECT_GT(r.length(), 550);
     EXPECT_LT(r.length(), 700);
-    for (size_t i = 0; i < r.points.size(); ++i) {
-        Vec2 p = r.points[i];
-        EXPECT_TRUE(onTheRoads(p)) << "point " << i << " (" << p.x << ", " << p.y << ") is off the roads";
-    }
+    EXPECT_EQ(offTheRoads(r), "");
     // Into the bay the way the bay's lane goes: south (+z) along x = 97.5, from the junction north of it.
     Vec2 last = r.points.back() - r.points[r.points.size() - 2];
     EXPECT_GT(glm::normalize(last).y, 0.95f);
@@ -62,10 +68,10 @@ TEST_F(RouteGuidanceTest, TheTownsLanesLeadRoundTheRoundaboutAndOntoTheApron) {
     // seen from above, so the way passes its east side and never its west.
     LaneRoute through = town.route({202.5f, -30}, north, {202.5f, -160});
     ASSERT_FALSE(through.empty());
+    EXPECT_EQ(offTheRoads(through), "");
     bool east = false, west = false;
     for (Vec2 p : through.points) {
         float ring = glm::distance(p, roundabout);
-        EXPECT_TRUE(onTheRoads(p)) << p.x << ", " << p.y;
         if (ring < 25 && p.x > 212) east = true;
         if (ring < 25 && p.x < 188) west = true;
     }
@@ -116,6 +122,50 @@ TEST_F(RouteGuidanceTest, TheWrongWaySignShowsWhileTheBusDrivesAgainstItsLane) {
     ASSERT_EQ(run("place Bus1 102.5 0 20 0"), "ok");
     frames(120);
     EXPECT_FALSE(shown()) << "back in its own lane";
+}
+
+// Every level's two ways, from the start to the pick-up and from the pick-up on to the drop-off: along
+// the roads, into the goal, and never much longer than the way the level's autopilot drives (its hand-set
+// ways cut the corners a little, so a few per cent and a few metres are allowed).
+TEST_F(RouteGuidanceTest, EveryLevelsGoalsAreReachedAlongTheRoads) {
+    for (int level = 1; level <= 20; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        play(level, 1);
+        LaneGraph town = LaneGraph::build(roadPlacesOf(world()));
+        std::string group = "World/Levels/Level" + std::to_string(level) + "/";
+        auto driven = [&](const std::string& name) {
+            float sum = 0;
+            const std::vector<ObjectId>& points = world().at(at(group + name)).children();
+            for (size_t i = 1; i < points.size(); ++i)
+                sum += glm::distance(world().worldPosition(points[i - 1]), world().worldPosition(points[i]));
+            return sum;
+        };
+        auto place = [&](const std::string& name, Vec2& at2, Vec2& heading) {
+            ObjectId id = at(group + name);
+            Vec3 p = world().worldPosition(id), f = world().worldRotation(id) * Vec3(0, 0, -1);
+            at2 = {p.x, p.z};
+            heading = glm::normalize(Vec2(f.x, f.z));
+        };
+        Vec2 start, startHeading, pickup, pickupHeading, drop, dropHeading;
+        place("Start", start, startHeading);
+        place("Complete-Parking_pickup", pickup, pickupHeading);
+        place("Complete-Parking_drop", drop, dropHeading);
+        struct Leg {
+            const char* what;
+            LaneRoute route;
+            Vec2 goal;
+            float autopilot;
+        } legs[] = {
+            {"to the pick-up", town.route(start, startHeading, pickup), pickup, driven("RouteToStop")},
+            {"to the drop-off", town.route(pickup, pickupHeading, drop), drop, driven("RouteToDrop")},
+        };
+        for (const Leg& leg : legs) {
+            ASSERT_FALSE(leg.route.empty()) << leg.what;
+            EXPECT_LT(glm::distance(leg.route.points.back(), leg.goal), 0.01f) << leg.what;
+            EXPECT_LT(leg.route.length(), leg.autopilot * 1.06f + 10) << leg.what;
+            EXPECT_EQ(offTheRoads(leg.route), "") << leg.what;
+        }
+    }
 }
 
 } // namespace

@@ -33,6 +33,7 @@ TEST(LaneGraph, TheSearchFindsTheShortestWayTheLanesAllow) {
         {"ahead in the same lane: straight there", {10, 0}, east, {60, 0}, 50},
         {"behind in the same lane: all the way round", {60, 0}, east, {10, 0}, 350},
         {"round one corner", {50, 0}, east, {100, 50}, 100},
+        {"a goal beside the lane is the last step off it", {10, 0}, east, {60, -4}, 54},
         {"the long shortcut is not taken", {0, 50}, {0, -1}, {100, 60}, 50 + 100 + 60},
         // Facing the wrong way in a one-way lane, the route still follows the lane's way.
         {"facing against the lane", {50, 0}, west, {20, 0}, 370},

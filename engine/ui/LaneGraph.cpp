@@ -411,17 +411,22 @@ LaneRoute LaneGraph::route(Vec2 start, Vec2 heading, Vec2 goal) const {
     return route;
 }
 
-RouteSpot locateOnRoute(const LaneRoute& route, Vec2 p) {
+RouteSpot locateOnRoute(const LaneRoute& route, Vec2 p, Vec2 heading) {
+    constexpr float kAgainst = 8; // metres a leg driven the other way counts farther
     RouteSpot best;
     best.off = kNone;
+    float bestScore = kNone;
     for (size_t i = 1; i < route.points.size(); ++i) {
         Vec2 a = route.points[i - 1], ab = route.points[i] - a;
         float len2 = glm::dot(ab, ab);
         float t = len2 > 0 ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
         Vec2 at = a + ab * t;
         float off = glm::distance(p, at);
-        if (off < best.off)
+        float score = off + (glm::dot(ab, heading) < 0 ? kAgainst : 0);
+        if (score < bestScore) {
+            bestScore = score;
             best = {at, route.along[i - 1] + t * (route.along[i] - route.along[i - 1]), off, int(i - 1)};
+        }
     }
     if (route.points.size() == 1) best = {route.points[0], 0, glm::distance(p, route.points[0]), 0};
     return best;

@@ -58,7 +58,9 @@ struct RouteSpot {
     float along = 0, off = 0;
     int segment = 0; // the leg from points[segment] to points[segment + 1]
 };
-RouteSpot locateOnRoute(const LaneRoute& route, Vec2 point);
+// With a `heading` (unit), legs driven against it count as farther, so a route that comes back along the
+// other lane of a street does not pull the spot onto its later part.
+RouteSpot locateOnRoute(const LaneRoute& route, Vec2 point, Vec2 heading = Vec2(0.0f));
 // The place on the route `along` metres from its start (held to its ends).
 Vec2 pointAlongRoute(const LaneRoute& route, float along);
 // Where to point someone who stands `along` metres down the route: the next bend of more than a small

@@ -90,17 +90,18 @@ void GoalArrow::update() {
 
     Vec3 from = position(bus), to = position(goal);
     Quat busTurn = rotation(bus);
+    Vec2 heading = headingOf(busTurn);
     if (goal != routedGoal_ || route.goal != goal) {
         routedGoal_ = goal;
         plan(from, to, busTurn);
     }
-    RouteSpot spot = locateOnRoute(route.route, ground(from));
+    RouteSpot spot = locateOnRoute(route.route, ground(from), heading);
     // Strayed from the route, or none was found (the bus stood where no lane leads): work it out again,
     // a lost one no more than once a second.
     bool lost = route.route.empty() && time() - plannedAt_ >= 1;
     if (lost || (!route.route.empty() && spot.off > Stray)) {
         plan(from, to, busTurn);
-        spot = locateOnRoute(route.route, ground(from));
+        spot = locateOnRoute(route.route, ground(from), heading);
     }
     route.ahead.clear();
     if (!route.route.empty()) {
@@ -128,7 +129,6 @@ void GoalArrow::update() {
     setRotation(Arrow, quatFromYawPitchRoll(Vec3(0, 0, IconRoll - bearing)));
 
     // Against the lane for a moment, and moving forward: a slow reverse or a swerve is not wrong-way.
-    Vec2 heading = headingOf(busTurn);
     bool forward = glm::dot(ground(velocity(bus)), heading) > kMovingSpeed;
     bool against = forward && graphBuilt_ && graph_.againstLane(ground(from), heading);
     if (!against)

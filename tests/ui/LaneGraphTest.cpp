@@ -77,6 +77,15 @@ TEST(LaneRoute, DistanceAlongAndTheNextTurn) {
         EXPECT_NEAR(s.off, c.off, 1e-3f) << c.what;
     }
     EXPECT_NEAR(glm::distance(pointAlongRoute(r, 130), Vec2(100, 30)), 0, 1e-3f);
+
+    // Out along one lane and back along the other, 5 m apart: a bus a little nearer the way back but
+    // heading out is still on the way out.
+    LaneRoute outAndBack;
+    outAndBack.points = {{0, 0}, {100, 0}, {100, 5}, {0, 5}};
+    outAndBack.along = {0, 100, 105, 205};
+    EXPECT_NEAR(locateOnRoute(outAndBack, {40, 2.6f}, {1, 0}).along, 40, 1e-3f);
+    EXPECT_NEAR(locateOnRoute(outAndBack, {40, 2.6f}, {-1, 0}).along, 165, 1e-3f);
+    EXPECT_NEAR(locateOnRoute(outAndBack, {40, 2.6f}).along, 165, 1e-3f) << "without a heading, the nearest";
     EXPECT_NEAR(glm::distance(pointAlongRoute(r, -5), Vec2(0, 0)), 0, 1e-3f);
 
     // Far from the bend the aim is the bend; near it, a point into the new street; after it, the end.

@@ -22,6 +22,7 @@
 #include "app/BrowserStorage.h"
 #endif
 #include "engine/ui/DriveControls.h"
+#include "engine/ui/LaneGraph.h"
 #include "scripts/flow/GameConfigs.h"
 #include "scripts/flow/Navigation.h"
 #include "scripts/gameplay/GameplayScripts.h"
@@ -38,6 +39,7 @@ Game::Game(GameOptions options)
     registerGameplayScripts(engine_.scripts());
     registerScreenScripts(engine_.scripts());
     layout_.watchMaps(engine_.world());
+    layout_.showRoute(&engine_.slots().get<DrivingRoute>().ahead);
 }
 
 Game::~Game() {

@@ -2,6 +2,7 @@
 #include "engine/data/AnimationClips.h"
 #include "engine/data/ComponentKeys.h"
 #include "engine/ui/DriveControls.h"
+#include "engine/ui/LaneGraph.h"
 #include "engine/ui/MapComponents.h"
 #include "engine/ui/UiComponents.h"
 
@@ -91,6 +92,7 @@ void addBuiltinParsers(ComponentParsers& parsers) {
     parsers.add<UiDriveControl>("driveControl");
     parsers.add<MapMark>("map");
     parsers.add<UiMiniMap>("minimap");
+    parsers.add<RoadPiece>("road");
     addAnimationParser(parsers);
 }
 

@@ -20,7 +20,7 @@ std::string uiFragment();
 // Draws one icon's distance field over the whole target (a tile of the icon texture).
 std::string iconBakeVertex();
 std::string iconBakeFragment();
-inline constexpr int kBakedIconCount = 15;      // icons 1 to 15, as the UI's Icon list numbers them
+inline constexpr int kBakedIconCount = 16;      // icons 1 to 16, as the UI's Icon list numbers them
 inline constexpr float kBakedIconReach = 1.25f; // a tile covers -reach to reach in icon units
 inline constexpr float kBakedIconScale = 2.0f;  // stored value per icon unit of distance, around 0.5
 inline constexpr int kBakedIconTile = 128;      // texels a side

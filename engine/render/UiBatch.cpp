@@ -189,18 +189,23 @@ void UiBatch::text(const Look& look, const UiLayout::Element& e, const UiText& t
 }
 
 void UiBatch::miniMap(const World& world, const Look& look, const UiLayout::Element& e, const UiMiniMap& m,
-                      const MapIndex& index) {
+                      const MapIndex& index, const std::vector<Vec2>& route) {
     float icon = kMapIconRadius * e.scale, rim = std::max(2 * e.scale, 1.0f);
-    collectMapSprites(world, index, m, e.rect, icon + rim, sprites_);
+    collectMapSprites(world, index, m, e.rect, icon + rim, sprites_, route);
     for (const MapSprite& s : sprites_) {
         if (s.kind == MapSprite::Shape) {
-            float radius = s.round ? std::min(s.half.x, s.half.y) : 0;
+            float radius = s.round ? std::min(s.half.x, s.half.y) : s.radius;
             clippedQuad(look, e.rect, s.center, s.across, s.along, s.half + kEdge, Vec4(s.color, 1),
                         Vec4(s.half, radius, kNoClip), UiKind::Rect);
         } else if (s.kind == MapSprite::Goal) {
             // A yellow spot ringed in dark blue, the colours of the goal pointer.
             for (auto [r, color] : {std::pair{icon + rim, kMapIconEdge}, std::pair{icon, kMapGoal}})
                 quad(look, s.center, Vec2(r + kEdge), color, color, Vec4(r, r, r, kNoClip), UiKind::Rect);
+        } else if (s.kind == MapSprite::GoalBeyond) {
+            // Beyond the map the goal's spot becomes a pointer at the edge, aimed the way to the goal.
+            for (auto [r, color] : {std::pair{icon + rim * 1.5f, kMapIconEdge}, std::pair{icon, kMapGoal}})
+                turnedQuad(look, s.center, s.across, s.along, Vec2(r + kEdge), color, Vec4(r, 0, 0, 0),
+                           UiKind::FirstIcon, int(Icon::Right));
         } else {
             // The arrow's point is the icon's +x; a dark copy behind it draws its outline.
             for (auto [r, color] : {std::pair{icon + rim * 1.5f, kMapIconEdge}, std::pair{icon, kMapBus}})
@@ -230,7 +235,8 @@ void UiBatch::build(const World& world, const UiLayout& layout, const FontAtlas&
         if (o->get<Canvas>()) continue;
         if (const UiImage* im = o->get<UiImage>()) image(look, e, *im);
         if (const UiSlider* s = o->get<UiSlider>()) slider(look, e, *s);
-        if (const UiMiniMap* m = o->get<UiMiniMap>()) miniMap(world, look, e, *m, layout.maps());
+        if (const UiMiniMap* m = o->get<UiMiniMap>())
+            miniMap(world, look, e, *m, layout.maps(), layout.route());
         if (const UiText* t = o->get<UiText>()) text(look, e, *t, atlas);
     }
 }

@@ -44,7 +44,7 @@ class UiBatch {
     void slider(const Look& look, const UiLayout::Element& e, const UiSlider& s);
     void text(const Look& look, const UiLayout::Element& e, const UiText& t, const FontAtlas& atlas);
     void miniMap(const World& world, const Look& look, const UiLayout::Element& e, const UiMiniMap& m,
-                 const MapIndex& index);
+                 const MapIndex& index, const std::vector<Vec2>& route);
     // A quad around `center` reaching `half` pixels each way.
     void quad(const Look& look, Vec2 center, Vec2 half, Vec4 color, Vec4 color2, Vec4 params, UiKind kind,
               int icon = 0);

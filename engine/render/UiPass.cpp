@@ -7,7 +7,7 @@
 
 namespace sky {
 
-static_assert(int(Icon::Star) == shaders::kBakedIconCount, "every icon has a tile in the icon texture");
+static_assert(int(Icon::Arrow) == shaders::kBakedIconCount, "every icon has a tile in the icon texture");
 
 UiPass::~UiPass() {
     glDeleteVertexArrays(1, &vao_);

@@ -155,6 +155,13 @@ float star(vec2 p) {
     return (inside ? -d : d) + 0.02;
 }
 
+// A shaft and a broad head: turned to any side it still reads as pointing, where a chevron reads as a tick.
+float arrow(vec2 p) {
+    float shaft = box(p - vec2(-0.3, 0.0), vec2(0.4, 0.13)) - 0.03;
+    float head = triangle(p, vec2(0.78, 0.0), vec2(0.04, 0.6), vec2(0.04, -0.6)) - 0.04;
+    return min(shaft, head);
+}
+
 // Numbered as the Icon enum.
 float icon(int which, vec2 p) {
     p.y = -p.y;
@@ -173,6 +180,7 @@ float icon(int which, vec2 p) {
     if (which == 13) return pointer(vec2(-p.x, p.y));
     if (which == 14) return pointer(p);
     if (which == 15) return star(p);
+    if (which == 16) return arrow(p);
     return 1e3;
 }
 )";

@@ -39,7 +39,8 @@ Vec2 clampToEdge(const ScreenRect& rect, Vec2 point, float inset) {
 }
 
 void collectMapSprites(const World& world, const MapIndex& index, const UiMiniMap& map,
-                       const ScreenRect& rect, float iconRadius, std::vector<MapSprite>& out) {
+                       const ScreenRect& rect, float iconRadius, std::vector<MapSprite>& out,
+                       const std::vector<Vec2>& route) {
     out.clear();
     auto markOf = [&](ObjectId id) {
         const GameObject* o = world.get(id);
@@ -72,11 +73,31 @@ void collectMapSprites(const World& world, const MapIndex& index, const UiMiniMa
         out.push_back({MapSprite::Shape, view.toScreen(center), across / ax, along / az,
                        Vec2(ax * half.x, az * half.y), round, m->color});
     }
+    // The route: each leg a bar with round ends, so the legs join without gaps at the bends.
+    float halfWidth = std::max(kMapRouteWidth * 0.5f * view.pixelsPerMetre, 1.5f);
+    for (size_t i = 1; i < route.size(); ++i) {
+        Vec2 a = route[i - 1], b = route[i];
+        float legHalf = glm::distance(a, b) * 0.5f;
+        if (glm::distance((a + b) * 0.5f, view.center) > reach + legHalf) continue;
+        Vec2 along = view.toScreenDirection(b - a);
+        float len = glm::length(along);
+        if (len < kTiny) continue;
+        along /= len;
+        out.push_back({MapSprite::Shape, view.toScreen((a + b) * 0.5f), Vec2(-along.y, along.x), along,
+                       Vec2(halfWidth, len * 0.5f + halfWidth), false, kMapRouteColor, halfWidth});
+    }
     for (ObjectId id : index.markers()) {
         const MapMark* m = markOf(id);
         if (!m || m->icon != MapIcon::Goal) continue;
-        Vec2 at = clampToEdge(rect, view.toScreen(ground(world.drawTransform(id).position)), iconRadius);
-        out.push_back({MapSprite::Goal, at, {1, 0}, {0, 1}, Vec2(iconRadius), true});
+        Vec2 seen = view.toScreen(ground(world.drawTransform(id).position));
+        Vec2 at = clampToEdge(rect, seen, iconRadius);
+        Vec2 way = seen - rect.center();
+        if (glm::distance(at, seen) > 0.5f && glm::length(way) > kTiny) {
+            way = glm::normalize(way);
+            out.push_back({MapSprite::GoalBeyond, at, way, Vec2(-way.y, way.x), Vec2(iconRadius)});
+        } else {
+            out.push_back({MapSprite::Goal, at, {1, 0}, {0, 1}, Vec2(iconRadius), true});
+        }
     }
     Vec2 heading = view.toScreenDirection(forward);
     heading = glm::length(heading) > kTiny ? glm::normalize(heading) : Vec2(0, -1);

@@ -28,20 +28,28 @@ struct MapView {
 Vec2 clampToEdge(const ScreenRect& rect, Vec2 point, float inset);
 
 // One thing to draw on a mini-map, in screen pixels: a shape centred at `center` reaching `half` along the
-// unit directions `across` and `along` (a disc when round), or an icon.
+// unit directions `across` and `along` (a disc when round; with `radius`, a rectangle rounded that much),
+// or an icon. A goal held at the map's edge is a pin whose `across` points the way to it.
 struct MapSprite {
-    enum Kind { Shape, Bus, Goal };
+    enum Kind { Shape, Bus, Goal, GoalBeyond };
     Kind kind = Shape;
     Vec2 center{0.0f};
     Vec2 across{1, 0}, along{0, 1};
     Vec2 half{0.0f};
     bool round = false;
     Vec3 color{1.0f}; // of a shape; icons have their own look
+    float radius = 0;
 };
 
-// What a mini-map in `rect` shows now: the ground features that reach into it, the goals (held inside its
-// edge) and the bus on top, in drawing order. Nothing without an active bus marker.
+// The route line's look on the map: metres wide, and its colour.
+constexpr float kMapRouteWidth = 4.5f;
+constexpr Vec3 kMapRouteColor{0.16f, 0.55f, 1.0f};
+
+// What a mini-map in `rect` shows now: the ground features that reach into it, the route to drive (a
+// line through `route`'s points on the ground), the goals (held inside its edge) and the bus on top, in
+// drawing order. Nothing without an active bus marker.
 void collectMapSprites(const World& world, const MapIndex& index, const UiMiniMap& map,
-                       const ScreenRect& rect, float iconRadius, std::vector<MapSprite>& out);
+                       const ScreenRect& rect, float iconRadius, std::vector<MapSprite>& out,
+                       const std::vector<Vec2>& route = {});
 
 } // namespace sky

@@ -79,7 +79,8 @@ enum class Icon {
     Arrows,
     Left,
     Right,
-    Star
+    Star,
+    Arrow // points right (+x), as Next does, with a shaft so that it reads as a pointer at any turn
 };
 
 struct UiImage : ComponentOf<UiImage> {
@@ -96,7 +97,7 @@ struct UiImage : ComponentOf<UiImage> {
             .add("radius", &UiImage::cornerRadius)
             .add("icon", &UiImage::icon,
                  {"none", "play", "pause", "home", "retry", "next", "back", "gear", "lock", "tick", "music",
-                  "wheel", "arrows", "left", "right", "star"})
+                  "wheel", "arrows", "left", "right", "star", "arrow"})
             .add("iconColor", &UiImage::iconColor)
             .add("shadow", &UiImage::shadow)
             .add("gradientTop", &UiImage::gradientTop)

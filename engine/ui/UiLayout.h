@@ -39,6 +39,9 @@ class UiLayout {
     // The map marks the mini-maps draw, heard from `world` from now on (see MapIndex).
     void watchMaps(World& world) { maps_.watch(world); }
     const MapIndex& maps() const { return maps_; }
+    // The route the mini-maps draw, on the ground; `points` (not owned) must outlive this or be replaced.
+    void showRoute(const std::vector<Vec2>* points) { route_ = points; }
+    const std::vector<Vec2>& route() const { return route_ ? *route_ : kNoRoute; }
 
   private:
     void layout(const World& world, ObjectId id, const ScreenRect& parentRef, float scale, float rotation,
@@ -46,6 +49,8 @@ class UiLayout {
     std::vector<Element> elements_;
     Vec2 screen_{0.0f};
     MapIndex maps_;
+    const std::vector<Vec2>* route_ = nullptr;
+    static inline const std::vector<Vec2> kNoRoute;
 };
 
 // Press and release of buttons by pointers (mouse, each touch finger): the bound operation runs when a

@@ -71,6 +71,10 @@ Behaviour* Script::scriptOn(ObjectId o, ComponentType type) const {
     return nullptr;
 }
 
+LaneGraph Script::laneGraph() const {
+    return LaneGraph::build(roadPlacesOf(engine_->world()));
+}
+
 ObjectId Script::find(std::string_view name) const {
     return engine_->world().find(name);
 }

@@ -10,6 +10,7 @@
 #include "engine/core/ScriptType.h"
 #include "engine/core/TweenDesc.h"
 #include "engine/store/ProgressStore.h"
+#include "engine/ui/LaneGraph.h"
 #include "scripts/platform/Services.h"
 
 namespace sky {
@@ -52,6 +53,8 @@ class Script : public Behaviour {
     void lookAt(ObjectId o, Vec3 worldPoint) const;
     void translate(ObjectId o, Vec3 alongOwnAxes) const;
     void rotate(ObjectId o, Vec3 yawPitchRollDegrees) const; // about its own axes
+    // The lanes of the road pieces active now. Walks the whole world: once per scene, not per frame.
+    LaneGraph laneGraph() const;
 
     // Physics: freezing a bus is switching its body to kinematic (Shared types).
     bool isKinematic(ObjectId o) const;

@@ -250,8 +250,8 @@ std::vector<bool> mirrored(const std::vector<bool>& m) {
 }
 
 TEST_F(IconRender, EveryIconDrawsItsOwnShapeInsideItsRectangle) {
-    std::vector<std::vector<bool>> masks(int(Icon::Star) + 1);
-    for (int i = 1; i <= int(Icon::Star); ++i) {
+    std::vector<std::vector<bool>> masks(int(Icon::Arrow) + 1);
+    for (int i = 1; i <= int(Icon::Arrow); ++i) {
         masks[i] = draw(Icon(i));
         EXPECT_GT(count(masks[i]), 600) << "icon " << i << " draws";
         for (int y = 0; y < 128; ++y)

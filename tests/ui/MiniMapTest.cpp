@@ -158,7 +158,35 @@ TEST_F(MapWorld, TheBusArrowSitsInTheMiddlePointingUpAndTheMapTurnsWithIt) {
 
     w.setLocalPosition(goal, Vec3(-5000, 0, 0));
     collect();
-    expectNear(first(MapSprite::Goal)->center, {200, 110}, "a far goal waits on the edge, in its direction");
+    EXPECT_FALSE(first(MapSprite::Goal)) << "beyond the map the spot becomes a pointer";
+    const MapSprite* pin = first(MapSprite::GoalBeyond);
+    ASSERT_TRUE(pin);
+    expectNear(pin->center, {200, 110}, "a far goal waits on the edge, in its direction");
+    expectNear(pin->across, {0, -1}, "and points that way");
+}
+
+TEST_F(MapWorld, TheRouteIsALineOfBarsUnderTheGoalsAndTheBus) {
+    ObjectId root = w.create("World");
+    mark("Bus", root, Vec3(0, 0, 0), icon(MapIcon::Bus)); // heading north
+    mark("Goal", root, Vec3(40, 0, -60), icon(MapIcon::Goal));
+    w.commit(root);
+    index.watch(w);
+    // 60 m north, then 40 m east; a last leg far beyond the map is left out.
+    const std::vector<Vec2> route{{0, 0}, {0, -60}, {40, -60}, {3000, -60}, {3000, 0}};
+    UiMiniMap map;
+    map.range = 100;
+    collectMapSprites(w, index, map, kRect, 10, sprites, route);
+    std::vector<const MapSprite*> bars;
+    for (const MapSprite& s : sprites)
+        if (s.kind == MapSprite::Shape) bars.push_back(&s);
+    ASSERT_EQ(bars.size(), 3u) << "the leg out of reach is dropped";
+    float half = kMapRouteWidth * 0.5f; // one pixel a metre at this range
+    expectNear(bars[0]->center, {200, 170}, "the first leg's middle, 30 m ahead");
+    expectNear(bars[0]->half, {half, 30 + half}, "round ends reach past each corner");
+    EXPECT_FLOAT_EQ(bars[0]->radius, half);
+    expectNear(bars[1]->center, {220, 140}, "the second leg, to the right");
+    EXPECT_EQ(sprites.back().kind, MapSprite::Bus);
+    EXPECT_EQ(sprites[sprites.size() - 2].kind, MapSprite::Goal) << "the goal over the line";
 }
 
 TEST_F(MapWorld, FeaturesOutOfReachAndEverythingWithoutABusAreLeftOut) {

@@ -194,13 +194,14 @@ void BoardAircraft::update() {
     for (size_t k = 0; k < Passengers.size(); ++k) {
         // The first walks ahead of the last by the spacing between each pair.
         const double along = walked + spacing * double(Passengers.size() - 1 - k);
-        const bool onTheWay = along >= 0 && along < length_ - 1e-4;
+        // A tenth of a millimetre either way takes up the sums of frame times.
+        const bool onTheWay = along > -1e-4 && along < length_ - 1e-4;
         ObjectId p = Passengers[k];
         if (onTheWay != activeSelf(p)) {
             setActive(p, onTheWay);
             if (onTheWay) playAnimation(p, "walk");
         }
-        if (onTheWay) place(k, along);
+        if (onTheWay) place(k, std::max(0.0, along));
     }
 }
 

@@ -147,6 +147,7 @@ const ScriptType& BoardAircraft::scriptTypeInfo() {
                                        .required()
                                        .field("pace", &BoardAircraft::pace)
                                        .field("spacing", &BoardAircraft::spacing)
+                                       .field("Steps", &BoardAircraft::Steps)
                                        .build();
     return type;
 }
@@ -202,6 +203,10 @@ void BoardAircraft::update() {
             if (onTheWay) playAnimation(p, "walk");
         }
         if (onTheWay) place(k, std::max(0.0, along));
+    }
+    if (!stepsLeft_ && walked >= length_ - 1e-4 && isValid(Steps)) {
+        setParent(Steps, ObjectId{});
+        stepsLeft_ = true;
     }
 }
 

@@ -96,6 +96,7 @@ class BoardAircraft : public ScriptOf<BoardAircraft, Script> {
     std::vector<ObjectId> Route;      // the aircraft's points after the bus's door: steps' foot to door
     float pace = 1.6f;                // metres per second
     float spacing = 1.0f;             // metres between one passenger and the next
+    ObjectId Steps; // optional: stays standing on the apron once the last is in, as the aircraft leaves
 
     void awake() override;
     void update() override;
@@ -110,6 +111,7 @@ class BoardAircraft : public ScriptOf<BoardAircraft, Script> {
     double length_ = 0;
     double began_ = -1;    // game time of the press; below 0 before it
     double headStart_ = 0; // metres the last passenger has walked at the press
+    bool stepsLeft_ = false;
 };
 
 } // namespace sky

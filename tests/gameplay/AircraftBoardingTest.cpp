@@ -59,7 +59,7 @@ TEST_F(AircraftBoardingTest, AWalkThatFitsStartsAtTheBusDoor) {
     EXPECT_TRUE(near(pos(first), pos(at("Bus/Climbingpoint2")))) << "the first is in the bus's door";
     EXPECT_FALSE(active(second)) << "the second is still inside";
     EXPECT_EQ(world().at(first).tag, "Untagged") << "no pedestrian for the bus to hit";
-    Vec3 inside = pos(at("Steps/Inside"));
+    Vec3 inside = pos(at("Aircraft/Steps/Inside"));
     expectTimeline(
         {{48, "the second out of the bus's door 0.8 s later",
           [&] { return active(second) && near(pos(second), pos(at("Bus/Climbingpoint2")), 0.03f); }},
@@ -71,6 +71,7 @@ TEST_F(AircraftBoardingTest, AWalkThatFitsStartsAtTheBusDoor) {
     EXPECT_EQ(clips.count(second), 1u);
     EXPECT_TRUE(near(pos(first), inside, 0.03f));
     EXPECT_TRUE(near(pos(second), inside, 0.03f));
+    EXPECT_FALSE(world().at(at("Steps")).parent()) << "the steps stay on the apron as the aircraft leaves";
 }
 
 TEST_F(AircraftBoardingTest, BothKeepAWalkingPaceAllTheWay) {
@@ -84,7 +85,10 @@ TEST_F(AircraftBoardingTest, AWalkLongerThanTheTimeLeftShowsItsEnd) {
     boarding().Begin(bus, 2);
     EXPECT_TRUE(onTheSteps(first));
     EXPECT_TRUE(onTheSteps(second));
+    ObjectId steps = at("Aircraft/Steps");
     expectTimeline({{72, "the first in at 1.2 s", [&] { return !active(first); }},
+                    {120, "the steps let go of the aircraft with the last in",
+                     [&] { return !world().at(steps).parent(); }},
                     {120, "the second in as the time runs out (2 s)", [&] { return !active(second); }}},
                    200);
 }

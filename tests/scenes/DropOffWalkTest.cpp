@@ -61,6 +61,8 @@ TEST_P(DropOffWalkTest, ThePassengersAreAboardAsTheAircraftTurnsOnItsOwnTimes) {
     Vec3 door = pos(at("World/Buses/" + bus + "/Climbingpoint2"));
     Vec3 inside = pos(at("World/Aircraft/Steps/Inside"));
     Vec3 start = pos(aircraft), end = pos(at("World/Departure/FlightFinalPos"));
+    ObjectId steps = at("World/Aircraft/Steps");
+    Vec3 stepsAt = pos(steps);
     ASSERT_EQ(run("press DropButton"), "ok");
 
     // At the press both are on their way from the bus's door. The stands lie some 35 m from the steps,
@@ -91,6 +93,7 @@ TEST_P(DropOffWalkTest, ThePassengersAreAboardAsTheAircraftTurnsOnItsOwnTimes) {
             EXPECT_FALSE(shown(0) || shown(1)) << "someone left outside as the aircraft turns";
         }
         if (movedAt < 0 && pos(aircraft) != start) movedAt = f;
+        EXPECT_LT(glm::distance(pos(steps), stepsAt), 1e-3f) << "the steps stay on the apron, frame " << f;
         if (halfwayAt < 0 && glm::distance(pos(aircraft), (start + end) * 0.5f) < 1e-2f) halfwayAt = f;
     }
     EXPECT_EQ(lastIn, kTurnFrame) << "the last goes in as the aircraft turns";

@@ -149,7 +149,8 @@ void ParkBtnAction::DropBtn() {
     departing_ = true;
     setKinematic(gameObject(), true);
     invoke("StartDropAnimations", kDropToStart);
-    // The passengers get off and are aboard before the aircraft turns to leave.
+    // The passengers get off and are aboard before the aircraft turns to leave, under the aircraft's camera.
+    setActive(FlightCam, true);
     if (BoardAircraft* boarding = resolve(BoardAircraft::Instance(slots())))
         boarding->Begin(gameObject(), kDropToStart + kStartToTakeOff);
 }

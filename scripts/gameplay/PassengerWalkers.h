@@ -85,8 +85,8 @@ class WalktoFlight : public ScriptOf<WalktoFlight, Walker> {
 // The passengers the bus brings to the aircraft. At the drop press they leave the bus by its door and walk
 // at a steady pace to the aircraft's steps, up them and in at its door, where each one goes out of sight;
 // the last is in when the aircraft turns to leave. A whole walk longer than that time is shown by its
-// end: the passengers are already that far along their way at the press (with the stands where they
-// are, on the steps).
+// end: at the press the passengers are already that far along their way (from the drop-off stands,
+// some 35 m from the steps, 1.1 s before the turn puts them on the steps).
 class BoardAircraft : public ScriptOf<BoardAircraft, Script> {
   public:
     static const ScriptType& scriptTypeInfo();
@@ -102,7 +102,7 @@ class BoardAircraft : public ScriptOf<BoardAircraft, Script> {
     void update() override;
 
     // Starts the walk from `bus` (its door points "Climbingpoint2" and "Climbingpoint1"), to end
-    // `secondsLeft` from now. A second call while they walk is ignored.
+    // `secondsLeft` from now. Any later call is ignored.
     void Begin(ObjectId bus, double secondsLeft);
 
   private:

@@ -28,6 +28,7 @@ void registerGameplayScripts(ScriptRegistry& registry) {
     registry.add(WalktoBus::scriptTypeInfo());
     registry.add(WalktoBus2::scriptTypeInfo());
     registry.add(WalktoFlight::scriptTypeInfo());
+    registry.add(BoardAircraft::scriptTypeInfo());
     registry.add(CarDriving::scriptTypeInfo());
     registry.add(WheelRotation::scriptTypeInfo());
     registry.add(DriveCamera::scriptTypeInfo());

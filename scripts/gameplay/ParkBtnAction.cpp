@@ -60,6 +60,10 @@ const DoorTravel* doorOf(const std::string& bus) {
     return nullptr;
 }
 
+// The departure's steps after the drop press: the drop-off's button goes, then the aircraft turns and leaves.
+constexpr double kDropToStart = 0.9;
+constexpr double kStartToTakeOff = 0.2;
+
 void switchOffByName(Script& s, const char* name) {
     if (ObjectId o = s.find(name)) s.setActive(o, false);
 }
@@ -144,13 +148,16 @@ void ParkBtnAction::DropBtn() {
     if (departing_) return;
     departing_ = true;
     setKinematic(gameObject(), true);
-    invoke("StartDropAnimations", 0.9);
+    invoke("StartDropAnimations", kDropToStart);
+    // The passengers go up the aircraft's steps and are aboard before it turns to leave.
+    if (BoardAircraft* boarding = resolve(BoardAircraft::Instance(slots())))
+        boarding->Begin(gameObject(), kDropToStart + kStartToTakeOff);
 }
 
 void ParkBtnAction::StartDropAnimations() {
     switchOffByName(*this, "DropButton");
     switchOffByName(*this, "DropCollider");
-    invoke("LevelCompleteAnim", 0.2);
+    invoke("LevelCompleteAnim", kStartToTakeOff);
 }
 
 void ParkBtnAction::LevelCompleteAnim() {

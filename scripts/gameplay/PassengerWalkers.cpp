@@ -1,5 +1,8 @@
 #include "scripts/gameplay/PassengerWalkers.h"
 
+#include <algorithm>
+#include <string>
+
 namespace sky {
 
 void Walker::walk(const WalkLeg& leg) {
@@ -134,6 +137,95 @@ void WalktoFlight::LookatPassengers() {
     cam = find("ParkCamera");
     if (!cam) log("error: WalktoFlight finds no camera \"ParkCamera\" to follow the passenger with");
     LookatPas = 1;
+}
+
+const ScriptType& BoardAircraft::scriptTypeInfo() {
+    static const ScriptType type = ScriptTypeBuilder<BoardAircraft>("BoardAircraft")
+                                       .field("Passengers", &BoardAircraft::Passengers)
+                                       .required()
+                                       .field("Route", &BoardAircraft::Route)
+                                       .required()
+                                       .field("pace", &BoardAircraft::pace)
+                                       .field("spacing", &BoardAircraft::spacing)
+                                       .field("Steps", &BoardAircraft::Steps)
+                                       .build();
+    return type;
+}
+
+ScriptHandle<BoardAircraft>& BoardAircraft::Instance(GameSlots& game) {
+    return game.get<ScriptHandle<BoardAircraft>>();
+}
+
+void BoardAircraft::awake() {
+    Instance(slots()) = handleOf(*this);
+}
+
+void BoardAircraft::Begin(ObjectId bus, double secondsLeft) {
+    if (began_ >= 0) return;
+    path_.clear();
+    for (const char* point : {"Climbingpoint2", "Climbingpoint1"}) {
+        if (ObjectId o = child(bus, point))
+            path_.push_back(position(o));
+        else
+            log(std::string("error: BoardAircraft finds no point \"") + point +
+                "\" on the bus to leave it by");
+    }
+    for (ObjectId o : Route)
+        if (isValid(o)) path_.push_back(position(o));
+    if (path_.size() < 2 || pace <= 0) {
+        log("error: BoardAircraft has no way to walk to the aircraft");
+        return;
+    }
+    length_ = 0;
+    for (size_t i = 1; i < path_.size(); ++i)
+        length_ += glm::length(path_[i] - path_[i - 1]);
+    // The last passenger reaches the door as the time runs out; when the walk fits that time, the first
+    // leaves the door at the press and the others follow it out.
+    const double behind = spacing * double(Passengers.empty() ? 0 : Passengers.size() - 1);
+    headStart_ = std::max(length_ - pace * secondsLeft, -behind);
+    began_ = time();
+    for (ObjectId p : Passengers)
+        setTag(p, "Untagged"); // no pedestrian for the bus to hit
+    update();
+}
+
+void BoardAircraft::update() {
+    if (began_ < 0) return;
+    const double walked = headStart_ + pace * (time() - began_);
+    for (size_t k = 0; k < Passengers.size(); ++k) {
+        // The first walks ahead of the last by the spacing between each pair.
+        const double along = walked + spacing * double(Passengers.size() - 1 - k);
+        // A tenth of a millimetre either way takes up the sums of frame times.
+        const bool onTheWay = along > -1e-4 && along < length_ - 1e-4;
+        ObjectId p = Passengers[k];
+        if (onTheWay != activeSelf(p)) {
+            setActive(p, onTheWay);
+            if (onTheWay) playAnimation(p, "walk");
+        }
+        if (onTheWay) place(k, std::max(0.0, along));
+    }
+    if (!stepsLeft_ && walked >= length_ - 1e-4 && isValid(Steps)) {
+        setParent(Steps, ObjectId{});
+        stepsLeft_ = true;
+    }
+}
+
+void BoardAircraft::place(size_t passenger, double along) {
+    size_t leg = 1;
+    double legLength = 0;
+    for (; leg < path_.size(); ++leg) {
+        legLength = glm::length(path_[leg] - path_[leg - 1]);
+        if (along <= legLength || leg + 1 == path_.size()) break;
+        along -= legLength;
+    }
+    const Vec3 from = path_[leg - 1], to = path_[leg];
+    const float t = legLength > 0 ? float(std::min(1.0, along / legLength)) : 1.0f;
+    ObjectId p = Passengers[passenger];
+    setPosition(p, from + (to - from) * t);
+    // Upright on the steps too: the passenger faces where it goes, level.
+    Vec3 ahead = to - from;
+    ahead.y = 0;
+    if (glm::length(ahead) > 1e-3f) lookAt(p, position(p) + ahead);
 }
 
 } // namespace sky

@@ -6,6 +6,7 @@
 #include "scripts/gameplay/DriveCamera.h"
 #include "scripts/gameplay/GoalArrow.h"
 #include "scripts/gameplay/LevelManager.h"
+#include "scripts/gameplay/LevelPar.h"
 #include "scripts/gameplay/ParkBtnAction.h"
 #include "scripts/gameplay/ParkHint.h"
 #include "scripts/gameplay/PassengerWalkers.h"
@@ -33,6 +34,7 @@ void registerGameplayScripts(ScriptRegistry& registry) {
     registry.add(StopMarkerColour::scriptTypeInfo());
     registry.add(ParkHint::scriptTypeInfo());
     registry.add(WaitForBus::scriptTypeInfo());
+    registry.add(LevelPar::scriptTypeInfo());
 }
 
 } // namespace sky

@@ -59,9 +59,9 @@ class RecordingOpener : public AddressOpener {
 
 // The game's sounds. The music plays on its own; everything is under the global audio volume.
 // The audio layer plays them as they are; a new one goes in both lines below.
-enum class Sound { Click, DoorOpen, DoorClose, Crash, Horn, Complete, Fail };
+enum class Sound { Click, DoorOpen, DoorClose, Crash, Horn, Complete, Fail, Star };
 inline constexpr std::array kAllSounds = {Sound::Click, Sound::DoorOpen, Sound::DoorClose, Sound::Crash,
-                                          Sound::Horn,  Sound::Complete, Sound::Fail};
+                                          Sound::Horn,  Sound::Complete, Sound::Fail,      Sound::Star};
 static_assert(
     [] {
         for (size_t i = 0; i < kAllSounds.size(); ++i)

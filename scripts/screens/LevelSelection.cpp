@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "scripts/flow/Routes.h"
+#include "scripts/screens/LevelBest.h"
 
 namespace sky {
 
@@ -31,6 +32,7 @@ const ScriptType& LevelSelection::scriptTypeInfo() {
             .field("Locks", &LevelSelection::Locks)
             .required()
             .field("Stars", &LevelSelection::Stars)
+            .containing({"Earned1", "Earned2", "Earned3"})
             .op("CheckLocks", &LevelSelection::CheckLocks)
             .op("Next", &LevelSelection::Next)
             .op("Prev", &LevelSelection::Prev)
@@ -57,9 +59,13 @@ void LevelSelection::CheckLocks() {
     // Marks are only hidden: one the count does not reach keeps what the scene gives it.
     for (size_t i = 1; i <= Locks.size(); ++i)
         if (int64_t(i) < unlocked) setActive(Locks[i - 1], false);
-    // Every level below the unlocked count has been completed once.
-    for (size_t n = 1; n <= Stars.size(); ++n)
-        if (int64_t(n) < unlocked) setActive(Stars[n - 1], true);
+    // Each level's best stars: the row shows once the level has earned one, the earned ones filled.
+    for (size_t n = 1; n <= Stars.size(); ++n) {
+        int best = storedBest(store(), int(n)).stars;
+        setActive(Stars[n - 1], best > 0);
+        for (int k = 1; k <= 3; ++k)
+            setActive(child(Stars[n - 1], "Earned" + std::to_string(k)), k <= best);
+    }
 }
 
 void LevelSelection::Next() {

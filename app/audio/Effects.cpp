@@ -24,6 +24,8 @@ const char* soundName(Sound sfx) {
         return "reverse-beep";
     case Sound::Scrape:
         return "scrape";
+    case Sound::Star:
+        return "star";
     }
     return "unknown";
 }
@@ -323,6 +325,19 @@ void scrape(RecipeList& out) {
     out.add(screech);
 }
 
+// A star landing on the complete screen: a bright E6 to B6 pluck with a glint above it.
+void star(RecipeList& out) {
+    out.add(bellNote(88.0f, 0.0f, 0.06f));
+    out.add(bellNote(95.0f, 0.07f, 0.18f));
+    VoiceRecipe glint;
+    glint.freq = midiToHz(107.0f);
+    glint.env = {0.001f, 0.06f, 0.0f, 0.06f};
+    glint.gate = 0.05f;
+    glint.delay = 0.07f;
+    glint.gain = 0.04f;
+    out.add(glint);
+}
+
 } // namespace
 
 void effectVoices(Sound sfx, RecipeList& out) {
@@ -347,6 +362,8 @@ void effectVoices(Sound sfx, RecipeList& out) {
         return reverseBeep(out);
     case Sound::Scrape:
         return scrape(out);
+    case Sound::Star:
+        return star(out);
     }
 }
 

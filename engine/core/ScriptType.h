@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +29,9 @@ struct FieldDesc {
     std::vector<std::string> contains; // a list's objects must each hold objects of these names
     std::string sameCountAs;           // a list with as many entries as this other list field
     std::vector<std::string> routes;   // of `contains`: the objects whose children are a route's points
+    std::string carries;               // a list's objects must each carry a script of this type
+    int64_t least = INT64_MIN;         // an int field's smallest and largest value
+    int64_t most = INT64_MAX;
 };
 
 // A named operation: what buttons bind to and what scheduled steps run.
@@ -89,6 +93,18 @@ template <class T> class ScriptTypeBuilder {
     // The list field added last must have as many entries as the list field `other`.
     ScriptTypeBuilder& sameCountAs(std::string other) {
         type_.fields.back().sameCountAs = std::move(other);
+        return *this;
+    }
+    // Each object the list field added last names must itself carry a script of type `scriptType`; one
+    // without is a load error.
+    ScriptTypeBuilder& carrying(std::string scriptType) {
+        type_.fields.back().carries = std::move(scriptType);
+        return *this;
+    }
+    // The int field added last must lie in [least, most]; a value outside is a load error.
+    ScriptTypeBuilder& inRange(int64_t least, int64_t most) {
+        type_.fields.back().least = least;
+        type_.fields.back().most = most;
         return *this;
     }
     ScriptTypeBuilder& op(std::string name, void (T::*fn)()) {

@@ -57,6 +57,15 @@ ObjectId findBelow(const World& w, ObjectId root, const std::string& name) {
     return {};
 }
 
+// Whether the object carries a script of the type named `type`.
+bool carriesScript(const World& w, ObjectId o, const std::string& type) {
+    const GameObject* object = w.get(o);
+    if (!object) return false;
+    for (auto& c : object->components())
+        if (const Behaviour* b = c->asBehaviour(); b && b->scriptType().name == type) return true;
+    return false;
+}
+
 // Why the route `name` below `root` cannot be driven, naming it, or "".
 std::string routeFault(const World& w, ObjectId root, const std::string& name) {
     ObjectId route = findBelow(w, root, name);
@@ -472,7 +481,14 @@ void SceneFiles::setField(ParseContext& ctx, const JsonNode& v, ObjectId id, Beh
     switch (f.kind) {
     case FieldKind::Int: {
         int64_t i;
-        if (ctx.readInt(v, id, i)) f.set(script, i);
+        if (!ctx.readInt(v, id, i)) break;
+        if (i < f.least || i > f.most) {
+            ctx.fail(v, id,
+                     "field \"" + f.name + "\" of " + script.scriptType().name + " is " + std::to_string(i) +
+                         "; it must lie from " + std::to_string(f.least) + " to " + std::to_string(f.most));
+            break;
+        }
+        f.set(script, i);
         break;
     }
     case FieldKind::Float: {
@@ -536,6 +552,14 @@ void SceneFiles::setField(ParseContext& ctx, const JsonNode& v, ObjectId id, Beh
                             "\"" + fd->name + "\" entry " + std::to_string(i + 1) + " (" +
                                 c->engine().world().path((*list)[i]) + ") has no \"" + missing +
                                 "\"; each needs " + all);
+                    return;
+                }
+            for (size_t i = 0; i < list->size() && !fd->carries.empty(); ++i)
+                if (!carriesScript(c->engine().world(), (*list)[i], fd->carries)) {
+                    c->fail(node->items[i], id,
+                            "\"" + fd->name + "\" entry " + std::to_string(i + 1) + " (" +
+                                c->engine().world().path((*list)[i]) + ") carries no " + fd->carries +
+                                " script; each needs one");
                     return;
                 }
             for (size_t i = 0; i < list->size(); ++i)

@@ -8,6 +8,7 @@
 #include "scripts/gameplay/DriveCamera.h"
 #include "scripts/gameplay/GoalArrow.h"
 #include "scripts/gameplay/LevelManager.h"
+#include "scripts/gameplay/LevelPar.h"
 #include "scripts/gameplay/ParkBtnAction.h"
 #include "scripts/gameplay/ParkCameraPlace.h"
 #include "scripts/gameplay/ParkHint.h"
@@ -40,6 +41,7 @@ void registerGameplayScripts(ScriptRegistry& registry) {
     registry.add(WaitForBus::scriptTypeInfo());
     registry.add(CutsceneHud::scriptTypeInfo());
     registry.add(ParkCameraPlace::scriptTypeInfo());
+    registry.add(LevelPar::scriptTypeInfo());
 }
 
 } // namespace sky

@@ -5,6 +5,8 @@
 #include "scripts/flow/Routes.h"
 #include "scripts/gameplay/BusParkingCheck.h"
 #include "scripts/gameplay/LevelInPlay.h"
+#include "scripts/gameplay/LevelPar.h"
+#include "scripts/gameplay/LevelRun.h"
 
 namespace sky {
 
@@ -36,6 +38,7 @@ const ScriptType& LevelManager::scriptTypeInfo() {
                                        .required()
                                        .containing(levelParts())
                                        .routes({"RouteToStop", "RouteToDrop"})
+                                       .carrying("LevelPar")
                                        .field("Buses", &LevelManager::Buses)
                                        .required()
                                        .field("StartPoints", &LevelManager::StartPoints)
@@ -62,6 +65,7 @@ const ScriptType& LevelManager::scriptTypeInfo() {
 
 void LevelManager::awake() {
     LevelInPlay::of(slots()) = {}; // a new attempt: nothing is in play until LoadLevel
+    LevelRun::of(slots()) = {};
     if (!store().hasKey("CurrentLevel")) store().setInt("CurrentLevel", 1);
     if (!store().hasKey("CurrentBus")) store().setInt("CurrentBus", 1);
     invoke("LoadLevel", 1.0);
@@ -93,6 +97,10 @@ void LevelManager::LoadLevel() {
         busNumber = 1;
     }
     ObjectId group = entry(Levels, played), bus = entry(Buses, busNumber);
+    LevelRun& run = LevelRun::of(slots());
+    run = {};
+    run.level = int(played);
+    if (const LevelPar* par = resolve(ScriptHandle<LevelPar>{group})) run.par = par->par;
     if (group) {
         fitPickUpBay(group, bus);
         setActive(group, true);
@@ -129,6 +137,7 @@ void LevelManager::fitPickUpBay(ObjectId group, ObjectId bus) {
 }
 
 void LevelManager::StartTimer() {
+    if (LevelRun& run = LevelRun::of(slots()); run.level && run.startedAt < 0) run.startedAt = time();
     char shown[32];
     std::snprintf(shown, sizeof shown, "%02d : %02d", timer / 60, timer % 60);
     setText(TimeText, shown);

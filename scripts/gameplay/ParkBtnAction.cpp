@@ -5,6 +5,7 @@
 
 #include "scripts/flow/Routes.h"
 #include "scripts/gameplay/LevelInPlay.h"
+#include "scripts/gameplay/LevelRun.h"
 #include "scripts/gameplay/PassengerWalkers.h"
 
 namespace sky {
@@ -147,6 +148,7 @@ void ParkBtnAction::DropBtn() {
     // One departure per attempt: a second press before the button goes would restart the aircraft.
     if (departing_) return;
     departing_ = true;
+    finishLevelRun(*this, gameObject());
     setKinematic(gameObject(), true);
     invoke("StartDropAnimations", kDropToStart);
     // The passengers go up the aircraft's steps and are aboard before it turns to leave.

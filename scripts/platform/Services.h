@@ -59,10 +59,22 @@ class RecordingOpener : public AddressOpener {
 
 // The game's sounds. The music plays on its own; everything is under the global audio volume.
 // The audio layer plays them as they are; a new one goes in both lines below.
-enum class Sound { Click, DoorOpen, DoorClose, Crash, Horn, Complete, Fail, AirBrake, ReverseBeep, Scrape };
+enum class Sound {
+    Click,
+    DoorOpen,
+    DoorClose,
+    Crash,
+    Horn,
+    Complete,
+    Fail,
+    AirBrake,
+    ReverseBeep,
+    Scrape,
+    Star
+};
 inline constexpr std::array kAllSounds = {
-    Sound::Click,    Sound::DoorOpen, Sound::DoorClose, Sound::Crash,       Sound::Horn,
-    Sound::Complete, Sound::Fail,     Sound::AirBrake,  Sound::ReverseBeep, Sound::Scrape};
+    Sound::Click, Sound::DoorOpen, Sound::DoorClose,   Sound::Crash,  Sound::Horn, Sound::Complete,
+    Sound::Fail,  Sound::AirBrake, Sound::ReverseBeep, Sound::Scrape, Sound::Star};
 static_assert(
     [] {
         for (size_t i = 0; i < kAllSounds.size(); ++i)

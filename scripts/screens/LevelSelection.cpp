@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "scripts/flow/Routes.h"
+#include "scripts/screens/LevelBest.h"
 
 namespace sky {
 
@@ -35,6 +36,7 @@ const ScriptType& LevelSelection::scriptTypeInfo() {
             .field("Faces", &LevelSelection::Faces)
             .required()
             .field("Stars", &LevelSelection::Stars)
+            .containing({"Earned1", "Earned2", "Earned3"})
             .op("CheckLocks", &LevelSelection::CheckLocks)
             .op("Next", &LevelSelection::Next)
             .op("Prev", &LevelSelection::Prev)
@@ -67,9 +69,13 @@ void LevelSelection::CheckLocks() {
             " locks; a card without its face shows its number under the lock");
     for (size_t k = 0; k < std::min(Faces.size(), Locks.size()); ++k)
         setActive(Faces[k], !activeSelf(Locks[k]));
-    // Every level below the unlocked count has been completed once.
-    for (size_t n = 1; n <= Stars.size(); ++n)
-        if (int64_t(n) < unlocked) setActive(Stars[n - 1], true);
+    // Each level's best stars: the row shows once the level has earned one, the earned ones filled.
+    for (size_t n = 1; n <= Stars.size(); ++n) {
+        int best = storedBest(store(), int(n)).stars;
+        setActive(Stars[n - 1], best > 0);
+        for (int k = 1; k <= 3; ++k)
+            setActive(child(Stars[n - 1], "Earned" + std::to_string(k)), k <= best);
+    }
 }
 
 void LevelSelection::Next() {

@@ -6,7 +6,7 @@
 namespace sky {
 
 // The paged level choice: a strip of twenty level buttons that slides a whole page at a time, lock marks
-// on the levels not yet reached, and the ways back to the menu and to the settings.
+// on the levels not yet reached, each level's best stars, and the ways back to the menu and to the settings.
 class LevelSelection : public ScriptOf<LevelSelection, ScreenScript> {
   public:
     static const ScriptType& scriptTypeInfo();
@@ -17,7 +17,8 @@ class LevelSelection : public ScriptOf<LevelSelection, ScreenScript> {
     ObjectId PrevBtn;
     std::vector<ObjectId> Locks; // entry k is the mark of level k + 2; level 1 has none
     std::vector<ObjectId> Faces; // entry k is level k + 2's caption and number, hidden while its mark shows
-    std::vector<ObjectId> Stars; // optional: entry n - 1 marks level n as completed
+    // Optional: entry n - 1 is level n's row of best stars, holding the filled stars Earned1 to Earned3.
+    std::vector<ObjectId> Stars;
 
     void start() override;
     void CheckLocks();

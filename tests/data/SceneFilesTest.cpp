@@ -223,6 +223,63 @@ TEST_F(SceneFixture, AListsGroupsMustHoldTheirPartsAndMatchItsPartnerList) {
     }
 }
 
+// A script that carries a number kept to a range, and one whose list names objects that must carry it.
+class Par : public ScriptOf<Par, Script> {
+  public:
+    static const ScriptType& scriptTypeInfo() {
+        static const ScriptType type =
+            ScriptTypeBuilder<Par>("Par").field("seconds", &Par::seconds).inRange(10, 20).build();
+        return type;
+    }
+    int seconds = 0;
+};
+class Course : public ScriptOf<Course, Script> {
+  public:
+    static const ScriptType& scriptTypeInfo() {
+        static const ScriptType type =
+            ScriptTypeBuilder<Course>("Course").field("legs", &Course::legs).carrying("Par").build();
+        return type;
+    }
+    std::vector<ObjectId> legs;
+};
+
+TEST_F(SceneFixture, ListedObjectsMustCarryTheirScriptAndNumbersKeepToTheirRange) {
+    engine.scripts().add(Par::scriptTypeInfo());
+    engine.scripts().add(Course::scriptTypeInfo());
+    struct Case {
+        const char* secondsOfL2; // "" for a leg without the script
+        std::string error;
+    };
+    for (const Case& c :
+         std::vector<Case>{{"10", ""},
+                           {"20", ""},
+                           {"", ":3: /C: \"legs\" entry 2 (/L2) carries no Par script; each needs one"},
+                           {"9", ":2: /L2: field \"seconds\" of Par is 9; it must lie from 10 to 20"},
+                           {"21", ":2: /L2: field \"seconds\" of Par is 21; it must lie from 10 to 20"}}) {
+        SCOPED_TRACE(c.secondsOfL2);
+        std::string l2 = *c.secondsOfL2
+                             ? std::string(R"(, "scripts": [{"type": "Par", "fields": {"seconds": )") +
+                                   c.secondsOfL2 + "}}]"
+                             : "";
+        std::string err =
+            load(R"({"objects": [{"name": "L1", "scripts": [{"type": "Par", "fields": {"seconds": 15}}]},
+ {"name": "L2")" +
+                 l2 + R"(},
+ {"name": "C", "scripts": [{"type": "Course", "fields": {"legs": ["/L1", "/L2"]}}]}]})");
+        if (c.error.empty()) {
+            EXPECT_EQ(err, "");
+            World& w = engine.world();
+            EXPECT_EQ(componentOf<Course>(w, w.find("C"), "C").legs.size(), 2u);
+            EXPECT_EQ(componentOf<Par>(w, w.find("L2"), "L2").seconds, std::stoi(c.secondsOfL2));
+        } else {
+            EXPECT_EQ(err, file() + c.error);
+            EXPECT_FALSE(engine.world().find("L1")) << "nothing of a failed scene stays";
+        }
+        engine.world().destroyScene();
+        engine.world().flushDestroyed();
+    }
+}
+
 // A script whose list names levels, each with a route to drive: its children are the points.
 class Itinerary : public ScriptOf<Itinerary, Script> {
   public:

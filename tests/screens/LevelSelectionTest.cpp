@@ -20,7 +20,15 @@ struct LevelSelectionTest : OnTheMenuWithAds {
     float stripX() { return world().at(at("Levels")).localPosition().x; }
     std::string level(int n) { return "Levels/Level" + std::to_string(n); }
     bool locked(int n) { return active(level(n) + "/Lock" + std::to_string(n)); }
-    bool starred(int n) { return active(level(n) + "/Star" + std::to_string(n)); }
+    // The filled stars level n's card shows, 0 to 3; none while its row of stars is hidden.
+    int stars(int n) {
+        std::string row = level(n) + "/Stars" + std::to_string(n);
+        int shown = 0;
+        for (int k = 1; k <= 3; ++k)
+            shown += active(row + "/Earned" + std::to_string(k));
+        EXPECT_EQ(active(row), shown > 0) << "the row of level " << n << " shows with its first star";
+        return shown;
+    }
     // Loads the screen with the given count (kAbsent leaves the key as it is), runs its first frame and lets
     // the buttons land.
     void arrive(int unlocked) {
@@ -52,13 +60,13 @@ TEST_F(LevelSelectionTest, AFreshDeviceStoresOneAndKeepsEveryMarkAndNoStar) {
     for (int n = 2; n <= 20; ++n)
         EXPECT_TRUE(locked(n)) << n;
     for (int n = 1; n <= 20; ++n)
-        EXPECT_FALSE(starred(n)) << n;
+        EXPECT_EQ(stars(n), 0) << n;
     EXPECT_EQ(run("text Number1"), "1") << "an open level's button shows its number";
 }
 
-// The mark of level n goes exactly when n is unlocked; the star shows on the levels below the count,
-// which have been completed.
-TEST_F(LevelSelectionTest, MarksAndStarsFollowTheUnlockedCount) {
+// The mark of level n goes exactly when n is unlocked. A store from before the rating (an unlocked count
+// and no best stars) shows no stars at any count.
+TEST_F(LevelSelectionTest, MarksFollowTheUnlockedCountAndAStoreWithoutBestsShowsNoStars) {
     for (int unlocked : {1, 2, 5, 20, 21, 40}) {
         SCOPED_TRACE("TotalLevelsUnlocked " + std::to_string(unlocked));
         arrive(unlocked);
@@ -66,7 +74,7 @@ TEST_F(LevelSelectionTest, MarksAndStarsFollowTheUnlockedCount) {
         for (int n = 2; n <= 20; ++n)
             EXPECT_EQ(locked(n), n > unlocked) << "level " << n;
         for (int n = 1; n <= 20; ++n)
-            EXPECT_EQ(starred(n), n < unlocked) << "level " << n;
+            EXPECT_EQ(stars(n), 0) << "level " << n;
     }
 }
 
@@ -96,6 +104,23 @@ TEST_F(LevelSelectionTest, ALockedCardShowsNoTextAndAnOpenOneItsCaptionAndNumber
             EXPECT_EQ(locked(n), n > unlocked) << "level " << n;
         }
     }
+}
+
+// Each card shows its level's best stars as stored; a broken value shows none.
+TEST_F(LevelSelectionTest, EachCardShowsItsLevelsBestStars) {
+    const char* stored[] = {"3", "1", "2", "0", "7", "-1", "", "", "", "",
+                            "",  "",  "",  "",  "",  "",   "", "", "", "2"};
+    for (int n = 1; n <= 20; ++n)
+        if (*stored[n - 1]) {
+            ASSERT_EQ(run("set BestStars" + std::to_string(n) + " " + stored[n - 1]), "ok");
+        }
+    arrive(21);
+    const int expected[] = {3, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2};
+    for (int n = 1; n <= 20; ++n)
+        EXPECT_EQ(stars(n), expected[n - 1]) << "level " << n;
+    EXPECT_TRUE(active("Levels/Level3/Stars3/Earned2") && !active("Levels/Level3/Stars3/Earned3"))
+        << "the earned stars fill from the left";
+    EXPECT_TRUE(active("Levels/Level3/Stars3/Slot3")) << "an unearned star shows as an empty slot";
 }
 
 // Page by page to the last and back: each slide ends exactly on its page, the page buttons change only

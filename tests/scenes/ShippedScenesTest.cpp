@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "app/GameComponents.h"
 #include "engine/data/SceneFiles.h"
@@ -17,12 +18,14 @@
 namespace sky::test {
 namespace {
 
-TEST(ShippedScenes, EverySceneAndThePrefabsItUsesLoad) {
+// Each scene file the game ships, loaded with the game's keys and scripts into an engine of its own:
+// `check` gets the engine and the file, with what the loader answered ("" when it loaded).
+void eachShippedScene(
+    const std::function<void(Engine&, const std::filesystem::path&, const std::string&)>& check) {
     ComponentParsers parsers;
     addGameComponents(parsers);
     const std::string root = SKYPORT_SOURCE_DIR "/scenes";
     SceneFiles files(root, parsers);
-    int scenes = 0;
     for (auto& entry : std::filesystem::directory_iterator(root)) {
         if (entry.path().extension() != ".json") continue;
         Engine engine;
@@ -30,9 +33,16 @@ TEST(ShippedScenes, EverySceneAndThePrefabsItUsesLoad) {
         registerFlowScripts(engine.scripts());
         registerGameplayScripts(engine.scripts());
         registerScreenScripts(engine.scripts());
-        EXPECT_EQ(files.load(engine, entry.path().stem().string()), "") << entry.path();
-        ++scenes;
+        check(engine, entry.path(), files.load(engine, entry.path().stem().string()));
     }
+}
+
+TEST(ShippedScenes, EverySceneAndThePrefabsItUsesLoad) {
+    int scenes = 0;
+    eachShippedScene([&](Engine&, const std::filesystem::path& file, const std::string& error) {
+        EXPECT_EQ(error, "") << file;
+        ++scenes;
+    });
     EXPECT_GE(scenes, 10); // Startup, Menu, the selections, the loading screens, the game and its ends
 }
 
@@ -44,19 +54,9 @@ TEST(ShippedScenes, EveryTextFitsItsBox) {
     ASSERT_TRUE(atlas.build("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                             "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", error))
         << error;
-    ComponentParsers parsers;
-    addGameComponents(parsers);
-    const std::string root = SKYPORT_SOURCE_DIR "/scenes";
-    SceneFiles files(root, parsers);
     int texts = 0;
-    for (auto& entry : std::filesystem::directory_iterator(root)) {
-        if (entry.path().extension() != ".json") continue;
-        Engine engine;
-        engine.log().setEcho(false);
-        registerFlowScripts(engine.scripts());
-        registerGameplayScripts(engine.scripts());
-        registerScreenScripts(engine.scripts());
-        ASSERT_EQ(files.load(engine, entry.path().stem().string()), "") << entry.path();
+    eachShippedScene([&](Engine& engine, const std::filesystem::path& file, const std::string& loadError) {
+        ASSERT_EQ(loadError, "") << file;
         World& world = engine.world();
         world.forEach([&](ObjectId id, GameObject& o) {
             if (!o.activeSelf()) world.setActive(id, true);
@@ -74,12 +74,12 @@ TEST(ShippedScenes, EveryTextFitsItsBox) {
             TextBlock whole; // how wide its lines are with no box to fit
             layoutText(atlas.face(t->bold), t->text, {t->fontSize * e.scale, t->align, false}, Vec2(1e6f),
                        whole);
-            ADD_FAILURE() << entry.path().filename().string() << ": " << world.at(e.id).name() << " \""
-                          << t->text << "\" is cut in a box of " << e.rect.size().x << " x "
-                          << e.rect.size().y << "; its widest line is "
+            ADD_FAILURE() << file.filename().string() << ": " << world.at(e.id).name() << " \"" << t->text
+                          << "\" is cut in a box of " << e.rect.size().x << " x " << e.rect.size().y
+                          << "; its widest line is "
                           << *std::max_element(whole.lineWidths.begin(), whole.lineWidths.end()) << " px";
         }
-    }
+    });
     EXPECT_GT(texts, 50);
 }
 

@@ -59,6 +59,7 @@ const ScriptType& LevelManager::scriptTypeInfo() {
                                        .op("Home", &LevelManager::Home)
                                        .op("StartHelp", &LevelManager::StartHelp)
                                        .op("HelpOK", &LevelManager::HelpOK)
+                                       .op("PauseHelp", &LevelManager::PauseHelp)
                                        .build();
     return type;
 }
@@ -177,6 +178,15 @@ void LevelManager::StartHelp() {
 
 void LevelManager::HelpOK() {
     setActive(HelpPage, false);
+    if (helpFromPause_) setActive(PausePage, true); // back where it was opened; the level stays paused
+    helpFromPause_ = false;
+}
+
+// The help page again, from the pause page: the countdown stays stopped while it is read.
+void LevelManager::PauseHelp() {
+    helpFromPause_ = true;
+    setActive(PausePage, false);
+    setActive(HelpPage, true);
 }
 
 } // namespace sky

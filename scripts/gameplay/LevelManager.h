@@ -29,9 +29,11 @@ class LevelManager : public ScriptOf<LevelManager, Script> {
     void Home();
     void StartHelp();
     void HelpOK();
+    void PauseHelp(); // the help page opened from the pause page
 
   private:
     void fitPickUpBay(ObjectId group, ObjectId bus);
+    bool helpFromPause_ = false;
 };
 
 } // namespace sky

@@ -95,5 +95,30 @@ TEST_F(HudTest, ThePickUpMarkerTurnsGreenWhileTheBusStandsInTheBay) {
     EXPECT_EQ(fillColour(), away) << "back to white once the bus drives out";
 }
 
+// The pause page opens the help page again; the countdown stays stopped while it is read, and its OK goes
+// back to the pause page, from which the level resumes.
+TEST_F(HudTest, ThePausePageOpensTheHelpWithTheCountdownStopped) {
+    play(2, 1); // a level with no help page of its own
+    frames(60);
+    ASSERT_EQ(run("press PauseBtn"), "ok");
+    ASSERT_EQ(run("press PauseHelpBtn"), "ok");
+    frames(1);
+    EXPECT_EQ(run("active HelpPage"), "yes");
+    EXPECT_EQ(run("active PausePage"), "no");
+    std::string shown = text("TimeText");
+    frames(300);
+    EXPECT_EQ(text("TimeText"), shown) << "the countdown stands while the help is read";
+    ASSERT_EQ(run("press HelpOKBtn"), "ok");
+    frames(1);
+    EXPECT_EQ(run("active HelpPage"), "no");
+    EXPECT_EQ(run("active PausePage"), "yes") << "back to the pause page";
+    frames(120);
+    EXPECT_EQ(text("TimeText"), shown) << "still paused";
+    ASSERT_EQ(run("press ResumeBtn"), "ok");
+    frames(150);
+    EXPECT_NE(text("TimeText"), shown) << "the countdown runs again";
+    EXPECT_EQ(run("active PausePage"), "no");
+}
+
 } // namespace
 } // namespace sky::test

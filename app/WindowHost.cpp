@@ -327,6 +327,7 @@ void WindowApp::handle(const SDL_Event& e) {
             audio_.setPaused(false);
         break;
     case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which != SDL_TOUCH_MOUSEID) game_.settings().lastInput = InputKind::Keys;
         if (e.button.button == SDL_BUTTON_LEFT)
             pointerDown(0, toDrawable(float(e.button.x), float(e.button.y)));
         break;
@@ -338,6 +339,7 @@ void WindowApp::handle(const SDL_Event& e) {
         controls_.move(0, toDrawable(float(e.motion.x), float(e.motion.y)));
         break;
     case SDL_FINGERDOWN: {
+        game_.settings().lastInput = InputKind::Touch;
         Vec2 d = drawable();
         pointerDown(fingerPointer(e.tfinger.fingerId), Vec2(e.tfinger.x * d.x, e.tfinger.y * d.y));
         break;
@@ -364,6 +366,7 @@ void WindowApp::handle(const SDL_Event& e) {
         }
         break;
     case SDL_CONTROLLERBUTTONDOWN:
+        game_.settings().lastInput = InputKind::Pad;
         if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START || e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)
             escape();
         else if (e.cbutton.button == SDL_CONTROLLER_BUTTON_Y)
@@ -372,6 +375,7 @@ void WindowApp::handle(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         bool down = e.type == SDL_KEYDOWN;
+        if (down) game_.settings().lastInput = InputKind::Keys;
         switch (e.key.keysym.sym) {
         case SDLK_LEFT:
         case SDLK_a:
@@ -446,8 +450,10 @@ bool WindowApp::tick(double dt) {
         auto axis = [&](SDL_GameControllerAxis a) {
             return float(SDL_GameControllerGetAxis(pad_, a)) / 32767.0f;
         };
-        keyboard_.setPad(axis(SDL_CONTROLLER_AXIS_LEFTX), axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT),
-                         axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+        float steer = axis(SDL_CONTROLLER_AXIS_LEFTX), gas = axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT),
+              brake = axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT);
+        if (std::max({std::abs(steer), gas, brake}) > 0.5f) settings.lastInput = InputKind::Pad;
+        keyboard_.setPad(steer, gas, brake);
     }
     game_.layoutUi(drawable());
     DriveInput& input = game_.driveInput();

@@ -7,6 +7,7 @@
 #include "scripts/gameplay/CutsceneHud.h"
 #include "scripts/gameplay/DriveCamera.h"
 #include "scripts/gameplay/GoalArrow.h"
+#include "scripts/gameplay/HelpControls.h"
 #include "scripts/gameplay/LevelManager.h"
 #include "scripts/gameplay/LevelPar.h"
 #include "scripts/gameplay/ParkBtnAction.h"
@@ -38,6 +39,7 @@ void registerGameplayScripts(ScriptRegistry& registry) {
     registry.add(GoalArrow::scriptTypeInfo());
     registry.add(StopMarkerColour::scriptTypeInfo());
     registry.add(ParkHint::scriptTypeInfo());
+    registry.add(HelpControls::scriptTypeInfo());
     registry.add(WaitForBus::scriptTypeInfo());
     registry.add(CutsceneHud::scriptTypeInfo());
     registry.add(ParkCameraPlace::scriptTypeInfo());

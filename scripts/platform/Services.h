@@ -114,11 +114,15 @@ class RecordingSound : public SoundPlayer {
 // Game-wide settings that are not progress: where the publisher's page is, the advertising settings,
 // the audio volume and the vehicle's mobile control mode, which all outlive scene loads.
 
+// The kind of controls the player last used: the help page speaks of those.
+enum class InputKind { Touch, Keys, Pad };
+
 struct GameSettings {
     AdsSettings ads;
     std::string publisherPage = "https://skyport-shuttle.example/games";
     float audioVolume = 1;
     ControlMode controlMode = ControlMode::SteeringWheel;
+    InputKind lastInput = InputKind::Keys; // set by the window as input comes in
 };
 
 } // namespace sky

@@ -106,6 +106,13 @@ TEST_F(HudTest, ThePausePageOpensTheHelpWithTheCountdownStopped) {
     EXPECT_EQ(run("active HelpPage"), "yes");
     EXPECT_EQ(run("active PausePage"), "no");
     std::string shown = text("TimeText");
+    // It speaks of the controls last used: touch on a phone, the keys on a desktop, a pad's buttons.
+    for (auto [kind, word] :
+         {std::pair{InputKind::Touch, "GAS"}, {InputKind::Pad, "trigger"}, {InputKind::Keys, "WASD"}}) {
+        game->settings().lastInput = kind;
+        frames(1);
+        EXPECT_NE(text("HelpControlsText").find(word), std::string::npos) << text("HelpControlsText");
+    }
     frames(300);
     EXPECT_EQ(text("TimeText"), shown) << "the countdown stands while the help is read";
     ASSERT_EQ(run("press HelpOKBtn"), "ok");

@@ -40,7 +40,7 @@ MENU_PLAY = (0.5, 0.78)
 LEVEL_1 = (0.28, 0.48)
 BUS_NEXT = (0.922, 0.517)
 BUS_PLAY = (0.845, 0.866)
-HELP_OK = (0.5, 0.69)
+HELP_OK = (0.5, 0.81)  # the help page's OK, at the foot of its panel
 RESUME = (0.343, 0.53)  # the pause page's green button
 GAS = (0.922, 0.806)
 # Regions the pictures are checked in (x0, y0, x1, y1 as fractions): the menu's title band and PLAY

@@ -50,7 +50,7 @@ MENU_TITLE = (0.2, 0.07, 0.8, 0.18)
 MENU_PLAY_BOX = (0.37, 0.72, 0.63, 0.85)
 BUS_PLAY_BOX = (0.74, 0.8, 0.95, 0.93)
 BUS_ON_SHOW = (0.25, 0.38, 0.62, 0.65)  # the bus in view: the second one is red
-SKY_BOX = (0.28, 0.02, 0.41, 0.2)
+SKY_BOX = (0.28, 0.02, 0.41, 0.11)  # above the farthest roofs the chase view shows
 ROAD_BOX = (0.25, 0.78, 0.37, 0.97)
 RIGHT_ARROW = (0.208, 0.852)  # RightArrow: bottom left, 200 px square at 300,60
 

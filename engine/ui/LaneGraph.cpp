@@ -411,6 +411,20 @@ LaneRoute LaneGraph::route(Vec2 start, Vec2 heading, Vec2 goal) const {
     return route;
 }
 
+LaneRoute LaneGraph::route(Vec2 start, Vec2 heading, Vec2 via, Vec2 goal) const {
+    LaneRoute first = route(start, heading, via);
+    if (first.empty()) return {};
+    Vec2 last = first.points.back() - first.points[first.points.size() - 2];
+    LaneRoute rest = route(first.points.back(), glm::normalize(last), goal);
+    if (rest.empty()) return {};
+    float base = first.length();
+    for (size_t i = 1; i < rest.points.size(); ++i) {
+        first.points.push_back(rest.points[i]);
+        first.along.push_back(base + rest.along[i]);
+    }
+    return first;
+}
+
 RouteSpot locateOnRoute(const LaneRoute& route, Vec2 p, Vec2 heading) {
     constexpr float kAgainst = 8; // metres a leg driven the other way counts farther
     RouteSpot best;

@@ -91,6 +91,9 @@ class LaneGraph {
     // in the lane the bus drives along (the nearest lane that way) and ends in the lane the goal lies in,
     // or straight across the apron when the goal stands on it. Empty when no way joins them.
     LaneRoute route(Vec2 start, Vec2 heading, Vec2 goal) const;
+    // The shortest way that passes `via` on its way to `goal`: there in the lane `via` lies in, and on
+    // from there in the direction it arrived. Empty when either part has no way.
+    LaneRoute route(Vec2 start, Vec2 heading, Vec2 via, Vec2 goal) const;
 
     // Whether a bus at `at` heading `heading` (unit) drives in a street's lane against its way: it is
     // within `inLane` metres of the lane's centre line and nearly opposite to it, and no lane its way is

@@ -68,7 +68,13 @@ void GoalArrow::plan(Vec3 bus, Vec3 goal, Quat heading) {
         graphBuilt_ = true;
     }
     DrivingRoute& shown = slots().get<DrivingRoute>();
-    shown.route = graph_.route(ground(bus), headingOf(heading), ground(goal));
+    if (isValid(via_)) {
+        Vec2 via = ground(position(via_));
+        shown.route = graph_.route(ground(bus), headingOf(heading), via, ground(goal));
+        viaAlong_ = locateOnRoute(shown.route, via).along;
+        if (shown.route.empty()) via_ = {}; // no way by it: the shortest, then
+    }
+    if (!isValid(via_)) shown.route = graph_.route(ground(bus), headingOf(heading), ground(goal));
     plannedAt_ = time();
     shown.goal = routedGoal_;
 }
@@ -93,13 +99,17 @@ void GoalArrow::update() {
     Vec2 heading = headingOf(busTurn);
     if (goal != routedGoal_ || route.goal != goal) {
         routedGoal_ = goal;
+        via_ = level.via(*this);
         plan(from, to, busTurn);
     }
     RouteSpot spot = locateOnRoute(route.route, ground(from), heading);
+    // Past the place the level routes by: a later detour is worked out without it.
+    if (isValid(via_) && spot.along >= viaAlong_) via_ = {};
     // Strayed from the route, or none was found (the bus stood where no lane leads): work it out again,
     // a lost one no more than once a second.
     bool lost = route.route.empty() && time() - plannedAt_ >= 1;
     if (lost || (!route.route.empty() && spot.off > Stray)) {
+        via_ = {}; // the player found a way of their own: the shortest from where they are
         plan(from, to, busTurn);
         spot = locateOnRoute(route.route, ground(from), heading);
     }

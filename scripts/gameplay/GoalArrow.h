@@ -8,7 +8,9 @@ float bearingDegrees(Vec3 from, Quat heading, Vec3 to);
 
 // The way to the current goal along the streets, on the HUD: the pick-up stop while its marker shows,
 // then the drop-off once its marker shows. The route is worked out from the town's lanes when the goal
-// changes and again when the bus strays from it; the mini-map draws it (DrivingRoute). The arrow along
+// changes and again when the bus strays from it; the mini-map draws it (DrivingRoute). Where the level
+// names a place the way should pass (a roundabout it is built round), the route goes by it until the bus
+// has passed it or taken a way of its own. The arrow along
 // the top slides toward the side the next turn lies on and points at it, a turn beside or behind the
 // bus pins it to the screen's edge; under it, the metres left along the route. A sign shows while the
 // bus drives against its lane. All hidden while the bus is frozen (boarding, departing).
@@ -36,6 +38,8 @@ class GoalArrow : public ScriptOf<GoalArrow, Script> {
     LaneGraph graph_;
     bool graphBuilt_ = false;
     ObjectId routedGoal_;
+    ObjectId via_;       // the place the way to the goal still passes; none once passed or left
+    float viaAlong_ = 0; // metres along the route to it
     int shownMetres_ = -1;
     int shown_ = -1, wrongWayShown_ = -1;
     double againstSince_ = -1;

@@ -11,6 +11,9 @@ struct LevelInPlay {
     ObjectId bus;
     ObjectId pickup; // the pick-up stop's marker ("Complete-Parking_pickup" of the level group)
     ObjectId drop;   // the drop-off's marker ("Complete-Parking_drop")
+    // Where a level wants the way to each goal to pass, when its streets' shortest way is not the one it
+    // means ("ViaToStop" and "ViaToDrop" in the level group); none for most levels.
+    ObjectId pickupVia, dropVia;
 
     static LevelInPlay& of(GameSlots& game) { return game.get<LevelInPlay>(); }
 
@@ -23,6 +26,12 @@ struct LevelInPlay {
     template <class Objects> ObjectId goal(const Objects& objects) const {
         if (objects.activeInHierarchy(pickup)) return pickup;
         return objects.activeInHierarchy(drop) ? drop : ObjectId{};
+    }
+    // The place the way to the current goal passes, if the level gives one.
+    template <class Objects> ObjectId via(const Objects& objects) const {
+        ObjectId g = goal(objects);
+        ObjectId v = g && g == pickup ? pickupVia : g && g == drop ? dropVia : ObjectId{};
+        return objects.activeInHierarchy(v) ? v : ObjectId{};
     }
 };
 

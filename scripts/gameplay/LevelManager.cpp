@@ -111,7 +111,8 @@ void LevelManager::LoadLevel() {
 
     // The markers are found once, in the level group just switched on (the only one that is on).
     LevelInPlay& inPlay = LevelInPlay::of(slots());
-    inPlay = {bus, find("Complete-Parking_pickup"), find("Complete-Parking_drop")};
+    inPlay = {bus, find("Complete-Parking_pickup"), find("Complete-Parking_drop"), find("ViaToStop"),
+              find("ViaToDrop")};
     if (bus) {
         if (ObjectId start = entry(StartPoints, played)) {
             setPosition(bus, position(start));

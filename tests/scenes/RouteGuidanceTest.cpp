@@ -37,9 +37,16 @@ std::string offTheRoads(const LaneRoute& r) {
 
 // Level 12 starts heading east in the town's south and picks up at a bay in the southbound lane of the
 // avenue at x = 100, 255 m to the north: the straight line is 300 m, but the bay is reached driving south,
-// so the way leads past it up another street and back round from the north. (The autopilot's own way,
-// 653 m, goes round by the roundabout; the streets' shortest, by the avenue at x = 0, is a little shorter.)
-TEST_F(RouteGuidanceTest, TheRouteOnLevel12FollowsTheStreetsIntoTheBaysLane) {
+// so the way leads past it up another street and back round from the north. The level is built round
+// the roundabout at (200, -100): the way passes it (the level's ViaToStop), as the autopilot's 653 m
+// does, though the streets' shortest, by the avenue at x = 0, would be 604 m.
+bool passesRoundabout(const LaneRoute& r) {
+    for (Vec2 p : r.points)
+        if (glm::distance(p, Vec2(200, -100)) < 25) return true;
+    return false;
+}
+
+TEST_F(RouteGuidanceTest, TheRouteOnLevel12FollowsTheStreetsRoundTheRoundaboutIntoTheBaysLane) {
     play(12, 1);
     ASSERT_EQ(scene(), "MainGameScene");
     const Vec2 bay{97.5f, -153};
@@ -47,15 +54,25 @@ TEST_F(RouteGuidanceTest, TheRouteOnLevel12FollowsTheStreetsIntoTheBaysLane) {
     ASSERT_FALSE(r.empty()) << "a route to the pick-up";
     EXPECT_NEAR(glm::distance(r.points.front(), Vec2(22, 102.5f)), 0, 3.0f) << "from the bus";
     EXPECT_NEAR(glm::distance(r.points.back(), bay), 0, 0.5f) << "to the bay";
-    EXPECT_GT(r.length(), 550);
-    EXPECT_LT(r.length(), 700);
+    EXPECT_TRUE(passesRoundabout(r));
+    EXPECT_NEAR(r.length(), 653, 25) << "as long as the level's own way";
     EXPECT_EQ(offTheRoads(r), "");
+    // Out of the roundabout north up the avenue at x = 200, its northbound lane.
+    EXPECT_LT(locateOnRoute(r, {202.5f, -160}).off, 0.5f);
     // Into the bay the way the bay's lane goes: south (+z) along x = 97.5, from the junction north of it.
     Vec2 last = r.points.back() - r.points[r.points.size() - 2];
     EXPECT_GT(glm::normalize(last).y, 0.95f);
     EXPECT_LT(locateOnRoute(r, {97.5f, -190}).off, 0.5f);
     EXPECT_EQ(distanceShown(), std::to_string(int(std::lround(r.length()))) + " m")
         << "the HUD counts the metres along the route";
+
+    // A player who turns off the way the level meant is led the shortest way from where they are, not
+    // sent back to the roundabout.
+    ASSERT_EQ(run("place Bus1 2.5 0 -30 0"), "ok");
+    frames(10);
+    ASSERT_FALSE(route().empty());
+    EXPECT_FALSE(passesRoundabout(route()));
+    EXPECT_NEAR(route().length(), 170 + 95 + 47, 25) << "north by x = 0, east by z = -200, south";
 }
 
 // The town's own graph, asked directly: through the roundabout at (200, 0, -100) and onto the apron.

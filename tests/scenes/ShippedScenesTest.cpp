@@ -10,6 +10,7 @@
 #include "engine/data/SceneFiles.h"
 #include "engine/render/FontAtlas.h"
 #include "engine/render/TextLayout.h"
+#include "engine/ui/DriveControls.h"
 #include "engine/ui/UiLayout.h"
 #include "scripts/flow/Navigation.h"
 #include "scripts/gameplay/GameplayScripts.h"
@@ -37,6 +38,14 @@ void eachShippedScene(
     }
 }
 
+// Every part of the scene's UI shown (pages, pop-ups, both kinds of steering), laid out on `screen`.
+void layoutEverything(World& world, Vec2 screen, UiLayout& layout) {
+    world.forEach([&](ObjectId id, GameObject& o) {
+        if (!o.activeSelf()) world.setActive(id, true);
+    });
+    layout.compute(world, screen);
+}
+
 TEST(ShippedScenes, EverySceneAndThePrefabsItUsesLoad) {
     int scenes = 0;
     eachShippedScene([&](Engine&, const std::filesystem::path& file, const std::string& error) {
@@ -58,11 +67,8 @@ TEST(ShippedScenes, EveryTextFitsItsBox) {
     eachShippedScene([&](Engine& engine, const std::filesystem::path& file, const std::string& loadError) {
         ASSERT_EQ(loadError, "") << file;
         World& world = engine.world();
-        world.forEach([&](ObjectId id, GameObject& o) {
-            if (!o.activeSelf()) world.setActive(id, true);
-        });
         UiLayout layout;
-        layout.compute(world, Vec2(1920, 1080));
+        layoutEverything(world, Vec2(1920, 1080), layout);
         TextBlock block;
         for (const UiLayout::Element& e : layout.elements()) {
             const UiText* t = world.at(e.id).get<UiText>();
@@ -81,6 +87,37 @@ TEST(ShippedScenes, EveryTextFitsItsBox) {
         }
     });
     EXPECT_GT(texts, 50);
+}
+
+// A phone held sideways: 800 x 360 CSS pixels drawn at a pixel ratio of 2, so the game's screen is
+// 1600 x 720. A finger needs a target of 44 CSS pixels each way, and an eye text of 12 CSS pixels, the
+// text's font size (its em height, as a page's CSS font-size gives it; capitals stand about 0.73 of it).
+TEST(ShippedScenes, EveryButtonTakesAFingerAndEveryTextReadsOnAPhone) {
+    constexpr float kPixelRatio = 2;
+    constexpr float kMinTarget = 44; // CSS pixels, width and height
+    constexpr float kMinText = 12;   // CSS pixels of font size
+    int buttons = 0;
+    eachShippedScene([&](Engine& engine, const std::filesystem::path& file, const std::string& loadError) {
+        ASSERT_EQ(loadError, "") << file;
+        World& world = engine.world();
+        UiLayout layout;
+        layoutEverything(world, Vec2(800, 360) * kPixelRatio, layout);
+        for (const UiLayout::Element& e : layout.elements()) {
+            const GameObject& o = world.at(e.id);
+            std::string where = file.filename().string() + ": " + world.path(e.id);
+            if (o.get<UiButton>() || o.get<UiDriveControl>()) {
+                ++buttons;
+                Vec2 css = e.rect.size() / kPixelRatio;
+                EXPECT_TRUE(css.x >= kMinTarget && css.y >= kMinTarget)
+                    << where << " takes taps on " << css.x << " x " << css.y << " CSS px";
+            }
+            if (const UiText* t = o.get<UiText>()) { // an empty one is filled in play
+                float css = t->fontSize * e.scale / kPixelRatio;
+                EXPECT_GE(css, kMinText) << where << " \"" << t->text << "\" is " << css << " CSS px";
+            }
+        }
+    });
+    EXPECT_GT(buttons, 20);
 }
 
 } // namespace

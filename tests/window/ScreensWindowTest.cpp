@@ -24,7 +24,9 @@ const std::vector<Screen> kScreens = {
     {"LevelComplete", {"Nextbtn", "Retrybtn", "Homebtn"}},
     {"LevelFail", {"Retrybtn", "Homebtn"}},
 };
-constexpr double kSettled = 3; // seconds: every button's entrance is over by 2.3 s
+constexpr Vec2 kPhone(1600, 720); // 800 x 360 CSS px at a pixel ratio of 2
+constexpr float kFinger = 88;     // 44 CSS px there
+constexpr double kSettled = 3;    // seconds: every button's entrance is over by 2.3 s
 
 // How far the colours inside a rectangle of the picture spread: a drawn button is no flat patch.
 float spreadIn(const Image& img, ScreenRect r) {
@@ -42,12 +44,13 @@ struct Settled : GameFixture {
     void TestBody() override {}
 };
 
-// Every front-end screen in a window at 16:9 and at 4:3: drawn, and with every button wholly inside the
-// picture once the entrances are over, where the layout says, showing something.
-TEST(Window, EveryScreenShowsAllItsButtonsAtSixteenNineAndFourThree) {
+// Every front-end screen in a window at 16:9, at 4:3 and on a phone held sideways (800 x 360 CSS px at a
+// pixel ratio of 2): drawn, and with every button wholly inside the picture once the entrances are over,
+// where the layout says, showing something.
+TEST(Window, EveryScreenShowsAllItsButtonsAtSixteenNineFourThreeAndOnAPhone) {
     fs::path dir = fs::path(::testing::TempDir()) / ("skyport-screens-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    for (Vec2 size : {Vec2(1280, 720), Vec2(960, 720)}) {
+    for (Vec2 size : {Vec2(1280, 720), Vec2(960, 720), kPhone}) {
         std::string tag = std::to_string(int(size.x)) + "x" + std::to_string(int(size.y));
         std::string script = "wait 1.2\n";
         for (const Screen& s : kScreens)
@@ -83,6 +86,63 @@ TEST(Window, EveryScreenShowsAllItsButtonsAtSixteenNineAndFourThree) {
             layout.TearDown();
         }
     }
+    fs::remove_all(dir);
+}
+
+// The level's pages on a phone held sideways, in a window: the help page, the driving HUD and the pause
+// page each show their buttons inside the picture, where the layout says, each big enough for a finger.
+TEST(Window, OnAPhoneTheLevelsPagesShowButtonsAFingerCanTake) {
+    struct Page {
+        const char* name;
+        std::vector<const char*> steps; // console lines that bring the page up
+        std::vector<const char*> buttons;
+    };
+    const std::vector<Page> pages = {
+        {"help", {"wait 1.2", "set CurrentLevel 1", "load MainGameScene", "wait 3"}, {"HelpOKBtn"}},
+        {"hud",
+         {"press HelpOKBtn", "wait 1"},
+         {"PauseBtn", "ViewBtn", "SteeringWheel", "GasPedal", "BrakePedal"}},
+        {"pause", {"press PauseBtn", "wait 0.5"}, {"ResumeBtn", "RetryBtn", "HomeBtn", "PauseHelpBtn"}},
+    };
+    fs::path dir = fs::path(::testing::TempDir()) / ("skyport-phone-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::string script;
+    for (const Page& p : pages) {
+        for (const char* step : p.steps)
+            script += std::string(step) + "\n";
+        script += "shot " + (dir / (std::string(p.name) + ".png")).string() + "\n";
+    }
+    std::ofstream(dir / "script.txt") << script;
+    ProcessResult r = runGame({"--script", (dir / "script.txt").string(), "--window", "1600x720",
+                               "--data-dir", (dir / "data").string()},
+                              "");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.out.find("error"), std::string::npos) << r.out;
+
+    Settled layout;
+    layout.SetUp();
+    for (const Page& p : pages) {
+        SCOPED_TRACE(p.name);
+        for (const char* step : p.steps)
+            ASSERT_EQ(layout.run(step), "ok") << step;
+        Image img = readPng(dir / (std::string(p.name) + ".png"));
+        ASSERT_EQ(img.w, int(kPhone.x));
+        ASSERT_EQ(img.h, int(kPhone.y));
+        layout.game->layoutUi(kPhone);
+        for (const char* b : p.buttons) {
+            const auto* e = layout.game->layout().find(layout.game->engine().world().find(b));
+            ASSERT_NE(e, nullptr) << b;
+            ScreenRect rect = e->rect;
+            EXPECT_GE(rect.min.x, 0) << b;
+            EXPECT_GE(rect.min.y, 0) << b;
+            EXPECT_LE(rect.max.x, kPhone.x) << b;
+            EXPECT_LE(rect.max.y, kPhone.y) << b;
+            EXPECT_GE(rect.size().x, kFinger) << b;
+            EXPECT_GE(rect.size().y, kFinger) << b;
+            EXPECT_GT(spreadIn(img, rect), 0.25f) << b << " shows in the picture";
+        }
+    }
+    layout.TearDown();
     fs::remove_all(dir);
 }
 

@@ -1,8 +1,11 @@
-// The gameplay scene on level 20, the whole town in view, drawn two ways in one process, frame by frame
-// in turn: the game's full frame with every pass timed, and a plain draw of the same meshes (same culling,
-// one flat colour per mesh, no shadows, sky, lights or antialiasing). The ratio of the two is what the
-// look costs over the bare geometry. Run it with LP_NUM_THREADS=2 too, for a phone-sized renderer.
+// The gameplay scene on level 1 by day and on level 20 at night, drawn two ways in one process, frame by
+// frame in turn: the game's full frame with every pass timed, and a plain draw of the same meshes (same
+// culling, one flat colour per mesh, no shadows, sky, lights or antialiasing). The ratio of the two is what
+// the look costs over the bare geometry; `aim` is the most it should be. Run it with LP_NUM_THREADS=2 too,
+// for a phone-sized renderer.
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -85,14 +88,14 @@ void main() { fragColor = vec4(vColor, 1.0); }
     DrawPlan plan_;
 };
 
-// The gameplay scene as the game loads it, on level 20 with bus 1, past the level's one-second set-up.
-struct Level20 {
+// The gameplay scene as the game loads it, on one level with bus 1, past the level's one-second set-up.
+struct Level {
     Engine engine;
     MemoryStore store;
     std::string error;
-    Level20() {
+    explicit Level(int number) {
         engine.log().setEcho(false);
-        store.setInt("CurrentLevel", 20);
+        store.setInt("CurrentLevel", number);
         store.setInt("CurrentBus", 1);
         engine.provide<ProgressStore>(&store);
         ComponentParsers parsers;
@@ -107,11 +110,26 @@ struct Level20 {
     }
 };
 
+// CPU time of every thread of the process, the software renderer's too: on a shared machine it moves much
+// less with the others' load than the time on the clock does.
+double processCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto ms = [](timeval t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) * 1e-3; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
 double msSince(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
 }
 
-void Level20FullFrameAndPlainDraw(benchmark::State& state) {
+// The low quality frame's ratio to the plain draw should stay within this on a software renderer with a
+// desktop's threads, or with two. High quality is for graphics cards and has no aim here.
+double ratioAim(const char* threads) {
+    return threads && std::atoi(threads) > 0 && std::atoi(threads) <= 2 ? 3.0 : 2.0;
+}
+
+void FullFrameAndPlainDraw(benchmark::State& state) {
     static OffscreenContext context;
     std::string error;
     static bool open = context.open(error, OffscreenContext::Api::DesktopCore33, kWidth, kHeight);
@@ -119,7 +137,8 @@ void Level20FullFrameAndPlainDraw(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    static Level20 level;
+    static Level day(1), night(20);
+    const Level& level = state.range(1) == 20 ? night : day;
     if (!level.error.empty()) {
         state.SkipWithError(level.error.c_str());
         return;
@@ -145,25 +164,31 @@ void Level20FullFrameAndPlainDraw(benchmark::State& state) {
     plain.draw(w);
     glFinish();
 
-    double full = 0, flat = 0;
+    double full = 0, flat = 0, fullCpu = 0, flatCpu = 0;
     double passes[kRenderPassCount] = {};
     for (auto _ : state) {
         auto t = std::chrono::steady_clock::now();
+        double cpu = processCpuMs();
         renderer->render(w, layout, Vec2(kWidth, kHeight));
         glFinish();
         full += msSince(t);
+        fullCpu += processCpuMs() - cpu;
         timed->render(w, layout, Vec2(kWidth, kHeight));
         for (int p = 0; p < kRenderPassCount; ++p)
             passes[p] += timed->stats().passMs[p];
         t = std::chrono::steady_clock::now();
+        cpu = processCpuMs();
         plain.draw(w);
         glFinish();
         flat += msSince(t);
+        flatCpu += processCpuMs() - cpu;
     }
     double n = double(state.iterations());
     state.counters["full_ms"] = full / n;
     state.counters["plain_ms"] = flat / n;
     state.counters["ratio"] = full / std::max(flat, 1e-9);
+    state.counters["full_cpu_ms"] = fullCpu / n;
+    state.counters["cpu_ratio"] = fullCpu / std::max(flatCpu, 1e-9);
     for (int p = 0; p < kRenderPassCount; ++p)
         state.counters[std::string(kRenderPassNames[p]) + "_ms"] = passes[p] / n;
     state.counters["meshes_drawn"] = renderer->stats().meshesDrawn;
@@ -171,16 +196,20 @@ void Level20FullFrameAndPlainDraw(benchmark::State& state) {
     state.counters["point_lights"] = renderer->stats().pointLights;
     state.counters["ui_quads"] = renderer->stats().uiQuads;
     const char* threads = std::getenv("LP_NUM_THREADS");
-    state.SetLabel(std::string(state.range(0) ? "low" : "high") +
+    if (state.range(0)) state.counters["aim"] = ratioAim(threads);
+    state.SetLabel(std::string(state.range(1) == 20 ? "level 20 at night, " : "level 1 by day, ") +
+                   (state.range(0) ? "low" : "high") +
                    " quality, renderer threads: " + (threads ? threads : "default"));
 }
 
 } // namespace
 
-// 0: high quality, 1: low.
-BENCHMARK(Level20FullFrameAndPlainDraw)
-    ->Arg(0)
-    ->Arg(1)
+// Quality (0: high, 1: low), level.
+BENCHMARK(FullFrameAndPlainDraw)
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 20})
+    ->Args({1, 20})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3);

@@ -90,8 +90,9 @@ void main() {
 )";
 }
 
-std::string meshFragment(int shadowTaps) {
-    return "#define SHADOW_TAPS " + std::to_string(shadowTaps) + "\nprecision highp float;\n" + kEncode +
+std::string meshFragment(int shadowTaps, bool lamps) {
+    return "#define SHADOW_TAPS " + std::to_string(shadowTaps) + "\n#define LAMPS " + (lamps ? "1" : "0") +
+           "\nprecision highp float;\n" + kEncode +
            "const int kMaxLights = " + std::to_string(kMaxPointLights) + ";\n" + R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -118,9 +119,11 @@ in vec3 vShadow0;
 in vec3 vShadow1;
 #endif
 
+#if LAMPS
 uniform int uLightCount;                   // point lights picked for this frame
 uniform vec4 uLightPosition[kMaxLights]; // world position, 1 / range
 uniform vec3 uLightColor[kMaxLights];    // linear, times intensity and fade
+#endif
 
 float sunShadow(vec3 n, float nDotL, float depth) {
 #if SHADOW_TAPS == 0
@@ -147,6 +150,7 @@ float sunShadow(vec3 n, float nDotL, float depth) {
 // light wraps a little round a surface so the far side of a pole or the bus is not pitch black.
 vec3 pointLights(vec3 n) {
     vec3 sum = vec3(0.0);
+#if LAMPS
     for (int i = 0; i < kMaxLights; ++i) {
         if (i >= uLightCount) break;
         vec3 d = uLightPosition[i].xyz - vWorld;
@@ -159,6 +163,7 @@ vec3 pointLights(vec3 n) {
         float facing = clamp((dot(n, d) * inversesqrt(dist2) + 0.25) / 1.25, 0.0, 1.0);
         sum += uLightColor[i] * (falloff * facing);
     }
+#endif
     return sum;
 }
 

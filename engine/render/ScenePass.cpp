@@ -24,10 +24,16 @@ ScenePass::~ScenePass() {
 }
 
 bool ScenePass::create(int shadowMapSize, int shadowTaps, std::string& error) {
-    if (!mesh_[0].build("mesh", shaders::meshVertex(0), shaders::meshFragment(0), error) ||
-        !mesh_[1].build("shadowed mesh", shaders::meshVertex(shadowTaps), shaders::meshFragment(shadowTaps),
-                        error) ||
-        !depth_.build("shadow", shaders::shadowVertex(), shaders::shadowFragment(), error) ||
+    for (int shadowed = 0; shadowed < 2; ++shadowed)
+        for (int lamps = 0; lamps < 2; ++lamps) {
+            int taps = shadowed ? shadowTaps : 0;
+            std::string name =
+                std::string(shadowed ? "shadowed " : "") + "mesh" + (lamps ? " with lamps" : "");
+            if (!mesh_[variant(shadowed, lamps)].build(name, shaders::meshVertex(taps),
+                                                       shaders::meshFragment(taps, lamps), error))
+                return false;
+        }
+    if (!depth_.build("shadow", shaders::shadowVertex(), shaders::shadowFragment(), error) ||
         !sky_.build("sky", shaders::skyVertex(), shaders::skyFragment(), error) ||
         !shadowMap_.create(shadowMapSize, kCascades, error))
         return false;
@@ -39,7 +45,7 @@ bool ScenePass::create(int shadowMapSize, int shadowTaps, std::string& error) {
 }
 
 void ScenePass::lookUpUniforms() {
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < kMeshVariants; ++i) {
         const ShaderProgram& m = mesh_[i];
         mu_[i] = {m.uniform("uViewProjection"), m.uniform("uKeepNormals"),   m.uniform("uCameraPosition"),
                   m.uniform("uCameraForward"),  m.uniform("uToSun"),         m.uniform("uSunColor"),
@@ -95,13 +101,12 @@ int ScenePass::drawShadows(const DrawPlan& plan, const ShadowSetup& shadows) {
     return calls;
 }
 
-int ScenePass::drawOpaque(const SceneSnapshot& scene, const DrawPlan& plan, const ShadowSetup* shadows,
-                          const PickedLights& lights) {
+void ScenePass::setFrame(int v, const SceneSnapshot& scene, const ShadowSetup* shadows,
+                         const PickedLights& lights) {
     const Environment& env = scene.environment;
     const CameraView& cam = scene.camera;
-    lit_ = shadows ? 1 : 0;
-    const ShaderProgram& mesh = mesh_[lit_];
-    const MeshUniforms& mu = mu_[lit_];
+    const ShaderProgram& mesh = mesh_[v];
+    const MeshUniforms& mu = mu_[v];
     mesh.use();
     mesh.set(mu.viewProjection, cam.viewProjection);
     mesh.set(mu.cameraPosition, cam.position);
@@ -115,8 +120,8 @@ int ScenePass::drawOpaque(const SceneSnapshot& scene, const DrawPlan& plan, cons
     mesh.set(mu.groundAmbient, ambient * kGroundBounce);
     mesh.set(mu.fogColor, toLinear(env.fogColor));
     mesh.set(mu.fogRange, Vec2(env.fogStart, env.fogEnd));
-    mesh.set(mu.lightCount, lights.count);
-    if (lights.count > 0) {
+    if (mu.lightCount >= 0) {
+        mesh.set(mu.lightCount, lights.count);
         Vec4 at[kMaxPointLights];
         Vec3 color[kMaxPointLights];
         for (int i = 0; i < lights.count; ++i) {
@@ -124,14 +129,13 @@ int ScenePass::drawOpaque(const SceneSnapshot& scene, const DrawPlan& plan, cons
             at[i] = Vec4(l.position, 1.0f / std::max(l.range, 1e-3f));
             color[i] = l.color;
         }
-        glUniform4fv(mu.lightPositions, lights.count, &at[0][0]);
-        glUniform3fv(mu.lightColors, lights.count, &color[0][0]);
+        if (lights.count > 0) {
+            glUniform4fv(mu.lightPositions, lights.count, &at[0][0]);
+            glUniform3fv(mu.lightColors, lights.count, &color[0][0]);
+        }
     }
     mesh.set(mu.shadows, shadows ? 1.0f : 0.0f);
     mesh.set(mu.shadowMap, 1);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, shadowMap_.texture());
-    glActiveTexture(GL_TEXTURE0);
     if (shadows) {
         // Clip space to texture space happens in the shader, so the matrices go as they are.
         Mat4 m[kCascades];
@@ -142,16 +146,34 @@ int ScenePass::drawOpaque(const SceneSnapshot& scene, const DrawPlan& plan, cons
         mesh.set(mu.cascadeTexel, Vec2(shadows->cascades[0].texelSize, shadows->cascades[1].texelSize));
         mesh.set(mu.shadowTexelUv, 1.0f / float(shadowMap_.size()));
     }
+}
+
+int ScenePass::drawOpaque(const SceneSnapshot& scene, const DrawPlan& plan, const ShadowSetup* shadows,
+                          const PickedLights& lights) {
+    // Meshes a picked lamp reaches get the program with the lamps' loop, the rest the one without; the
+    // blended meshes after this pass are all lit by the lamps, if any are picked.
+    int shadowed = shadows ? 1 : 0;
+    bool lamps = lights.count > 0;
+    blended_ = variant(shadowed, lamps);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, shadowMap_.texture());
+    glActiveTexture(GL_TEXTURE0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
-    int calls = drawRanges(plan.opaque, &mesh, mu.keepNormals);
-    mesh.set(mu.lightCount, 0);
-    calls += drawRanges(plan.opaqueUnlit, &mesh, mu.keepNormals);
-    mesh.set(mu.lightCount, lights.count); // the blended meshes are lit by all
+    int calls = 0;
+    if (lamps) {
+        int v = variant(shadowed, true);
+        setFrame(v, scene, shadows, lights);
+        calls += drawRanges(plan.opaque, &mesh_[v], mu_[v].keepNormals);
+    }
+    // Set up last, so it is in use when the blended pass needs it without lamps.
+    int v = variant(shadowed, false);
+    setFrame(v, scene, shadows, lights);
+    calls += drawRanges(plan.opaqueUnlit, &mesh_[v], mu_[v].keepNormals);
     return calls;
 }
 
@@ -181,7 +203,7 @@ int ScenePass::drawSky(const SceneSnapshot& scene) {
 }
 
 int ScenePass::drawBlended(const DrawPlan& plan) {
-    mesh_[lit_].use();
+    mesh_[blended_].use();
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_FALSE);
@@ -189,7 +211,8 @@ int ScenePass::drawBlended(const DrawPlan& plan) {
     glEnable(GL_BLEND);
     // The frame's alpha stays opaque so a saved screenshot has no holes where glass is.
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-    int calls = drawRanges(plan.blended, &mesh_[lit_], mu_[lit_].keepNormals, plan.blendedOrder.data());
+    int calls =
+        drawRanges(plan.blended, &mesh_[blended_], mu_[blended_].keepNormals, plan.blendedOrder.data());
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     return calls;

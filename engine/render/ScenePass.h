@@ -41,14 +41,19 @@ class ScenePass {
     int drawRanges(const ShapeRanges& ranges, const ShaderProgram* program, GLint keepNormalsAt,
                    const int* order = nullptr);
     void lookUpUniforms();
+    // Sets the frame's camera, sun, fog, lamps and shadow maps on one of the lit programs and uses it.
+    void setFrame(int variant, const SceneSnapshot& scene, const ShadowSetup* shadows,
+                  const PickedLights& lights);
+    static constexpr int kMeshVariants = 4;
+    static int variant(int shadowed, bool lamps) { return shadowed * 2 + (lamps ? 1 : 0); }
 
     MeshLibrary meshes_;
     ShadowMap shadowMap_;
-    // The lit program without shadow code, and with it; the frame's opaque pass picks one for the
-    // blended pass too.
-    ShaderProgram mesh_[2], depth_, sky_;
-    MeshUniforms mu_[2]{};
-    int lit_ = 0;
+    // The lit programs, by variant(): with or without the sun's shadow code, with or without the lamps'
+    // loop. The frame's opaque pass picks the one for the blended pass too.
+    ShaderProgram mesh_[kMeshVariants], depth_, sky_;
+    MeshUniforms mu_[kMeshVariants]{};
+    int blended_ = 0;
     SkyUniforms su_{};
     GLint depthViewProjection_ = -1, depthKeepNormals_ = -1;
     GLuint instances_ = 0, emptyVao_ = 0;

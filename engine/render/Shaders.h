@@ -8,8 +8,9 @@ namespace sky::shaders {
 std::string meshPlacement();
 std::string meshVertex(int shadowTaps); // the same choice as meshFragment's
 // `shadowTaps` 0 leaves out the sun's shadow entirely (a software renderer would run it for every pixel
-// anyway); 1 is one filtered lookup, 9 a 3x3 kernel of them.
-std::string meshFragment(int shadowTaps);
+// anyway); 1 is one filtered lookup, 9 a 3x3 kernel of them. Without `lamps` the point lights' loop is left
+// out: a software renderer pays for a loop even when its count is 0, so meshes no lamp reaches skip it.
+std::string meshFragment(int shadowTaps, bool lamps);
 std::string shadowVertex();
 std::string shadowFragment();
 inline constexpr int kSkyColumns = 16, kSkyRows = 12; // the sky's grid over the screen

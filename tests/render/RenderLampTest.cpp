@@ -1,5 +1,7 @@
 #include "GlFixture.h"
 
+#include <algorithm>
+
 namespace sky::test {
 namespace {
 
@@ -78,6 +80,56 @@ TEST_F(LampRender, AFarCrowdOfLampsDoesNotDimTheOneNearTheCamera) {
     build(1, true, 40);
     Frame f = render(w, kW, kH);
     EXPECT_GT(at(f, {0, 0, 0}), at(f, {14, 0, 0}) + 60) << "the near lamp is among the picked ones";
+}
+
+// Meshes a lamp reaches and meshes none reaches are drawn by two programs; apart from the lamps they must
+// shade alike, or the picture would show where a lamp's reach ends. A light too faint to see reaches the
+// whole scene, so every mesh goes through the lamps' program, and the frame must match the one without it.
+TEST_F(GlTest, MeshesDrawnWithAndWithoutTheLampsLoopShadeAlike) {
+    auto scene = [](bool faintLight) {
+        World w;
+        ObjectId root = w.create("Root");
+        Environment env; // the sun's shadows on
+        env.fogStart = 10;
+        env.fogEnd = 60;
+        addEnvironment(w, root, env);
+        addCamera(w, root, {0, 6, 14}, {0, 0, -10});
+        addMesh(w, root, "Ground", {0, 0, 0}, mesh(Shape::Plane, Vec3(200, 1, 200), Vec3(0.5f, 0.6f, 0.4f)));
+        for (int i = 0; i < 6; ++i) {
+            MeshRenderer box =
+                mesh(i % 2 ? Shape::RoundedBox : Shape::Sphere, Vec3(2.5f), Vec3(0.8f, 0.3f, 0.2f));
+            box.material.shininess = 0.2f * float(i);
+            addMesh(w, root, "Box", {float(i % 3) * 4 - 4, 1.25f, -float(i) * 8}, box);
+        }
+        MeshRenderer glass = mesh(Shape::Box, Vec3(3, 2, 0.2f), Vec3(0.6f, 0.8f, 0.9f));
+        glass.material.opacity = 0.4f;
+        addMesh(w, root, "Glass", {2, 1.5f, 4}, glass);
+        if (faintLight) {
+            PointLight l;
+            l.intensity = 1e-6f;
+            l.range = 300;
+            attach(w, addObject(w, root, "Light", {0, 5, 0}), l);
+        }
+        w.commit(root);
+        return w;
+    };
+    World plain = scene(false), faint = scene(true);
+    Frame a = render(plain, 320, 240);
+    EXPECT_EQ(renderer().stats().pointLights, 0);
+    Frame b = render(faint, 320, 240);
+    ASSERT_EQ(renderer().stats().pointLights, 1) << "the faint light is picked, so its program draws";
+    int differing = 0;
+    float largest = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) {
+            Vec3 d = glm::abs(a.at(x, y) - b.at(x, y));
+            float m = std::max({d.r, d.g, d.b});
+            largest = std::max(largest, m);
+            differing += m > 0;
+        }
+    // A light this faint can only tip a channel that sat on a rounding edge.
+    EXPECT_LE(largest, 1) << differing << " pixels differ";
+    EXPECT_GT(distance255(a.at(160, 200), a.at(160, 20)), 30) << "the frame shows the scene, not one colour";
 }
 
 } // namespace

@@ -201,6 +201,12 @@ float Autopilot::clearAhead(ObjectId bus, float speedKmh, float& squeezeKmh) con
         }
         if (!drive || !drive->enabled() || !seen.shuttles) continue;
         Vec3 a = seen.a, b = seen.b;
+        // Over the horizon it keeps to its way from here to the end it heads for and between its two
+        // ends, with its body at most the offset's length off that way: a way that stays wider than the
+        // berth from the route ahead never meets the bus.
+        float reach = berth + glm::length(Vec2(offset.x, offset.z)) + 0.01f;
+        Vec3 heading = drive->mb_moveBack ? a : b;
+        if (follower_.nearestTo(at, heading, 70) >= reach && follower_.nearestTo(a, b, 70) >= reach) continue;
         for (float t = kStep; t <= kHorizon; t += kStep) {
             float meet = follower_.distanceInTheWay(
                 bodyAt(shuttleAt(at, a, b, drive->mb_moveBack, drive->pace(), t), offset), berth, 70);

@@ -129,6 +129,18 @@ float RouteFollower::nearestTo(Vec3 from, Vec3 to, float within) const {
     return nearest;
 }
 
+void RouteFollower::boundsAhead(float within, Vec2& lo, Vec2& hi) const {
+    lo = Vec2(std::numeric_limits<float>::infinity());
+    hi = -lo;
+    float travelled = -along_;
+    for (size_t s = segment_; s + 1 < points_.size() && travelled < within; ++s) {
+        Vec2 a = flat(points_[s]), b = flat(points_[s + 1]);
+        lo = glm::min(lo, glm::min(a, b));
+        hi = glm::max(hi, glm::max(a, b));
+        travelled += glm::distance(a, b);
+    }
+}
+
 DriveInput RouteFollower::drive(const Pose& bus, float clearAhead, float capKmh) {
     DriveInput in;
     if (points_.size() < 2) return in;

@@ -50,6 +50,9 @@ class RouteFollower {
     // distanceInTheWay looks along for `within`: no point on a to b (nor within r of it) is in the way
     // with a halfWidth at or below this (less r). Infinity when no route lies ahead.
     float nearestTo(Vec3 a, Vec3 b, float within) const;
+    // The box on the ground (x, z) that holds those stretches: nothing farther than halfWidth outside it
+    // is in the way. Empty (lo above hi) when no route lies ahead.
+    void boundsAhead(float within, Vec2& outLo, Vec2& outHi) const;
     bool arrived() const { return arrived_; }
     float remaining() const { return remaining_; } // metres along the route to its end
     const std::vector<Vec3>& points() const { return points_; }

@@ -117,8 +117,8 @@ TEST(RouteEnd, FromTheSideItAimsAtTheEndUnlessItRunsOn) {
     }
 }
 
-// How near a mover's way comes to the route ahead bounds what distanceInTheWay can find on it: no point
-// of the way is in the way with a half width at or below that distance.
+// How near a mover's way comes to the route ahead, and the box of the route ahead, bound what
+// distanceInTheWay can find: no point of the way is in the way with a half width at or below that distance.
 TEST(RouteNearest, BoundsWhatIsInTheWayAlongAStretch) {
     RouteFollower follower({Vec3(0, 0, 0), Vec3(0, 0, -40), Vec3(30, 0, -40)}); // north, then east
     struct Case {
@@ -141,6 +141,15 @@ TEST(RouteNearest, BoundsWhatIsInTheWayAlongAStretch) {
             EXPECT_EQ(follower.distanceInTheWay(glm::mix(c.a, c.b, f), nearest, c.within), INFINITY);
     }
     EXPECT_EQ(RouteFollower().nearestTo(Vec3(0), Vec3(1, 0, 0), 100), INFINITY) << "no route, nothing near";
+    // The box of the stretches looked along.
+    Vec2 lo, hi;
+    follower.boundsAhead(100, lo, hi);
+    EXPECT_EQ(lo, Vec2(0, -40));
+    EXPECT_EQ(hi, Vec2(30, 0));
+    follower.boundsAhead(30, lo, hi);
+    EXPECT_EQ(hi, Vec2(0, 0)) << "the second stretch starts beyond the reach";
+    RouteFollower().boundsAhead(100, lo, hi);
+    EXPECT_GT(lo.x, hi.x) << "empty without a route";
 }
 
 } // namespace

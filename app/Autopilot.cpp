@@ -223,9 +223,10 @@ float Autopilot::clearAhead(ObjectId bus, float speedKmh, float& squeezeKmh) con
             follower_.nearestTo(a, b, kLookedAlong) >= reach)
             continue;
         for (float t = kStep; t <= kHorizon; t += kStep) {
-            float meet = follower_.distanceInTheWay(
-                bodyAt(shuttleAt(at, a, b, drive->mb_moveBack, drive->pace(), t), offset), berth,
-                kLookedAlong);
+            Vec3 then = bodyAt(shuttleAt(at, a, b, drive->mb_moveBack, drive->pace(), t), offset);
+            Vec2 flatThen(then.x, then.z);
+            if (outside(flatThen, flatThen, berth)) continue;
+            float meet = follower_.distanceInTheWay(then, berth, kLookedAlong);
             if (meet == INFINITY) continue;
             // Where the bus's nose would be by then, going on and gathering speed gently: at the soonest
             // (for its nose) and at the latest (for its tail, a heavy bus may gather speed slowly).

@@ -173,6 +173,13 @@ float Autopilot::clearAhead(ObjectId bus, float speedKmh, float& squeezeKmh) con
     float v = std::max(0.0f, speedKmh / 3.6f);
     float stopping = v * v / (2 * 5.0f);
     float nearest = INFINITY;
+    // What lies farther than its berth outside the box of the route looked along is in nobody's way.
+    constexpr float kLookedAlong = 70;
+    Vec2 lo, hi;
+    follower_.boundsAhead(kLookedAlong, lo, hi);
+    auto outside = [&](Vec2 a, Vec2 b, float margin) {
+        return a.x > hi.x + margin || a.y > hi.y + margin || b.x < lo.x - margin || b.y < lo.y - margin;
+    };
     for (const Watched& seen : watched_) {
         ObjectId m = seen.id;
         if (m == bus || !w.activeInHierarchy(m)) continue;
@@ -186,7 +193,10 @@ float Autopilot::clearAhead(ObjectId bus, float speedKmh, float& squeezeKmh) con
         float speed = drive && drive->enabled() ? drive->pace() : 0;
         if (glm::distance(Vec2(body.x, body.z), Vec2(busAt.x, busAt.z)) > 70 + berth + 10 + speed * kHorizon)
             continue;
-        if (float now = follower_.distanceInTheWay(body, berth, 60); now < INFINITY) {
+        Vec2 flatBody(body.x, body.z);
+        float now =
+            outside(flatBody, flatBody, berth) ? INFINITY : follower_.distanceInTheWay(body, berth, 60);
+        if (now < INFINITY) {
             // A car standing beside the bus's way to let it by (at a junction the bus takes wide) is
             // passed at a crawl, clear of its side: it waits for the bus, and the bus waiting for it too
             // would stand there for ever.
@@ -201,9 +211,22 @@ float Autopilot::clearAhead(ObjectId bus, float speedKmh, float& squeezeKmh) con
         }
         if (!drive || !drive->enabled() || !seen.shuttles) continue;
         Vec3 a = seen.a, b = seen.b;
+        // Over the horizon it keeps to its way from here to the end it heads for and between its two
+        // ends, with its body at most the offset's length off that way: a way that stays wider than the
+        // berth from the route ahead never meets the bus.
+        float reach = berth + glm::length(Vec2(offset.x, offset.z)) + 0.01f;
+        Vec2 wayLo = glm::min(Vec2(at.x, at.z), glm::min(Vec2(a.x, a.z), Vec2(b.x, b.z)));
+        Vec2 wayHi = glm::max(Vec2(at.x, at.z), glm::max(Vec2(a.x, a.z), Vec2(b.x, b.z)));
+        if (outside(wayLo, wayHi, reach)) continue;
+        Vec3 heading = drive->mb_moveBack ? a : b;
+        if (follower_.nearestTo(at, heading, kLookedAlong) >= reach &&
+            follower_.nearestTo(a, b, kLookedAlong) >= reach)
+            continue;
         for (float t = kStep; t <= kHorizon; t += kStep) {
-            float meet = follower_.distanceInTheWay(
-                bodyAt(shuttleAt(at, a, b, drive->mb_moveBack, drive->pace(), t), offset), berth, 70);
+            Vec3 then = bodyAt(shuttleAt(at, a, b, drive->mb_moveBack, drive->pace(), t), offset);
+            Vec2 flatThen(then.x, then.z);
+            if (outside(flatThen, flatThen, berth)) continue;
+            float meet = follower_.distanceInTheWay(then, berth, kLookedAlong);
             if (meet == INFINITY) continue;
             // Where the bus's nose would be by then, going on and gathering speed gently: at the soonest
             // (for its nose) and at the latest (for its tail, a heavy bus may gather speed slowly).

@@ -86,6 +86,8 @@ bool Game::boot(std::string& error) {
         std::fprintf(stderr, "skyport: progress will not be kept after this run\n");
         store_ = std::make_unique<MemoryStore>();
     }
+    // Headless nothing is drawn: the walkers' limbs need not swing.
+    engine_.animations().setDrawn(!options_.headless);
     if (options_.headless)
         opener_ = std::make_unique<RecordingOpener>();
     else

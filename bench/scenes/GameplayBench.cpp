@@ -46,7 +46,10 @@ struct Session {
     }
 };
 
-// Game seconds of a whole level under the autopilot, per wall second.
+// Headless, a level under the autopilot should run at least this many times real time.
+constexpr double kAimTimesRealTime = 1000;
+
+// Game seconds of a whole level under the autopilot, per wall second, beside the aim.
 void AutopilotLevel(benchmark::State& state) {
     double gameSeconds = 0, wallSeconds = 0;
     for (auto _ : state) {
@@ -63,15 +66,12 @@ void AutopilotLevel(benchmark::State& state) {
         if (s.game->engine().activeScene() != "LevelComplete")
             state.SkipWithError("the level was not completed");
     }
-    state.counters["game_s_per_wall_s"] = wallSeconds > 0 ? gameSeconds / wallSeconds : 0;
+    double timesRealTime = wallSeconds > 0 ? gameSeconds / wallSeconds : 0;
+    state.counters["game_s_per_wall_s"] = timesRealTime;
+    state.counters["aim"] = kAimTimesRealTime;
+    state.SetLabel(timesRealTime >= kAimTimesRealTime ? "at the aim" : "below the aim");
 }
-BENCHMARK(AutopilotLevel)
-    ->Arg(1)
-    ->Arg(10)
-    ->Arg(20)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->UseManualTime();
+BENCHMARK(AutopilotLevel)->DenseRange(1, 20)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 // One frame of the last level with its traffic multiplied: each car gets copies on its own route, each
 // a car as the levels make them (looking ahead, rolling its wheels).

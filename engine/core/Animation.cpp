@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/core/Visuals.h"
 
 namespace sky {
 
@@ -92,6 +93,8 @@ bool AnimationEngine::play(ObjectId id, std::string_view name) {
         }
         p.targets.push_back(target);
     }
+    p.meshesOnly =
+        std::all_of(p.targets.begin(), p.targets.end(), [this](ObjectId t) { return meshesOnly(t); });
     playbacks_.push_back(std::move(p));
     return true;
 }
@@ -107,7 +110,15 @@ std::string_view AnimationEngine::playing(ObjectId id) const {
     return {};
 }
 
-bool AnimationEngine::pose(const Playback& p, const AnimationClip& clip, double t) {
+bool AnimationEngine::meshesOnly(ObjectId target) const {
+    const GameObject& o = world_.at(target);
+    for (const auto& c : o.components())
+        if (c->type() != MeshRenderer::staticType()) return false;
+    return std::all_of(o.children().begin(), o.children().end(),
+                       [this](ObjectId c) { return meshesOnly(c); });
+}
+
+bool AnimationEngine::pose(const Playback& p, const AnimationClip& clip, double t, bool place) {
     for (size_t i = 0; i < clip.tracks.size(); ++i) {
         ObjectId target = p.targets[i];
         const AnimationTrack& track = clip.tracks[i];
@@ -116,6 +127,7 @@ bool AnimationEngine::pose(const Playback& p, const AnimationClip& clip, double 
                       track.path + "\" is gone or inactive");
             return false;
         }
+        if (!place) continue;
         if (!track.position.empty()) world_.setLocalPosition(target, sampleKeys(track.position, t));
         if (!track.rotation.empty()) world_.setLocalRotation(target, sampleKeys(track.rotation, t));
         if (!track.scale.empty()) world_.setLocalScale(target, sampleKeys(track.scale, t));
@@ -132,7 +144,7 @@ void AnimationEngine::update(double now) {
         bool loops = clip->loop && clip->length > 0;
         bool ended = !loops && elapsed >= clip->length - kTimeEpsilon;
         double t = loops ? std::fmod(elapsed, clip->length) : ended ? clip->length : elapsed;
-        return !pose(p, *clip, t) || ended;
+        return !pose(p, *clip, t, drawn_ || !loops || !p.meshesOnly) || ended;
     });
 }
 

@@ -84,6 +84,10 @@ class AnimationEngine : public AnimationControl, private ActivationObserver {
 
     // Poses every playing clip at game time `now`; clips that end land on their last keys.
     void update(double now);
+    // With nothing drawn (headless), a looping clip that moves only meshes (no other component on or
+    // below its targets, so no collider, script or UI moves with it) keeps its time but places nothing.
+    // Drawn by default.
+    void setDrawn(bool drawn) { drawn_ = drawn; }
     size_t size() const { return playbacks_.size(); }
     void clear() { playbacks_.clear(); }
 
@@ -93,18 +97,22 @@ class AnimationEngine : public AnimationControl, private ActivationObserver {
         size_t clip; // index among the player's clips
         double start;
         std::vector<ObjectId> targets; // one per track
+        bool meshesOnly = false;       // its targets and all below them carry nothing but meshes
     };
     void objectActivated(ObjectId id) override;
     void objectDeactivated(ObjectId id) override;
     // The clip a playback plays, or nullptr once its object or player is gone.
     const AnimationClip* clipOf(const Playback& p) const;
     // Returns false when a target is gone or inactive, so the clip stops.
-    bool pose(const Playback& p, const AnimationClip& clip, double t);
+    // `place`: false checks the targets only.
+    bool pose(const Playback& p, const AnimationClip& clip, double t, bool place);
+    bool meshesOnly(ObjectId target) const;
 
     World& world_;
     Log& log_;
     const double& now_;
     std::vector<Playback> playbacks_;
+    bool drawn_ = true;
 };
 
 } // namespace sky

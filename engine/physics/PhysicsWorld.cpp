@@ -91,6 +91,9 @@ PhysicsWorld::PhysicsWorld(Engine& engine)
       dynamics_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                           config_.get())) {
     dynamics_->setGravity(btVector3(0, -9.81f, 0));
+    // Only what moves gets new bounds each step: a static collider's are set when it is added and when
+    // something places it (moveBody), and left alone they settle in the broadphase's fixed tree.
+    dynamics_->setForceUpdateAllAabbs(false);
     engine_.world().takeMoved(); // placement writes are kept from now on
     engine_.addFixedStepper(this);
     engine_.world().addObserver(this);
@@ -347,24 +350,30 @@ void PhysicsWorld::switchKind(ObjectId key, Body& b, bool kinematic, bool freezi
 
 void PhysicsWorld::applyMoves() {
     std::vector<World::Moved> moved = engine_.world().takeMoved();
-    if (bodies_.empty()) return;
+    if (bodies_.empty() || moved.empty()) return;
     World& w = engine_.world();
-    std::vector<ObjectId> stack;
-    for (const World::Moved& m : moved) {
-        // A collider moved within its body changes the body's shape.
+    // A collider moved within its body changes the body's shape.
+    for (const World::Moved& m : moved)
         if (auto it = memberOf_.find(m.id); it != memberOf_.end() && it->second != m.id)
             dirty_.push_back(m.id);
-        // The moved object and everything below it that carries a body.
-        stack.assign(1, m.id);
-        while (!stack.empty()) {
-            ObjectId id = stack.back();
-            stack.pop_back();
-            const GameObject* o = w.get(id);
-            if (!o) continue;
-            if (auto it = bodies_.find(id); it != bodies_.end())
-                moveBody(id, *it->second, m.how == World::Move::Jump);
-            stack.insert(stack.end(), o->children().begin(), o->children().end());
+    // A body moves with its object and with everything above it. The town has few bodies and many moving
+    // parts without one (wheels, limbs), so each body looks up its own line rather than each move down its
+    // whole subtree; a jump anywhere on the line makes the body jump.
+    auto before = [](const World::Moved& a, const World::Moved& b) {
+        return a.id.index != b.id.index ? a.id.index < b.id.index : a.id.generation < b.id.generation;
+    };
+    std::sort(moved.begin(), moved.end(), before);
+    for (auto& [key, body] : bodies_) {
+        World::Move how = World::Move::None;
+        for (ObjectId p = key; p;) {
+            const GameObject* o = w.get(p);
+            if (!o) break;
+            auto it =
+                std::lower_bound(moved.begin(), moved.end(), World::Moved{p, World::Move::None}, before);
+            if (it != moved.end() && it->id == p) how = std::max(how, it->how);
+            p = o->parent();
         }
+        if (how != World::Move::None) moveBody(key, *body, how == World::Move::Jump);
     }
 }
 

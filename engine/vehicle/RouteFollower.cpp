@@ -19,6 +19,26 @@ float wrapAngle(float a) {
     return std::remainder(a, 2 * float(M_PI));
 }
 
+float pointToStretch(Vec2 q, Vec2 a, Vec2 b) {
+    Vec2 d = b - a;
+    float len2 = glm::dot(d, d);
+    float t = len2 > 0 ? std::clamp(glm::dot(q - a, d) / len2, 0.0f, 1.0f) : 0;
+    return glm::distance(q, a + d * t);
+}
+
+float cross(Vec2 u, Vec2 v) {
+    return u.x * v.y - u.y * v.x;
+}
+
+// Two stretches that cross are 0 apart; otherwise the nearest pair includes an end of one of them.
+float stretchToStretch(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
+    float s1 = cross(b - a, c - a), s2 = cross(b - a, d - a), s3 = cross(d - c, a - c),
+          s4 = cross(d - c, b - c);
+    if (((s1 < 0 && s2 > 0) || (s1 > 0 && s2 < 0)) && ((s3 < 0 && s4 > 0) || (s3 > 0 && s4 < 0))) return 0;
+    return std::min(
+        {pointToStretch(a, c, d), pointToStretch(b, c, d), pointToStretch(c, a, b), pointToStretch(d, a, b)});
+}
+
 } // namespace
 
 RouteFollower::RouteFollower(std::vector<Vec3> points) : RouteFollower(std::move(points), Tuning{}) {}
@@ -95,6 +115,30 @@ float RouteFollower::distanceInTheWay(Vec3 point, float halfWidth, float within)
         travelled += len;
     }
     return std::numeric_limits<float>::infinity();
+}
+
+float RouteFollower::nearestTo(Vec3 from, Vec3 to, float within) const {
+    Vec2 c = flat(from), d = flat(to);
+    float nearest = std::numeric_limits<float>::infinity();
+    float travelled = -along_;
+    for (size_t s = segment_; s + 1 < points_.size() && travelled < within; ++s) {
+        Vec2 a = flat(points_[s]), b = flat(points_[s + 1]);
+        nearest = std::min(nearest, stretchToStretch(a, b, c, d));
+        travelled += glm::distance(a, b);
+    }
+    return nearest;
+}
+
+void RouteFollower::boundsAhead(float within, Vec2& lo, Vec2& hi) const {
+    lo = Vec2(std::numeric_limits<float>::infinity());
+    hi = -lo;
+    float travelled = -along_;
+    for (size_t s = segment_; s + 1 < points_.size() && travelled < within; ++s) {
+        Vec2 a = flat(points_[s]), b = flat(points_[s + 1]);
+        lo = glm::min(lo, glm::min(a, b));
+        hi = glm::max(hi, glm::max(a, b));
+        travelled += glm::distance(a, b);
+    }
 }
 
 DriveInput RouteFollower::drive(const Pose& bus, float clearAhead, float capKmh) {

@@ -46,6 +46,13 @@ class RouteFollower {
     // How far along the route ahead of the bus `point` stands, when it is within `halfWidth` of the route
     // (in the bus's way) in the next `within` metres; infinity otherwise.
     float distanceInTheWay(Vec3 point, float halfWidth, float within) const;
+    // The least distance on the ground between the stretch from `a` to `b` and the route's stretches that
+    // distanceInTheWay looks along for `within`: no point on a to b (nor within r of it) is in the way
+    // with a halfWidth at or below this (less r). Infinity when no route lies ahead.
+    float nearestTo(Vec3 a, Vec3 b, float within) const;
+    // The box on the ground (x, z) that holds those stretches: nothing farther than halfWidth outside it
+    // is in the way. Empty (lo above hi) when no route lies ahead.
+    void boundsAhead(float within, Vec2& outLo, Vec2& outHi) const;
     bool arrived() const { return arrived_; }
     float remaining() const { return remaining_; } // metres along the route to its end
     const std::vector<Vec3>& points() const { return points_; }

@@ -6,6 +6,7 @@
 #include "../TestFolder.h"
 #include "Probe.h"
 #include "engine/core/Animation.h"
+#include "engine/core/Visuals.h"
 #include "engine/data/SceneFiles.h"
 
 namespace sky::test {
@@ -124,6 +125,31 @@ TEST_F(AnimationFixture, AClipThatDoesNotLoopStopsOnItsLastKeyAndStaysThere) {
     w.setLocalScale(walker, Vec3(3));
     frames(30);
     EXPECT_EQ(scale(), 3) << "an ended clip writes no more";
+}
+
+// Undrawn (headless), a loop that moves only meshes keeps its time and places nothing; a loop that moves
+// anything else, and a clip that ends, play as drawn.
+TEST_F(AnimationFixture, UndrawnALoopOfMeshesOnlyPlacesNothing) {
+    engine.animations().setDrawn(false);
+    w.attach(legL, std::make_unique<MeshRenderer>());
+    ASSERT_TRUE(anim.play(walker, "swing"));
+    frames(15);
+    EXPECT_EQ(legPitch(), 0);
+    EXPECT_EQ(armY(), 0);
+    EXPECT_EQ(anim.playing(walker), "swing");
+    engine.animations().setDrawn(true);
+    frames(15);
+    EXPECT_NEAR(legPitch(), 40, 0.01) << "on time once drawn again";
+
+    engine.animations().setDrawn(false);
+    w.attach(armR, std::make_unique<Camera>()); // not a mesh: what moves with it may count
+    ASSERT_TRUE(anim.play(walker, "swing"));
+    frames(15);
+    EXPECT_NEAR(armY(), 0.25, 1e-5);
+
+    ASSERT_TRUE(anim.play(walker, "grow"));
+    frames(30);
+    EXPECT_EQ(scale(), 2) << "a clip that ends lands on its last key";
 }
 
 TEST_F(AnimationFixture, PlayingAgainRestartsAndPlayingAnotherReplaces) {

@@ -91,6 +91,34 @@ TEST_F(Bodies, ABodyMovesWithTheObjectAboveIt) {
     EXPECT_NEAR(r->getWorldTransform().getOrigin().y(), 1.0f, 1e-5f);
 }
 
+// Static colliders keep their bounds from step to step; one that a script moves, itself or through an
+// object above it, is met where it now stands. A jump of an object above a moving body stops it too.
+TEST_F(Bodies, ColliderAndBodiesFollowMovesOfAnyObjectAboveThem) {
+    ObjectId holder = object("Holder", Vec3(0));
+    ObjectId arm = object("Arm", Vec3(0), holder);
+    ObjectId post = object("Post", Vec3(0, 1, 0), arm);
+    box(post, Vec3(1, 2, 1));
+    commit(holder);
+    ObjectId carrier = object("Carrier", Vec3(0, 20, 0));
+    ObjectId crateBody = object("Crate", Vec3(0), carrier);
+    body(crateBody, BodyKind::Dynamic);
+    box(crateBody, Vec3(1));
+    commit(carrier);
+    run(1); // long enough for settled bounds
+    ASSERT_LT(physics->velocity(crateBody).y, -8.0f);
+
+    world().setLocalPosition(holder, Vec3(10, 0, 0));
+    world().teleport(carrier, Vec3(30, 20, 0), Quat(1, 0, 0, 0));
+    run(kStep);
+    RayHit there = physics->raycast(Vec3(10, 5, 0), Vec3(10, -5, 0), {});
+    EXPECT_TRUE(there.hit);
+    EXPECT_EQ(there.object, post);
+    EXPECT_NEAR(there.point.y, 2.0f, 0.02f);
+    EXPECT_FALSE(physics->raycast(Vec3(0, 5, 0), Vec3(0, -5, 0), {}).hit) << "nothing left where it stood";
+    EXPECT_NEAR(at(crateBody).x, 30.0f, 1e-4f);
+    EXPECT_GT(physics->velocity(crateBody).y, -0.2f) << "the jump above it stopped its fall";
+}
+
 TEST_F(Bodies, CollidersOnChildrenJoinTheirBody) {
     ground();
     // A long body of two halves on children, its origin over the left half.

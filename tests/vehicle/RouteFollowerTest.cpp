@@ -117,5 +117,40 @@ TEST(RouteEnd, FromTheSideItAimsAtTheEndUnlessItRunsOn) {
     }
 }
 
+// How near a mover's way comes to the route ahead, and the box of the route ahead, bound what
+// distanceInTheWay can find: no point of the way is in the way with a half width at or below that distance.
+TEST(RouteNearest, BoundsWhatIsInTheWayAlongAStretch) {
+    RouteFollower follower({Vec3(0, 0, 0), Vec3(0, 0, -40), Vec3(30, 0, -40)}); // north, then east
+    struct Case {
+        const char* what;
+        Vec3 a, b;
+        float within, nearest;
+    } cases[] = {
+        {"crossing the first stretch", Vec3(-10, 0, -20), Vec3(10, 0, -20), 100, 0},
+        {"beside it, parallel", Vec3(5, 0, -5), Vec3(5, 0, -30), 100, 5},
+        {"ending short of it", Vec3(-20, 0, -10), Vec3(-3, 0, -10), 100, 3},
+        {"beside the second stretch", Vec3(10, 0, -44), Vec3(25, 0, -44), 100, 4},
+        {"beside the second stretch, past the reach", Vec3(10, 0, -44), Vec3(25, 0, -44), 30, 10.7703f},
+        {"touching the corner", Vec3(0, 0, -40), Vec3(-10, 0, -50), 100, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        float nearest = follower.nearestTo(c.a, c.b, c.within);
+        EXPECT_NEAR(nearest, c.nearest, 1e-4f);
+        for (float f = 0; f <= 1; f += 0.05f)
+            EXPECT_EQ(follower.distanceInTheWay(glm::mix(c.a, c.b, f), nearest, c.within), INFINITY);
+    }
+    EXPECT_EQ(RouteFollower().nearestTo(Vec3(0), Vec3(1, 0, 0), 100), INFINITY) << "no route, nothing near";
+    // The box of the stretches looked along.
+    Vec2 lo, hi;
+    follower.boundsAhead(100, lo, hi);
+    EXPECT_EQ(lo, Vec2(0, -40));
+    EXPECT_EQ(hi, Vec2(30, 0));
+    follower.boundsAhead(30, lo, hi);
+    EXPECT_EQ(hi, Vec2(0, 0)) << "the second stretch starts beyond the reach";
+    RouteFollower().boundsAhead(100, lo, hi);
+    EXPECT_GT(lo.x, hi.x) << "empty without a route";
+}
+
 } // namespace
 } // namespace sky::test

@@ -4,9 +4,9 @@
     web/test/browser-test.py [SITE] [OUT]     # SITE: build-web/site, OUT: build-web/browser-test
 
 Serves SITE on a free local port, plays menu -> level 1 -> bus -> driving with touch events only, checks
-pause on a hidden tab, the portrait notice, the canvas size, progress kept across a reload and the
-screenshots, then prints the start-up and frame-rate figures. One line a step; exit 0 only when every check
-passed. On a failure the last screenshot and the page's console lines are saved into OUT.
+pause on a hidden tab, the portrait notice, the canvas size, progress kept across a reload, a reload with
+the server stopped (the service worker's cache) and the screenshots, then prints the start-up and
+frame-rate figures. One line a step; exit 0 only when every check passed. On a failure the last screenshot and the page's console lines are saved into OUT.
 """
 import base64
 import json
@@ -237,7 +237,49 @@ def green_at(box, expect=True):
     return test
 
 
-def run(game, site_url):
+# Every file of the site the service worker keeps (all but itself), as the names in its caches.
+CACHED_FILES_JS = """(async () => {
+  const names = (await caches.keys()).filter((n) => n.startsWith('skyport-'));
+  const files = [];
+  for (const name of names)
+    for (const request of await (await caches.open(name)).keys()) files.push(new URL(request.url).pathname.slice(1));
+  return JSON.stringify({caches: names.length, files: files.sort()});
+})()"""
+
+
+def play_offline(game, server, site, kept):
+    """The worker keeps the whole build; with the server gone, a reload starts the game from it, progress
+    and all, and a tap still plays."""
+    ok, seen = game.until(lambda: game.js("navigator.serviceWorker.getRegistration().then("
+                                          "r => (r && r.active) ? r.active.state : 'none')"),
+                          lambda a: a == "activated", 30)
+    check("the service worker takes charge", ok, "an activated worker", " -> ".join(seen))
+    want = sorted(f for f in os.listdir(site) if f != "sw.js")
+    cached = json.loads(game.js(CACHED_FILES_JS))
+    check("it keeps the whole build in one cache", cached == {"caches": 1, "files": want},
+          {"caches": 1, "files": want}, cached)
+
+    server.shutdown()
+    server.server_close()  # refused from now on, as with the network gone
+    game.js("window.skyportTestBeforeReload = true")
+    reloaded = game.open("Page.reload", 60)
+    check("page reloads with the server stopped", reloaded is not None,
+          "loaded from the worker's cache, skyport() defined within 60 s",
+          f"defined after {reloaded:.2f} s" if reloaded else "undefined")
+    controlled = game.js("navigator.serviceWorker.controller !== null")
+    ok, seen = game.until(lambda: game.sky("scene"), lambda a: a == "Menu", 60)
+    check("offline reload -> menu", ok and controlled, "scene Menu, the page served by the worker",
+          f"{' -> '.join(seen)}, controlled: {controlled}")
+    after = {key: game.sky(f"get {key}") for key in kept}
+    check("progress kept offline", after == kept, kept, after)
+    game.tools.pump(1.5)  # the menu's buttons slide in
+    game.tap(MENU_PLAY)
+    ok, seen = game.until(lambda: game.sky("scene"), lambda a: a == "LevelSelection", 15)
+    check("offline: tap PLAY -> level selection", ok, "scene LevelSelection", " -> ".join(seen))
+
+
+def run(game, site, server):
+    site_url = f"http://127.0.0.1:{server.server_port}/index.html"
     figures = {}
 
     game.call("Emulation.setDeviceMetricsOverride", **LANDSCAPE)
@@ -439,6 +481,7 @@ def run(game, site_url):
     check("reload -> menu", ok, "scene Menu", " -> ".join(seen))
     after = {key: game.sky(f"get {key}") for key in kept}
     check("progress kept across the reload", after == kept, kept, after)
+    play_offline(game, server, site, kept)
 
     # The game's log lines are plain output in the page's console, and every file the page asks for is there.
     lvl = [line for line in game.tools.console if "lvl=" in line]
@@ -511,7 +554,7 @@ def main(argv):
     try:
         browser = chromium.Chromium()
         game = Game(browser, out)
-        run(game, f"http://127.0.0.1:{server.server_port}/index.html")
+        run(game, site, server)
         passed = True
     except Failed as e:
         print(f"FAIL  {e.step}: expected {e.expected}; saw {e.seen}")

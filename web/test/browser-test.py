@@ -247,6 +247,39 @@ CACHED_FILES_JS = """(async () => {
 })()"""
 
 
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    return int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")
+
+
+def check_installable(game, site):
+    """The browser reads the manifest without a complaint and would install the page: the game's name,
+    full screen, landscape, icons of 192 and 512 pixels, and the colours of the page under it."""
+    answer = game.call("Page.getAppManifest")
+    manifest = json.loads(answer.get("data") or "{}")
+    icons = {icon["src"]: (icon["sizes"], png_size(os.path.join(site, icon["src"])))
+             for icon in manifest.get("icons", []) if icon["src"].endswith(".png")}
+    page = json.loads(game.js("JSON.stringify([document.querySelector('meta[name=theme-color]').content, "
+                              "getComputedStyle(document.getElementById('status')).backgroundColor])"))
+    want = {"errors": [], "name": "Skyport Shuttle", "display": "fullscreen", "orientation": "landscape",
+            "icons": {"icon-192.png": ("192x192", (192, 192)), "icon-512.png": ("512x512", (512, 512))},
+            "colours": page}
+    seen = {"errors": answer.get("errors"), **{k: manifest.get(k) for k in ("name", "display", "orientation")},
+            "icons": icons, "colours": [manifest.get("theme_color"), css_rgb(manifest.get("background_color"))]}
+    check("the manifest", seen == want, want, seen)
+    errors = game.call("Page.getInstallabilityErrors").get("installabilityErrors")
+    check("the page can be installed", errors == [], "no installability errors", errors)
+
+
+def css_rgb(hex_colour):
+    """#0b1f33 as the browser's computed style writes it."""
+    if not hex_colour or not re.fullmatch(r"#[0-9a-fA-F]{6}", hex_colour):
+        return hex_colour
+    r, g, b = (int(hex_colour[i:i + 2], 16) for i in (1, 3, 5))
+    return f"rgb({r}, {g}, {b})"
+
+
 def play_offline(game, server, site, kept):
     """The worker keeps the whole build; with the server gone, a reload starts the game from it, progress
     and all, and a tap still plays."""
@@ -254,6 +287,7 @@ def play_offline(game, server, site, kept):
                                           "r => (r && r.active) ? r.active.state : 'none')"),
                           lambda a: a == "activated", 30)
     check("the service worker takes charge", ok, "an activated worker", " -> ".join(seen))
+    check_installable(game, site)
     want = sorted(f for f in os.listdir(site) if f != "sw.js")
     cached = json.loads(game.js(CACHED_FILES_JS))
     check("it keeps the whole build in one cache", cached == {"caches": 1, "files": want},

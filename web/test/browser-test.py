@@ -9,10 +9,12 @@ the server stopped (the service worker's cache) and the screenshots, then prints
 frame-rate figures. One line a step; exit 0 only when every check passed. On a failure the last screenshot and the page's console lines are saved into OUT.
 """
 import base64
+import importlib.util
 import json
 import math
 import os
 import re
+import shutil
 import signal
 import sys
 import threading
@@ -25,6 +27,12 @@ import chromium  # noqa: E402
 import devtools  # noqa: E402
 import picture  # noqa: E402
 import serve as serve_page  # noqa: E402  (web/serve.py, the page's own local server)
+
+# web/stamp-site.py, which makes the site from the link's files: the test makes a second build with it.
+_spec = importlib.util.spec_from_file_location("stamp_site", os.path.join(os.path.dirname(
+    os.path.dirname(os.path.abspath(__file__))), "stamp-site.py"))
+stamp_site = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(stamp_site)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 WHOLE_TEST_SECONDS = 240
@@ -280,36 +288,103 @@ def css_rgb(hex_colour):
     return f"rgb({r}, {g}, {b})"
 
 
+def cached_build(game, site):
+    """The worker's caches against the site: one cache, holding every file of the site but the worker."""
+    want = {"caches": 1, "files": sorted(f for f in os.listdir(site) if f != "sw.js")}
+    return want, json.loads(game.js(CACHED_FILES_JS))
+
+
+def page_script(game):
+    return game.js("document.querySelector('script[src^=\"index.\"]').getAttribute('src')")
+
+
+def reload_offline(game, server, step):
+    """Stops the server (connections refused, as with the network gone) and reloads: the page must come
+    from the worker, reach the menu and name its build's script. Seconds to skyport()."""
+    server.shutdown()
+    server.server_close()
+    game.js("window.skyportTestBeforeReload = true")
+    reloaded = game.open("Page.reload", 60)
+    check(f"{step}: page reloads with the server stopped", reloaded is not None,
+          "loaded from the worker's cache, skyport() defined within 60 s",
+          f"defined after {reloaded:.2f} s" if reloaded else "undefined")
+    controlled = game.js("navigator.serviceWorker.controller !== null")
+    ok, seen = game.until(lambda: game.sky("scene"), lambda a: a == "Menu", 60)
+    check(f"{step}: reload -> menu", ok and controlled, "scene Menu, the page served by the worker",
+          f"{' -> '.join(seen)}, controlled: {controlled}")
+    return reloaded
+
+
+def rebuilt_site(site, out):
+    """Another build of the page: the same game with a changed index.js, made into a site by
+    web/stamp-site.py from what the link would have left."""
+    linked, rebuilt = os.path.join(out, "rebuilt-linked"), os.path.join(out, "rebuilt-site")
+    for folder in (linked, rebuilt):
+        shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(linked)
+    with open(os.path.join(site, "index.html")) as f:
+        page = f.read()
+    names = json.loads(re.search(r"const hashedNames = (\{.*?\});", page).group(1))
+    page = page.replace(json.dumps(names), stamp_site.NAMES_MARKER)
+    with open(os.path.join(linked, "index.html"), "w") as f:
+        f.write(page.replace(f'src="{names["index.js"]}"', 'src="index.js"'))
+    for plain, hashed in names.items():
+        shutil.copy(os.path.join(site, hashed), os.path.join(linked, plain))
+    with open(os.path.join(linked, "index.js"), "a") as f:
+        f.write("\n// the next build\n")
+    for icon in stamp_site.ICONS:
+        shutil.copy(os.path.join(site, icon), linked)
+    stamp_site.stamp(linked, rebuilt)
+    return rebuilt
+
+
 def play_offline(game, server, site, kept):
     """The worker keeps the whole build; with the server gone, a reload starts the game from it, progress
-    and all, and a tap still plays."""
+    and all, and a tap still plays. A new build then replaces the kept one at the next visit, whole."""
     ok, seen = game.until(lambda: game.js("navigator.serviceWorker.getRegistration().then("
                                           "r => (r && r.active) ? r.active.state : 'none')"),
                           lambda a: a == "activated", 30)
     check("the service worker takes charge", ok, "an activated worker", " -> ".join(seen))
     check_installable(game, site)
-    want = sorted(f for f in os.listdir(site) if f != "sw.js")
-    cached = json.loads(game.js(CACHED_FILES_JS))
-    check("it keeps the whole build in one cache", cached == {"caches": 1, "files": want},
-          {"caches": 1, "files": want}, cached)
+    want, cached = cached_build(game, site)
+    check("it keeps the whole build in one cache", cached == want, want, cached)
+    first_script = page_script(game)
 
-    server.shutdown()
-    server.server_close()  # refused from now on, as with the network gone
-    game.js("window.skyportTestBeforeReload = true")
-    reloaded = game.open("Page.reload", 60)
-    check("page reloads with the server stopped", reloaded is not None,
-          "loaded from the worker's cache, skyport() defined within 60 s",
-          f"defined after {reloaded:.2f} s" if reloaded else "undefined")
-    controlled = game.js("navigator.serviceWorker.controller !== null")
-    ok, seen = game.until(lambda: game.sky("scene"), lambda a: a == "Menu", 60)
-    check("offline reload -> menu", ok and controlled, "scene Menu, the page served by the worker",
-          f"{' -> '.join(seen)}, controlled: {controlled}")
+    reloaded = reload_offline(game, server, "offline")
     after = {key: game.sky(f"get {key}") for key in kept}
     check("progress kept offline", after == kept, kept, after)
     game.tools.pump(1.5)  # the menu's buttons slide in
     game.tap(MENU_PLAY)
     ok, seen = game.until(lambda: game.sky("scene"), lambda a: a == "LevelSelection", 15)
     check("offline: tap PLAY -> level selection", ok, "scene LevelSelection", " -> ".join(seen))
+
+    # The next build on the same address: the next visit runs it, and the worker swaps its cache for it.
+    rebuilt = rebuilt_site(site, game.out)
+    server = serve_page.make_server(rebuilt, server.server_port)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    try:
+        game.js("window.skyportTestBeforeReload = true")
+        online = game.open("Page.reload", 60)
+        ok, seen = game.until(lambda: game.sky("scene"), lambda a: a == "Menu", 60)
+        script = page_script(game)
+        check("a new build -> its page and script", online is not None and ok and script != first_script,
+              f"scene Menu with a script other than {first_script}", f"{' -> '.join(seen)}, {script}")
+        want, _ = cached_build(game, rebuilt)
+        ok, seen = game.until(lambda: cached_build(game, rebuilt)[1], lambda a: a == want, 30)
+        check("the worker keeps the new build alone", ok, want, seen[-1])
+    finally:
+        server.shutdown()  # whatever happened: reload_offline below stops it again, which does no harm
+    reload_offline(game, server, "the new build offline")
+    script = page_script(game)
+    after = {key: game.sky(f"get {key}") for key in kept}
+    check("the new build's script and the progress offline", (script, after) == (page_script_of(rebuilt), kept),
+          (page_script_of(rebuilt), kept), (script, after))
+    return reloaded
+
+
+def page_script_of(site):
+    with open(os.path.join(site, "index.html")) as f:
+        return re.search(r'<script async type="text/javascript" src="([^"]+)">', f.read()).group(1)
 
 
 def run(game, site, server):
@@ -515,7 +590,7 @@ def run(game, site, server):
     check("reload -> menu", ok, "scene Menu", " -> ".join(seen))
     after = {key: game.sky(f"get {key}") for key in kept}
     check("progress kept across the reload", after == kept, kept, after)
-    play_offline(game, server, site, kept)
+    figures["offline_s"] = play_offline(game, server, site, kept)
 
     # The game's log lines are plain output in the page's console, and every file the page asks for is there.
     lvl = [line for line in game.tools.console if "lvl=" in line]
@@ -532,7 +607,8 @@ def run(game, site, server):
         raise Failed("figures", "first_frame_ms in stats and a first WebGL draw noted", (first, drawn))
     print(f"figure: navigation to first drawn frame {drawn:.0f} ms (page clock at the first WebGL draw); "
           f"game start to first frame {first:.0f} ms (the game's first_frame_ms)")
-    print(f"figure: navigation to skyport() defined {figures['skyport_s'] * 1000:.0f} ms (measured from python)")
+    print(f"figure: navigation to skyport() defined {figures['skyport_s'] * 1000:.0f} ms (measured from python); "
+          f"{figures['offline_s'] * 1000:.0f} ms on a reload from the service worker's cache, the server stopped")
     d = figures["driving"]
     if "p50_frame_ms" in d and d["p50_frame_ms"] > 0:
         print(f"figure: driving frame rate {1000 / d['p50_frame_ms']:.1f} fps from the median frame "

@@ -16,6 +16,7 @@ import os
 import re
 import shutil
 import signal
+import socket
 import sys
 import threading
 import time
@@ -89,10 +90,34 @@ class Failed(Exception):
         self.step, self.expected, self.seen = step, expected, seen
 
 
-def serve(site):
-    server = serve_page.make_server(site)
+def serve(site, port=0):
+    """web/serve.py's server in a thread, knowing its open connections so that stop() can cut them."""
+    server = serve_page.make_server(site, port)
+    server.live = set()
+    process, close = server.process_request, server.shutdown_request
+
+    def process_request(request, address):
+        server.live.add(request)
+        process(request, address)
+
+    def shutdown_request(request):
+        server.live.discard(request)
+        close(request)
+    server.process_request, server.shutdown_request = process_request, shutdown_request
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
+
+
+def stop(server):
+    """As with the network gone: no connection is taken any more, and those the browser opened ahead (and
+    would use for the next request) are cut."""
+    server.shutdown()
+    server.server_close()
+    for connection in list(server.live):
+        try:
+            connection.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
 
 
 def stats_fields(line):
@@ -245,13 +270,14 @@ def green_at(box, expect=True):
     return test
 
 
-# Every file of the site the service worker keeps (all but itself), as the names in its caches.
+# The worker's caches: the names of the files each holds.
 CACHED_FILES_JS = """(async () => {
-  const names = (await caches.keys()).filter((n) => n.startsWith('skyport-'));
-  const files = [];
-  for (const name of names)
-    for (const request of await (await caches.open(name)).keys()) files.push(new URL(request.url).pathname.slice(1));
-  return JSON.stringify({caches: names.length, files: files.sort()});
+  const caches_ = {};
+  for (const name of (await caches.keys()).filter((n) => n.startsWith('skyport-'))) {
+    const requests = await (await caches.open(name)).keys();
+    caches_[name] = requests.map((r) => new URL(r.url).pathname.slice(1)).sort();
+  }
+  return JSON.stringify(caches_);
 })()"""
 
 
@@ -290,8 +316,9 @@ def css_rgb(hex_colour):
 
 def cached_build(game, site):
     """The worker's caches against the site: one cache, holding every file of the site but the worker."""
-    want = {"caches": 1, "files": sorted(f for f in os.listdir(site) if f != "sw.js")}
-    return want, json.loads(game.js(CACHED_FILES_JS))
+    want = [sorted(f for f in os.listdir(site) if f != "sw.js")]
+    seen = json.loads(game.js(CACHED_FILES_JS))
+    return want, seen, list(seen.values())
 
 
 def page_script(game):
@@ -299,10 +326,9 @@ def page_script(game):
 
 
 def reload_offline(game, server, step):
-    """Stops the server (connections refused, as with the network gone) and reloads: the page must come
+    """Stops the server and reloads: the page must come
     from the worker, reach the menu and name its build's script. Seconds to skyport()."""
-    server.shutdown()
-    server.server_close()
+    stop(server)
     game.js("window.skyportTestBeforeReload = true")
     reloaded = game.open("Page.reload", 60)
     check(f"{step}: page reloads with the server stopped", reloaded is not None,
@@ -340,14 +366,14 @@ def rebuilt_site(site, out):
 
 def play_offline(game, server, site, kept):
     """The worker keeps the whole build; with the server gone, a reload starts the game from it, progress
-    and all, and a tap still plays. A new build then replaces the kept one at the next visit, whole."""
+    and all, and a tap still plays. A new build on the server is what the next visit runs."""
     ok, seen = game.until(lambda: game.js("navigator.serviceWorker.getRegistration().then("
                                           "r => (r && r.active) ? r.active.state : 'none')"),
                           lambda a: a == "activated", 30)
     check("the service worker takes charge", ok, "an activated worker", " -> ".join(seen))
     check_installable(game, site)
-    want, cached = cached_build(game, site)
-    check("it keeps the whole build in one cache", cached == want, want, cached)
+    want, cached, files = cached_build(game, site)
+    check("it keeps the whole build in one cache", files == want, want, cached)
     first_script = page_script(game)
 
     reloaded = reload_offline(game, server, "offline")
@@ -358,33 +384,43 @@ def play_offline(game, server, site, kept):
     ok, seen = game.until(lambda: game.sky("scene"), lambda a: a == "LevelSelection", 15)
     check("offline: tap PLAY -> level selection", ok, "scene LevelSelection", " -> ".join(seen))
 
-    # The next build on the same address: the next visit runs it, and the worker swaps its cache for it.
+    # The next build on the same address: the next visit runs its page and script, not the kept ones.
+    # (When the worker swaps its cache for the new build is the browser's choice: its own update check.)
     rebuilt = rebuilt_site(site, game.out)
-    server = serve_page.make_server(rebuilt, server.server_port)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
+    server = serve(rebuilt, server.server_port)
     try:
         game.js("window.skyportTestBeforeReload = true")
         online = game.open("Page.reload", 60)
         ok, seen = game.until(lambda: game.sky("scene"), lambda a: a == "Menu", 60)
         script = page_script(game)
-        check("a new build -> its page and script", online is not None and ok and script != first_script,
-              f"scene Menu with a script other than {first_script}", f"{' -> '.join(seen)}, {script}")
-        want, _ = cached_build(game, rebuilt)
-        ok, seen = game.until(lambda: cached_build(game, rebuilt)[1], lambda a: a == want, 30)
-        check("the worker keeps the new build alone", ok, want, seen[-1])
+        check("a new build -> its page and script", online is not None and ok and script == page_script_of(rebuilt),
+              f"scene Menu with {page_script_of(rebuilt)}, not {first_script}", f"{' -> '.join(seen)}, {script}")
     finally:
-        server.shutdown()  # whatever happened: reload_offline below stops it again, which does no harm
-    reload_offline(game, server, "the new build offline")
-    script = page_script(game)
-    after = {key: game.sky(f"get {key}") for key in kept}
-    check("the new build's script and the progress offline", (script, after) == (page_script_of(rebuilt), kept),
-          (page_script_of(rebuilt), kept), (script, after))
+        stop(server)
     return reloaded
 
 
 def page_script_of(site):
     with open(os.path.join(site, "index.html")) as f:
         return re.search(r'<script async type="text/javascript" src="([^"]+)">', f.read()).group(1)
+
+
+def play_without_worker(game, site):
+    """Over plain http from another machine's address the browser offers no service worker; the page
+    plays as before, from the network, and says nothing of it."""
+    server = serve(site)
+    try:
+        warned = len([line for line in game.tools.console if "no offline play" in line])
+        url = f"http://{chromium.INSECURE_HOST}:{server.server_port}/index.html"
+        loaded = game.open("Page.navigate", 60, url=url)
+        ok, seen = game.until(lambda: game.sky("scene"), lambda a: a == "Menu", 60)
+        worker = game.js("[window.isSecureContext, 'serviceWorker' in navigator]")
+        warned = len([line for line in game.tools.console if "no offline play" in line]) - warned
+        check("no service worker over plain http: the menu", loaded is not None and ok and worker == [False, False]
+              and warned == 0, "scene Menu on an insecure page without navigator.serviceWorker, no warning",
+              f"{' -> '.join(seen)}, [secure, serviceWorker] {worker}, {warned} warnings")
+    finally:
+        stop(server)
 
 
 def run(game, site, server):
@@ -591,6 +627,8 @@ def run(game, site, server):
     after = {key: game.sky(f"get {key}") for key in kept}
     check("progress kept across the reload", after == kept, kept, after)
     figures["offline_s"] = play_offline(game, server, site, kept)
+
+    play_without_worker(game, site)
 
     # The game's log lines are plain output in the page's console, and every file the page asks for is there.
     lvl = [line for line in game.tools.console if "lvl=" in line]

@@ -12,16 +12,18 @@ const NETWORK_WAIT_MS = 4000;
 // of the server.
 self.addEventListener('install', (event) => {
   const hashed = /^index\.[0-9a-f]{16}\./;
+  const requests = FILES.map((f) => new Request(f, { cache: hashed.test(f) ? 'default' : 'reload' }));
   event.waitUntil(caches.open(CACHE)
-    .then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: hashed.test(f) ? 'default' : 'reload' }))))
+    .then((cache) => cache.addAll(requests))
     .then(() => self.skipWaiting()));
 });
 
 // Earlier builds' caches go once this one is in charge. A page still running an earlier build has all of
 // its files loaded already.
 self.addEventListener('activate', (event) => {
+  const earlier = (name) => name.startsWith('skyport-') && name !== CACHE;
   event.waitUntil(caches.keys()
-    .then((names) => Promise.all(names.filter((n) => n.startsWith('skyport-') && n !== CACHE).map((n) => caches.delete(n))))
+    .then((names) => Promise.all(names.filter(earlier).map((name) => caches.delete(name))))
     .then(() => self.clients.claim()));
 });
 

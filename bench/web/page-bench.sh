@@ -2,7 +2,8 @@
 # The web page's figures: what a player downloads on a first visit (each file as served and
 # gzip-compressed, as a web server would send it; the game's files carry a hash of their content in
 # their names, shown here without it), and, from a run of the page in headless chromium, the time to the
-# first drawn frame, to a start from the service worker's cache and the driving frame rate. Usage: bench/web/page-bench.sh [SITE]   (default build-web/site)
+# first drawn frame, to a start from the service worker's cache and the driving frame rate.
+# Usage: bench/web/page-bench.sh [SITE]   (default build-web/site)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 site="${1:-$root/build-web/site}"

@@ -6,7 +6,8 @@
 Serves SITE on a free local port, plays menu -> level 1 -> bus -> driving with touch events only, checks
 pause on a hidden tab, the portrait notice, the canvas size, progress kept across a reload, a reload with
 the server stopped (the service worker's cache) and the screenshots, then prints the start-up and
-frame-rate figures. One line a step; exit 0 only when every check passed. On a failure the last screenshot and the page's console lines are saved into OUT.
+frame-rate figures. One line a step; exit 0 only when every check passed. On a failure the last
+screenshot and the page's console lines are saved into OUT.
 """
 import base64
 import importlib.util
@@ -300,7 +301,8 @@ def check_installable(game, site):
             "icons": {"icon-192.png": ("192x192", (192, 192)), "icon-512.png": ("512x512", (512, 512))},
             "colours": page}
     seen = {"errors": answer.get("errors"), **{k: manifest.get(k) for k in ("name", "display", "orientation")},
-            "icons": icons, "colours": [manifest.get("theme_color"), css_rgb(manifest.get("background_color"))]}
+            "icons": icons,
+            "colours": [manifest.get("theme_color"), css_rgb(manifest.get("background_color"))]}
     check("the manifest", seen == want, want, seen)
     errors = game.call("Page.getInstallabilityErrors").get("installabilityErrors")
     check("the page can be installed", errors == [], "no installability errors", errors)
@@ -393,8 +395,9 @@ def play_offline(game, server, site, kept):
         online = game.open("Page.reload", 60)
         ok, seen = game.until(lambda: game.sky("scene"), lambda a: a == "Menu", 60)
         script = page_script(game)
-        check("a new build -> its page and script", online is not None and ok and script == page_script_of(rebuilt),
-              f"scene Menu with {page_script_of(rebuilt)}, not {first_script}", f"{' -> '.join(seen)}, {script}")
+        want = page_script_of(rebuilt)
+        check("a new build -> its page and script", online is not None and ok and script == want,
+              f"scene Menu with {want}, not {first_script}", f"{' -> '.join(seen)}, {script}")
     finally:
         stop(server)
     return reloaded
@@ -416,8 +419,8 @@ def play_without_worker(game, site):
         ok, seen = game.until(lambda: game.sky("scene"), lambda a: a == "Menu", 60)
         worker = game.js("[window.isSecureContext, 'serviceWorker' in navigator]")
         warned = len([line for line in game.tools.console if "no offline play" in line]) - warned
-        check("no service worker over plain http: the menu", loaded is not None and ok and worker == [False, False]
-              and warned == 0, "scene Menu on an insecure page without navigator.serviceWorker, no warning",
+        check("no service worker over plain http: the menu",
+              loaded is not None and ok and worker == [False, False] and warned == 0, "scene Menu on an insecure page without navigator.serviceWorker, no warning",
               f"{' -> '.join(seen)}, [secure, serviceWorker] {worker}, {warned} warnings")
     finally:
         stop(server)

@@ -25,6 +25,7 @@ web: web-build
 # The page in a headless browser, played with touches; pictures and figures in build-web/browser-test.
 test-web: deps web-build
 	python3 web/test/websocket-test.py
+	python3 web/test/stamp-test.py
 	python3 web/test/browser-test.py build-web/site build-web/browser-test
 
 test-plain: deps

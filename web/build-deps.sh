@@ -20,8 +20,9 @@ sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
 
 # The compiler, and the host tools the sources need to unpack (dpkg-source) and to make SQLite's single
-# source file (tclsh); ninja for the game's build; the fonts the page packages; python for serving it.
-packages=(emscripten dpkg-dev cmake make ninja-build tcl build-essential fonts-dejavu-core python3)
+# source file (tclsh); ninja for the game's build; the fonts the page packages; python for making the site
+# and serving it; rsvg-convert for the icons.
+packages=(emscripten dpkg-dev cmake make ninja-build tcl build-essential fonts-dejavu-core python3 librsvg2-bin)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -8,18 +8,25 @@ import argparse
 import functools
 import http.server
 import os
+import re
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
+HASHED_NAME = re.compile(r"^/index\.[0-9a-f]{16}\.(js|wasm|data)$")  # as web/stamp-site.py names them
+
 
 class SiteHandler(http.server.SimpleHTTPRequestHandler):
     # The browser compiles the game while it downloads only when it is served as WebAssembly.
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm"}
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm",
+                      ".webmanifest": "application/manifest+json"}
 
     def end_headers(self):
-        # Every reload gets the page that was just built.
-        self.send_header("Cache-Control", "no-store")
+        # Every reload gets the page that was just built. The game's files are named after their content,
+        # so the browser may keep them for good: the service worker's install then takes them from the
+        # browser's cache instead of downloading them a second time.
+        hashed = HASHED_NAME.match(self.path.split("?")[0])
+        self.send_header("Cache-Control", "public, max-age=31536000, immutable" if hashed else "no-store")
         super().end_headers()
 
     def log_message(self, *args):

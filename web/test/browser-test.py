@@ -4,16 +4,20 @@
     web/test/browser-test.py [SITE] [OUT]     # SITE: build-web/site, OUT: build-web/browser-test
 
 Serves SITE on a free local port, plays menu -> level 1 -> bus -> driving with touch events only, checks
-pause on a hidden tab, the portrait notice, the canvas size, progress kept across a reload and the
-screenshots, then prints the start-up and frame-rate figures. One line a step; exit 0 only when every check
-passed. On a failure the last screenshot and the page's console lines are saved into OUT.
+pause on a hidden tab, the portrait notice, the canvas size, progress kept across a reload, a reload with
+the server stopped (the service worker's cache) and the screenshots, then prints the start-up and
+frame-rate figures. One line a step; exit 0 only when every check passed. On a failure the last
+screenshot and the page's console lines are saved into OUT.
 """
 import base64
+import importlib.util
 import json
 import math
 import os
 import re
+import shutil
 import signal
+import socket
 import sys
 import threading
 import time
@@ -25,6 +29,12 @@ import chromium  # noqa: E402
 import devtools  # noqa: E402
 import picture  # noqa: E402
 import serve as serve_page  # noqa: E402  (web/serve.py, the page's own local server)
+
+# web/stamp-site.py, which makes the site from the link's files: the test makes a second build with it.
+_spec = importlib.util.spec_from_file_location("stamp_site", os.path.join(os.path.dirname(
+    os.path.dirname(os.path.abspath(__file__))), "stamp-site.py"))
+stamp_site = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(stamp_site)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 WHOLE_TEST_SECONDS = 240
@@ -81,10 +91,34 @@ class Failed(Exception):
         self.step, self.expected, self.seen = step, expected, seen
 
 
-def serve(site):
-    server = serve_page.make_server(site)
+def serve(site, port=0):
+    """web/serve.py's server in a thread, knowing its open connections so that stop() can cut them."""
+    server = serve_page.make_server(site, port)
+    server.live = set()
+    process, close = server.process_request, server.shutdown_request
+
+    def process_request(request, address):
+        server.live.add(request)
+        process(request, address)
+
+    def shutdown_request(request):
+        server.live.discard(request)
+        close(request)
+    server.process_request, server.shutdown_request = process_request, shutdown_request
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
+
+
+def stop(server):
+    """As with the network gone: no connection is taken any more, and those the browser opened ahead (and
+    would use for the next request) are cut."""
+    server.shutdown()
+    server.server_close()
+    for connection in list(server.live):
+        try:
+            connection.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
 
 
 def stats_fields(line):
@@ -237,7 +271,163 @@ def green_at(box, expect=True):
     return test
 
 
-def run(game, site_url):
+# The worker's caches: the names of the files each holds.
+CACHED_FILES_JS = """(async () => {
+  const caches_ = {};
+  for (const name of (await caches.keys()).filter((n) => n.startsWith('skyport-'))) {
+    const requests = await (await caches.open(name)).keys();
+    caches_[name] = requests.map((r) => new URL(r.url).pathname.slice(1)).sort();
+  }
+  return JSON.stringify(caches_);
+})()"""
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    return int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")
+
+
+def check_installable(game, site):
+    """The browser reads the manifest without a complaint and would install the page: the game's name,
+    full screen, landscape, icons of 192 and 512 pixels, and the colours of the page under it."""
+    answer = game.call("Page.getAppManifest")
+    manifest = json.loads(answer.get("data") or "{}")
+    icons = {icon["src"]: (icon["sizes"], png_size(os.path.join(site, icon["src"])))
+             for icon in manifest.get("icons", []) if icon["src"].endswith(".png")}
+    page = json.loads(game.js("JSON.stringify([document.querySelector('meta[name=theme-color]').content, "
+                              "getComputedStyle(document.getElementById('status')).backgroundColor])"))
+    want = {"errors": [], "name": "Skyport Shuttle", "display": "fullscreen", "orientation": "landscape",
+            "icons": {"icon-192.png": ("192x192", (192, 192)), "icon-512.png": ("512x512", (512, 512))},
+            "colours": page}
+    seen = {"errors": answer.get("errors"), **{k: manifest.get(k) for k in ("name", "display", "orientation")},
+            "icons": icons,
+            "colours": [manifest.get("theme_color"), css_rgb(manifest.get("background_color"))]}
+    check("the manifest", seen == want, want, seen)
+    errors = game.call("Page.getInstallabilityErrors").get("installabilityErrors")
+    check("the page can be installed", errors == [], "no installability errors", errors)
+
+
+def css_rgb(hex_colour):
+    """#0b1f33 as the browser's computed style writes it."""
+    if not hex_colour or not re.fullmatch(r"#[0-9a-fA-F]{6}", hex_colour):
+        return hex_colour
+    r, g, b = (int(hex_colour[i:i + 2], 16) for i in (1, 3, 5))
+    return f"rgb({r}, {g}, {b})"
+
+
+def cached_build(game, site):
+    """The worker's caches against the site: one cache, holding every file of the site but the worker."""
+    want = [sorted(f for f in os.listdir(site) if f != "sw.js")]
+    seen = json.loads(game.js(CACHED_FILES_JS))
+    return want, seen, list(seen.values())
+
+
+def page_script(game):
+    return game.js("document.querySelector('script[src^=\"index.\"]').getAttribute('src')")
+
+
+def reload_offline(game, server, step):
+    """Stops the server and reloads: the page must come
+    from the worker, reach the menu and name its build's script. Seconds to skyport()."""
+    stop(server)
+    game.js("window.skyportTestBeforeReload = true")
+    reloaded = game.open("Page.reload", 60)
+    check(f"{step}: page reloads with the server stopped", reloaded is not None,
+          "loaded from the worker's cache, skyport() defined within 60 s",
+          f"defined after {reloaded:.2f} s" if reloaded else "undefined")
+    controlled = game.js("navigator.serviceWorker.controller !== null")
+    ok, seen = game.until(lambda: game.sky("scene"), lambda a: a == "Menu", 60)
+    check(f"{step}: reload -> menu", ok and controlled, "scene Menu, the page served by the worker",
+          f"{' -> '.join(seen)}, controlled: {controlled}")
+    return reloaded
+
+
+def rebuilt_site(site, out):
+    """Another build of the page: the same game with a changed index.js, made into a site by
+    web/stamp-site.py from what the link would have left."""
+    linked, rebuilt = os.path.join(out, "rebuilt-linked"), os.path.join(out, "rebuilt-site")
+    for folder in (linked, rebuilt):
+        shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(linked)
+    with open(os.path.join(site, "index.html")) as f:
+        page = f.read()
+    names = json.loads(re.search(r"const hashedNames = (\{.*?\});", page).group(1))
+    page = page.replace(json.dumps(names), stamp_site.NAMES_MARKER)
+    with open(os.path.join(linked, "index.html"), "w") as f:
+        f.write(page.replace(f'src="{names["index.js"]}"', 'src="index.js"'))
+    for plain, hashed in names.items():
+        shutil.copy(os.path.join(site, hashed), os.path.join(linked, plain))
+    with open(os.path.join(linked, "index.js"), "a") as f:
+        f.write("\n// the next build\n")
+    for icon in stamp_site.ICONS:
+        shutil.copy(os.path.join(site, icon), linked)
+    stamp_site.stamp(linked, rebuilt)
+    return rebuilt
+
+
+def play_offline(game, server, site, kept):
+    """The worker keeps the whole build; with the server gone, a reload starts the game from it, progress
+    and all, and a tap still plays. A new build on the server is what the next visit runs."""
+    ok, seen = game.until(lambda: game.js("navigator.serviceWorker.getRegistration().then("
+                                          "r => (r && r.active) ? r.active.state : 'none')"),
+                          lambda a: a == "activated", 30)
+    check("the service worker takes charge", ok, "an activated worker", " -> ".join(seen))
+    check_installable(game, site)
+    want, cached, files = cached_build(game, site)
+    check("it keeps the whole build in one cache", files == want, want, cached)
+    first_script = page_script(game)
+
+    reloaded = reload_offline(game, server, "offline")
+    after = {key: game.sky(f"get {key}") for key in kept}
+    check("progress kept offline", after == kept, kept, after)
+    game.tools.pump(1.5)  # the menu's buttons slide in
+    game.tap(MENU_PLAY)
+    ok, seen = game.until(lambda: game.sky("scene"), lambda a: a == "LevelSelection", 15)
+    check("offline: tap PLAY -> level selection", ok, "scene LevelSelection", " -> ".join(seen))
+
+    # The next build on the same address: the next visit runs its page and script, not the kept ones.
+    # (When the worker swaps its cache for the new build is the browser's choice: its own update check.)
+    rebuilt = rebuilt_site(site, game.out)
+    server = serve(rebuilt, server.server_port)
+    try:
+        game.js("window.skyportTestBeforeReload = true")
+        online = game.open("Page.reload", 60)
+        ok, seen = game.until(lambda: game.sky("scene"), lambda a: a == "Menu", 60)
+        script = page_script(game)
+        want = page_script_of(rebuilt)
+        check("a new build -> its page and script", online is not None and ok and script == want,
+              f"scene Menu with {want}, not {first_script}", f"{' -> '.join(seen)}, {script}")
+    finally:
+        stop(server)
+    return reloaded
+
+
+def page_script_of(site):
+    with open(os.path.join(site, "index.html")) as f:
+        return re.search(r'<script async type="text/javascript" src="([^"]+)">', f.read()).group(1)
+
+
+def play_without_worker(game, site):
+    """Over plain http from another machine's address the browser offers no service worker; the page
+    plays as before, from the network, and says nothing of it."""
+    server = serve(site)
+    try:
+        warned = len([line for line in game.tools.console if "no offline play" in line])
+        url = f"http://{chromium.INSECURE_HOST}:{server.server_port}/index.html"
+        loaded = game.open("Page.navigate", 60, url=url)
+        ok, seen = game.until(lambda: game.sky("scene"), lambda a: a == "Menu", 60)
+        worker = game.js("[window.isSecureContext, 'serviceWorker' in navigator]")
+        warned = len([line for line in game.tools.console if "no offline play" in line]) - warned
+        check("no service worker over plain http: the menu",
+              loaded is not None and ok and worker == [False, False] and warned == 0, "scene Menu on an insecure page without navigator.serviceWorker, no warning",
+              f"{' -> '.join(seen)}, [secure, serviceWorker] {worker}, {warned} warnings")
+    finally:
+        stop(server)
+
+
+def run(game, site, server):
+    site_url = f"http://127.0.0.1:{server.server_port}/index.html"
     figures = {}
 
     game.call("Emulation.setDeviceMetricsOverride", **LANDSCAPE)
@@ -439,6 +629,9 @@ def run(game, site_url):
     check("reload -> menu", ok, "scene Menu", " -> ".join(seen))
     after = {key: game.sky(f"get {key}") for key in kept}
     check("progress kept across the reload", after == kept, kept, after)
+    figures["offline_s"] = play_offline(game, server, site, kept)
+
+    play_without_worker(game, site)
 
     # The game's log lines are plain output in the page's console, and every file the page asks for is there.
     lvl = [line for line in game.tools.console if "lvl=" in line]
@@ -455,7 +648,8 @@ def run(game, site_url):
         raise Failed("figures", "first_frame_ms in stats and a first WebGL draw noted", (first, drawn))
     print(f"figure: navigation to first drawn frame {drawn:.0f} ms (page clock at the first WebGL draw); "
           f"game start to first frame {first:.0f} ms (the game's first_frame_ms)")
-    print(f"figure: navigation to skyport() defined {figures['skyport_s'] * 1000:.0f} ms (measured from python)")
+    print(f"figure: navigation to skyport() defined {figures['skyport_s'] * 1000:.0f} ms (measured from python); "
+          f"{figures['offline_s'] * 1000:.0f} ms on a reload from the service worker's cache, the server stopped")
     d = figures["driving"]
     if "p50_frame_ms" in d and d["p50_frame_ms"] > 0:
         print(f"figure: driving frame rate {1000 / d['p50_frame_ms']:.1f} fps from the median frame "
@@ -511,7 +705,7 @@ def main(argv):
     try:
         browser = chromium.Chromium()
         game = Game(browser, out)
-        run(game, f"http://127.0.0.1:{server.server_port}/index.html")
+        run(game, site, server)
         passed = True
     except Failed as e:
         print(f"FAIL  {e.step}: expected {e.expected}; saw {e.seen}")

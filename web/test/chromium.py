@@ -9,10 +9,15 @@ import time
 
 import devtools
 
+INSECURE_HOST = "skyport.test"
+
 # On Debian's chromium 156 the old headless mode is gone: --headless, --headless=new and --headless=old
 # behave alike, each giving WebGL 2 on SwiftShader (ANGLE over Vulkan). So the plain flag.
 FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--enable-unsafe-swiftshader",
-         "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run"]
+         "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run",
+         # A name for this machine that is not loopback to the browser: a page there is not a secure one
+         # and gets no service worker, as on a phone reaching a computer on the local network.
+         f"--host-resolver-rules=MAP {INSECURE_HOST} 127.0.0.1"]
 
 
 def _own_group_dying_with_us():

@@ -104,11 +104,10 @@ TEST(FrameStats, OwnMemoryCountsAllocatedPagesButNotFilesOrSharedMemory) {
         for (size_t i = 0; i < size; i += 4096)
             static_cast<volatile char*>(p)[i] = 1;
     };
-    double before = ownMemoryMb();
-    ASSERT_GE(before, 0);
-
     std::filesystem::path dir = freshTestFolder("own-memory"), file = dir / "big.bin";
     std::ofstream(file, std::ios::binary) << std::string(size, 'x');
+    double before = ownMemoryMb(); // after the write: a sanitizer keeps freed blocks resident a while
+    ASSERT_GE(before, 0);
     FILE* f = std::fopen(file.c_str(), "rb");
     ASSERT_TRUE(f);
     void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fileno(f), 0);

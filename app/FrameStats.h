@@ -19,8 +19,8 @@ class FrameStats {
     void record(double cpuMs, double intervalMs, double withSwapMs = -1);
     // "frames=N cpu_ms=mean p50_cpu_ms=... p90_cpu_ms=... p99_cpu_ms=... max_cpu_ms=... fps=...
     // p50_frame_ms=... p99_frame_ms=... max_frame_ms=... swap_incl_ms=... p50_swap_incl_ms=...
-    // p99_swap_incl_ms=... peak_mb=..." and any extra fields; the median and the longest frame tell a
-    // hitch (the frame interval also holds the time a software renderer draws in).
+    // p99_swap_incl_ms=... peak_mb=... own_mb=..." and any extra fields; the median and the longest frame
+    // tell a hitch (the frame interval also holds the time a software renderer draws in).
     std::string line(const std::string& extra = "") const;
     void clear();
     size_t frames() const { return cpu_.count; }
@@ -40,6 +40,17 @@ class FrameStats {
 
 // Peak resident memory of this process, in megabytes.
 double peakMemoryMb();
+// The game's own memory now, in megabytes: the resident anonymous pages of the private mappings that no
+// file backs (the heap, the stack, malloc's large blocks and arenas, anything mapped anonymously).
+// Left out: every file mapping (the code and data of the program and its libraries, the GL driver's
+// among them) and shared memory (the window's image). The driver's own allocations share the heap and
+// so are counted. Negative where /proc cannot be read. In the browser: the wasm heap, as the peak.
+double ownMemoryMb();
+// Gives the heap's free pages back to the system when at least `minFreeMb` lie free in it: what a scene
+// load and the GL driver's compiles in a scene's first frames leave behind as holes no later allocation
+// fills. True when it gave back; never where the allocator cannot tell (the browser, the sanitizers).
+// Costs a walk of malloc's free lists, about a millisecond when there is something to give back.
+bool releaseFreeHeap(double minFreeMb);
 // When this process started (captured at the first call, made early in main).
 std::chrono::steady_clock::time_point processStart();
 

@@ -8,6 +8,7 @@
 
 #include "app/Autopilot.h"
 #include "app/ConsoleText.h"
+#include "app/FrameStats.h"
 #ifdef __EMSCRIPTEN__
 #include "app/BrowserOpener.h"
 #else
@@ -134,6 +135,12 @@ void Game::frame(double realSeconds) {
     if (retrying_ && retrying_->hasUnsaved() && sinceRetry_ >= kStoreRetrySeconds) {
         sinceRetry_ = 0;
         retrying_->retry();
+    }
+    // Once a second, the heap gives back what a load or the driver's first compiles of a scene freed.
+    sinceHeapCheck_ += realSeconds;
+    if (sinceHeapCheck_ >= kHeapCheckSeconds) {
+        sinceHeapCheck_ = 0;
+        releaseFreeHeap(kHeapSlackMb);
     }
 }
 

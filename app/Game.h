@@ -85,6 +85,8 @@ class Game {
     std::unique_ptr<ProgressStore> store_;
     RetryingStore* retrying_ = nullptr; // store_ when it keeps refused writes
     double sinceRetry_ = 0;
+    static constexpr double kHeapCheckSeconds = 1, kHeapSlackMb = 4;
+    double sinceHeapCheck_ = 0;
     OfflineAds ads_;
     std::unique_ptr<AddressOpener> opener_;
     RecordingSound recordedSound_;

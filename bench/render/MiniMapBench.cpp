@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "engine/core/Engine.h"
 #include "engine/render/UiBatch.h"
 
@@ -87,6 +89,53 @@ void MapIndexSwitchGroupOff(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
+// A level's set-up frame as the map index sees it in a town of `state.range(0)` marked pieces: the town
+// swapped piece by piece for as many spares (one off, one on, in turn), then the map reading once, and
+// back. The town ten times larger must cost about ten times as much (the aim: a ratio of at most 11), not
+// a hundred times: the run of the larger town prints its ratio to the smaller one.
+constexpr int64_t kSmallTown = 1000;
+void MapIndexSetUpFrame(benchmark::State& state) {
+    static double smallMicros = 0; // per iteration, of the latest run of the smaller town
+    Engine engine;
+    World& w = engine.world();
+    MapIndex index;
+    index.watch(w);
+    std::vector<ObjectId> town, spare;
+    for (auto* list : {&town, &spare}) {
+        ObjectId group = w.create(list == &town ? "Town" : "Spare");
+        for (int64_t i = 0; i < state.range(0); ++i) {
+            ObjectId piece = w.create("Piece", group);
+            engine.add<MapMark>(piece).size = {10, 10};
+            if (list == &spare) w.setActive(piece, false);
+            list->push_back(piece);
+        }
+        w.commit(group);
+    }
+    auto swap = [&](const std::vector<ObjectId>& off, const std::vector<ObjectId>& on) {
+        for (size_t i = 0; i < off.size(); ++i) {
+            w.setActive(off[i], false);
+            w.setActive(on[i], true);
+        }
+        benchmark::DoNotOptimize(index.features().size());
+    };
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        swap(town, spare);
+        swap(spare, town);
+    }
+    double micros =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() /
+        double(state.iterations());
+    if (state.range(0) == kSmallTown) {
+        smallMicros = micros;
+    } else if (smallMicros > 0) {
+        double pieces = double(state.range(0)) / double(kSmallTown);
+        state.counters["pieces_ratio"] = pieces;
+        state.counters["time_ratio"] = micros / smallMicros;
+        state.counters["time_ratio_aim_max"] = 1.1 * pieces;
+    }
+}
+
 } // namespace
 
 BENCHMARK(MapIndexSwitchGroupOff)
@@ -94,5 +143,6 @@ BENCHMARK(MapIndexSwitchGroupOff)
     ->Range(256, 16384)
     ->Complexity()
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(MapIndexSetUpFrame)->Arg(kSmallTown)->Arg(10 * kSmallTown)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MiniMapTownGrid)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MiniMapAllInView)->Unit(benchmark::kMicrosecond);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The game in a 1280x720 window under the software renderer, at high and at low quality: frame times and
 # draw calls of the animated loading scene and of the gameplay scene driven by the autopilot, time from
-# process start to the first drawn frame, peak memory.
+# process start to the first drawn frame, peak memory, and the game's own memory (own_mb: see the README's
+# `stats`) in level 20's gameplay beside its aim.
 # Usage: window-bench.sh SKYPORT_BINARY   (starts its own virtual display when DISPLAY is unset)
 set -euo pipefail
 exe=$(realpath "$1")
@@ -24,6 +25,13 @@ stats
 autopilot on
 wait 5
 stats
+autopilot off
+set CurrentLevel 20
+load MainGameScene
+wait 2.5
+autopilot on
+wait 5
+stats
 CMDS
 run() {
   "$exe" --script "$work/script.txt" --window 1280x720 --data-dir "$work/data" --quality "$1" 2>/dev/null
@@ -37,4 +45,6 @@ for quality in high low; do
   echo "$quality first frame:   $(echo "$out" | sed -n 2p | grep -o 'first_frame_ms=[0-9.]*')"
   echo "$quality loading scene: $(echo "$out" | sed -n 8p)"
   echo "$quality gameplay:      $(echo "$out" | sed -n 15p)"
+  own=$(echo "$out" | sed -n 22p | grep -o 'own_mb=[0-9.]*' | cut -d= -f2)
+  echo "$quality level 20 own memory: ${own:-?} MB (aim: at most 48 MB on the software renderer's own choice, low)"
 done

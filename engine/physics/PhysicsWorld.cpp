@@ -83,8 +83,19 @@ struct PhysicsWorld::Body {
     bool frozen = false;
 };
 
+namespace {
+// Bullet's pools for contact manifolds and pair algorithms start at 4,096 each, 4 MB made and touched at
+// once; a level's moving bodies meet far fewer pairs, and a pool that runs out takes more from the heap.
+btDefaultCollisionConstructionInfo poolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    return info;
+}
+} // namespace
+
 PhysicsWorld::PhysicsWorld(Engine& engine)
-    : engine_(engine), config_(std::make_unique<btDefaultCollisionConfiguration>()),
+    : engine_(engine), config_(std::make_unique<btDefaultCollisionConfiguration>(poolSizes())),
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),

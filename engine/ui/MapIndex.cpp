@@ -1,7 +1,5 @@
 #include "engine/ui/MapIndex.h"
 
-#include <algorithm>
-
 #include "engine/ui/MapComponents.h"
 
 namespace sky {
@@ -24,29 +22,53 @@ void MapIndex::forget() {
     world_ = nullptr;
     features_.clear();
     markers_.clear();
-    gone_.clear();
+    slots_.clear();
+    holes_ = 0;
 }
 
+MapIndex::Slot* MapIndex::slotOf(ObjectId id) const {
+    Slot* s = id.index < slots_.size() ? &slots_[id.index] : nullptr;
+    return s && s->listed && s->generation == id.generation ? s : nullptr;
+}
+
+// One switched off and on again goes to the end, in the order things became active; its old place is a
+// hole until the next read.
 void MapIndex::objectActivated(ObjectId id) {
     const GameObject* o = world_->get(id);
     const MapMark* m = o ? o->get<MapMark>() : nullptr;
-    if (!m) return;
-    settle(); // one switched off and on again goes to the end, in the order things became active
-    (m->icon == MapIcon::None ? features_ : markers_).push_back(id);
+    if (!m || slotOf(id)) return;
+    ++work_;
+    bool marker = m->icon != MapIcon::None;
+    auto& list = marker ? markers_ : features_;
+    if (slots_.size() <= id.index) slots_.resize(size_t(id.index) + 1);
+    slots_[id.index] = Slot{id.generation, uint32_t(list.size()), true, marker};
+    list.push_back(id);
 }
 
 void MapIndex::objectDeactivated(ObjectId id) {
-    const GameObject* o = world_ ? world_->get(id) : nullptr;
-    if (o && !o->get<MapMark>()) return;
-    gone_.insert(id);
+    Slot* slot = slotOf(id);
+    if (!slot) return;
+    ++work_;
+    (slot->marker ? markers_ : features_)[slot->at] = ObjectId{};
+    *slot = Slot{};
+    ++holes_;
 }
 
-// Removal keeps the order, so overlapping features keep drawing in the same order.
+// Closing the holes keeps the order, so overlapping features keep drawing in the same order.
 void MapIndex::settle() const {
-    if (gone_.empty()) return;
-    for (auto* list : {&features_, &markers_})
-        std::erase_if(*list, [&](ObjectId id) { return gone_.count(id) > 0; });
-    gone_.clear();
+    if (!holes_) return;
+    for (auto* list : {&features_, &markers_}) {
+        size_t kept = 0;
+        for (size_t i = 0; i < list->size(); ++i) {
+            ++work_;
+            ObjectId id = (*list)[i];
+            if (!id) continue;
+            if (kept != i) slots_[id.index].at = uint32_t(kept);
+            (*list)[kept++] = id;
+        }
+        list->resize(kept);
+    }
+    holes_ = 0;
 }
 
 } // namespace sky

@@ -1,5 +1,5 @@
 #pragma once
-#include <unordered_set>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/World.h"
@@ -9,6 +9,9 @@ namespace sky {
 // The objects with a map mark that are active in the hierarchy right now, kept up to date by hearing
 // activations, so the mini-map never walks the world. Ground features and markers are kept apart, each in
 // the order they became active. A mark attached to an object that is already active is not heard of.
+//
+// Cost: switching a marked object on or off is O(1) (one array look-up; what went off leaves a hole). The
+// first read after switch-offs closes the holes in one pass over the lists, which the reader walks anyway.
 class MapIndex final : public ActivationObserver {
   public:
     MapIndex() = default;
@@ -30,17 +33,29 @@ class MapIndex final : public ActivationObserver {
         return markers_;
     }
 
+    // Entries touched since this was made: one for each mark switched on or off, one for each entry a
+    // read's closing pass walks. What shows the index's work grows with the town, not its square.
+    uint64_t work() const { return work_; }
+
     void objectActivated(ObjectId id) override;
     void objectDeactivated(ObjectId id) override;
 
   private:
-    // Switching off a group of a few thousand marked objects removes them all in one pass on the next
-    // read, not one search through the lists each.
+    struct Slot {
+        uint32_t generation = 0; // of the id listed
+        uint32_t at = 0;         // index in its list
+        bool listed = false;
+        bool marker = false;
+    };
+    Slot* slotOf(ObjectId id) const;
     void settle() const;
 
     World* world_ = nullptr;
+    // Holes (ObjectId{}) stand where an object went off since the last read.
     mutable std::vector<ObjectId> features_, markers_;
-    mutable std::unordered_set<ObjectId> gone_; // switched off since the lists were last settled
+    mutable std::vector<Slot> slots_; // by the world's object index: where each listed id is
+    mutable size_t holes_ = 0;
+    mutable uint64_t work_ = 0;
 };
 
 } // namespace sky

@@ -1,9 +1,24 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include <map>
 #include <sstream>
+#include <vector>
 
+#include "../TestFolder.h"
 #include "app/FrameStats.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SKY_TEST_ASAN 1
+#endif
+#endif
 
 namespace sky::test {
 namespace {
@@ -37,6 +52,7 @@ TEST(FrameStats, CountAndMeanCoverEveryFrameAndPercentilesTheLatestWindow) {
     EXPECT_EQ(f["p99_frame_ms"], 10);
     EXPECT_EQ(f["draw_calls"], 3);
     EXPECT_TRUE(f.contains("peak_mb"));
+    EXPECT_GT(f["own_mb"], 0);
 
     stats.clear();
     f = fields(stats.line());
@@ -78,6 +94,63 @@ TEST(FrameStats, PercentilesOfAPartlyFilledWindow) {
     EXPECT_EQ(f["p50_frame_ms"], 51);
     EXPECT_EQ(f["max_frame_ms"], 100);
     EXPECT_NEAR(f["cpu_ms"], 50.5, 1e-9);
+}
+
+// The game's own memory counts what it allocates and touches, and not a file it maps and reads (the way
+// the GL driver's code comes in) nor memory shared with another process (the window's image).
+TEST(FrameStats, OwnMemoryCountsAllocatedPagesButNotFilesOrSharedMemory) {
+    const size_t size = 48u << 20;
+    auto touch = [&](void* p) {
+        for (size_t i = 0; i < size; i += 4096)
+            static_cast<volatile char*>(p)[i] = 1;
+    };
+    std::filesystem::path dir = freshTestFolder("own-memory"), file = dir / "big.bin";
+    std::ofstream(file, std::ios::binary) << std::string(size, 'x');
+    double before = ownMemoryMb(); // after the write: a sanitizer keeps freed blocks resident a while
+    ASSERT_GE(before, 0);
+    FILE* f = std::fopen(file.c_str(), "rb");
+    ASSERT_TRUE(f);
+    void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fileno(f), 0);
+    std::fclose(f);
+    ASSERT_NE(mapped, MAP_FAILED);
+    long sum = 0;
+    for (size_t i = 0; i < size; i += 4096)
+        sum += static_cast<const volatile char*>(mapped)[i];
+    EXPECT_EQ(sum, long('x') * long(size / 4096));
+    void* shared = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(shared, MAP_FAILED);
+    touch(shared);
+    EXPECT_LT(ownMemoryMb() - before, 8) << "a read file and shared memory are not the game's own";
+
+    char* block = static_cast<char*>(std::malloc(size));
+    ASSERT_TRUE(block);
+    touch(block);
+    EXPECT_GT(ownMemoryMb() - before, 44);
+    std::free(block);
+    munmap(mapped, size);
+    munmap(shared, size);
+    std::filesystem::remove_all(dir);
+}
+
+// What a load frees in many small blocks leaves holes in the heap that stay resident until given back.
+TEST(FrameStats, FreeHeapIsGivenBackOnlyPastTheSlack) {
+    std::vector<void*> blocks;
+    for (int i = 0; i < 6000; ++i) { // 24 MB in blocks well under malloc's threshold for its own mapping
+        blocks.push_back(std::malloc(4000));
+        std::memset(blocks.back(), 1, 4000);
+    }
+    for (size_t i = 0; i + 1 < blocks.size(); ++i) // the last one holds the heap's top where it is
+        std::free(blocks[i]);
+    double before = ownMemoryMb();
+    EXPECT_FALSE(releaseFreeHeap(1000)) << "less than the slack lies free: nothing to do";
+    EXPECT_GT(ownMemoryMb(), before - 2);
+#if defined(__SANITIZE_ADDRESS__) || defined(SKY_TEST_ASAN)
+    EXPECT_FALSE(releaseFreeHeap(4)) << "the sanitizer's allocator keeps its own books";
+#else
+    EXPECT_TRUE(releaseFreeHeap(4));
+    EXPECT_LT(ownMemoryMb(), before - 18) << "the freed blocks' pages went back";
+#endif
+    std::free(blocks.back());
 }
 
 } // namespace

@@ -27,6 +27,18 @@ TEST_F(Bodies, BoxFallsAndRestsOnGround) {
     EXPECT_TRUE(world().takeMoved().empty());
 }
 
+// More resting contacts than the world's pools hold at start: the pools grow, and every crate still stands.
+TEST_F(Bodies, MoreContactsThanThePoolsHoldStillCollide) {
+    ground();
+    std::vector<ObjectId> crates;
+    for (int i = 0; i < 900; ++i)
+        crates.push_back(
+            crate("Crate" + std::to_string(i), Vec3(i % 30 * 1.2f - 17, 0.6f, i / 30 * 1.2f - 17)));
+    run(1);
+    for (ObjectId c : crates)
+        ASSERT_NEAR(at(c).y, 0.5f, 0.03f) << world().at(c).name();
+}
+
 TEST_F(Bodies, ActivationAndDestructionMakeAndRemoveBodies) {
     ground();
     ObjectId holder = object("Holder", Vec3(0));

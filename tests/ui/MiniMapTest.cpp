@@ -210,6 +210,63 @@ TEST_F(MapWorld, FeaturesOutOfReachAndEverythingWithoutABusAreLeftOut) {
     EXPECT_EQ(shapes, 2) << "the near feature and the one that reaches in";
 }
 
+// A generated town of `pieces` street pieces (each an asphalt mark and a kerb without one) and as many
+// spare pieces switched off, read by the scene loader into a world the index already watches. Its set-up
+// frame swaps the town for the spares piece by piece, then the map reads once: the work the index does
+// then, per piece.
+double setUpWorkPerPiece(int pieces, const char* folder) {
+    fs::path dir = freshTestFolder(folder);
+    fs::create_directories(dir / "prefabs");
+    std::ofstream(dir / "prefabs" / "Piece.json")
+        << R"({"name": "Piece", "children": [{"name": "Asphalt", "map": {"size": [10, 20]}}, {"name": "Kerb"}]})";
+    std::string town, spare;
+    for (int i = 0; i < pieces; ++i) {
+        std::string at = "[" + std::to_string(i % 40 * 10) + ", 0, " + std::to_string(i / 40 * 20) + "]";
+        std::string n = std::to_string(i);
+        town += std::string(i ? "," : "") + R"({"name": "Road)" + n +
+                R"(", "prefab": "Piece", "position": )" + at + "}";
+        spare += std::string(i ? "," : "") + R"({"name": "Spare)" + n +
+                 R"(", "prefab": "Piece", "active": false})";
+    }
+    std::ofstream(dir / "Town.json") << R"({"objects": [{"name": "Town", "children": [)" + town +
+                                            R"(]}, {"name": "Spare", "children": [)" + spare + "]}]}";
+    Engine engine;
+    ComponentParsers parsers;
+    addBuiltinParsers(parsers);
+    SceneFiles files(dir.string(), parsers);
+    MapIndex index;
+    World& w = engine.world();
+    index.watch(w);
+    std::string error = files.load(engine, "Town");
+    fs::remove_all(dir);
+    if (!error.empty()) {
+        ADD_FAILURE() << error;
+        return 1e9;
+    }
+    const auto& roads = w.at(objectAtPath(w, "Town")).children();
+    const auto& spares = w.at(objectAtPath(w, "Spare")).children();
+    EXPECT_EQ(index.features().size(), size_t(pieces));
+
+    uint64_t before = index.work();
+    for (int i = 0; i < pieces; ++i) {
+        w.setActive(roads[i], false);
+        w.setActive(spares[i], true);
+    }
+    std::vector<ObjectId> want;
+    for (ObjectId piece : spares)
+        want.push_back(w.at(piece).children()[0]);
+    EXPECT_EQ(index.features(), want) << "the spares' asphalt, in the order it came on";
+    return double(index.work() - before) / pieces;
+}
+
+TEST(MapIndexCost, SwappingATownPieceByPieceCostsTheSameWorkPerPieceInATownEightTimesLarger) {
+    double small = setUpWorkPerPiece(150, "map-cost-small");
+    double large = setUpWorkPerPiece(1200, "map-cost-large");
+    // Each piece: its asphalt off, the spare's on, and the read's pass over both entries.
+    EXPECT_LE(small, 4.0);
+    EXPECT_LE(large, small * 1.05) << "per piece, town of 150: " << small << ", of 1200: " << large;
+}
+
 // The "map" and "minimap" keys as the scene files hold them.
 struct MapKeys : ::testing::Test {
     fs::path dir = freshTestFolder("map-keys");

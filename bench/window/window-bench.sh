@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The game in a 1280x720 window under the software renderer, at high and at low quality: frame times and
 # draw calls of the animated loading scene and of the gameplay scene driven by the autopilot, time from
-# process start to the first drawn frame, peak memory.
+# process start to the first drawn frame with an empty and with a filled shader cache, and for every scene
+# on a player's path the longest frame of its first second (the frame that builds it included) against
+# twice its median frame. Frames are counted with the swap, where a software renderer draws.
 # Usage: window-bench.sh SKYPORT_BINARY   (starts its own virtual display when DISPLAY is unset)
 set -euo pipefail
 exe=$(realpath "$1")
@@ -25,16 +27,62 @@ autopilot on
 wait 5
 stats
 CMDS
+# Each scene: a `stats` that empties the record, the load, its first second, then two more seconds for
+# the median. A scene the player reaches through the instant loading scene is loaded the same way.
+path_scenes=(Menu Settings LevelSelection BusSelection Loading MainGameScene LevelComplete LevelFail)
+{
+  echo "wait 1.5"
+  for s in "${path_scenes[@]}"; do
+    printf 'set CurrentLevel 1\nstats\nload %s\nwait 1\nstats\nwait 2\nstats\n' "$s"
+  done
+  # Straight from the menu into levels, with no loading scene in between.
+  for level in 20 7; do
+    printf 'load Menu\nwait 1.5\nset CurrentLevel %s\nstats\nload MainGameScene\nwait 1\nstats\nwait 2\nstats\n' \
+      "$level"
+  done
+} > "$work/scenes.txt"
+scene_names=("${path_scenes[@]}" "MainGameScene(level 20 from Menu)" "MainGameScene(level 7 from Menu)")
+
+# `run QUALITY SCRIPT CACHE`: the game with its own shader and glyph caches under CACHE.
 run() {
-  "$exe" --script "$work/script.txt" --window 1280x720 --data-dir "$work/data" --quality "$1" 2>/dev/null
+  MESA_SHADER_CACHE_DIR="$3/mesa" XDG_CACHE_HOME="$3/xdg" \
+    "$exe" --script "$2" --window 1280x720 --data-dir "$work/data" --quality "$1" 2>/dev/null
+}
+in_display() {
+  if [ -z "${DISPLAY:-}" ]; then
+    bash "$here/../../tests/render/run-under-xvfb.sh" bash -c "$(declare -f run); exe='$exe' work='$work' run $*"
+  else
+    run "$@"
+  fi
+}
+field() { echo "$1" | grep -o "$2=[0-9.]*" | cut -d= -f2; }
+first_frame() {
+  field "$(echo "$1" | sed -n 2p)" first_frame_ms
 }
 for quality in high low; do
-  if [ -z "${DISPLAY:-}" ]; then
-    out=$(bash "$here/../../tests/render/run-under-xvfb.sh" bash -c "$(declare -f run); exe='$exe' work='$work' run $quality")
-  else
-    out=$(run $quality)
-  fi
-  echo "$quality first frame:   $(echo "$out" | sed -n 2p | grep -o 'first_frame_ms=[0-9.]*')"
-  echo "$quality loading scene: $(echo "$out" | sed -n 8p)"
-  echo "$quality gameplay:      $(echo "$out" | sed -n 15p)"
+  cache="$work/cache-$quality"
+  rm -rf "$cache"
+  cold=$(in_display "$quality" "$work/script.txt" "$cache")
+  warm=$(in_display "$quality" "$work/script.txt" "$cache")
+  echo "$quality first frame:   cold $(first_frame "$cold") ms, warm $(first_frame "$warm") ms" \
+    "(aim: cold within 300 ms)"
+  echo "$quality loading scene: $(echo "$warm" | sed -n 8p)"
+  echo "$quality gameplay:      $(echo "$warm" | sed -n 15p)"
+  out=$(in_display "$quality" "$work/scenes.txt" "$cache")
+  # The answers: 1 for the first wait, then per scene: set, stats, load, wait, stats, wait, stats (the
+  # levels from the menu have two more lines in front: load Menu, wait).
+  line=2
+  for i in "${!scene_names[@]}"; do
+    [ "$i" -ge "${#path_scenes[@]}" ] && line=$((line + 2))
+    first=$(echo "$out" | sed -n "$((line + 4))p")
+    later=$(echo "$out" | sed -n "$((line + 6))p")
+    line=$((line + 7))
+    max=$(field "$first" max_swap_incl_ms)
+    [ -n "$max" ] || max=$(echo "$first" | grep -o 'max_cpu_ms=[0-9.]*' | cut -d= -f2)
+    median=$(field "$later" p50_swap_incl_ms)
+    verdict=$(awk -v m="${max:-0}" -v d="${median:-0}" 'BEGIN { print (m <= 2 * d) ? "ok" : "OVER" }')
+    printf '%s %-34s first second max %7s ms, 2x median %7s ms (aim: max within 2x median) %s\n' \
+      "$quality" "${scene_names[$i]}:" "$max" \
+      "$(awk -v d="${median:-0}" 'BEGIN { printf "%.1f", 2 * d }')" "$verdict"
+  done
 done

@@ -45,6 +45,7 @@ scene_names=("${path_scenes[@]}" "MainGameScene(level 20 from Menu)" "MainGameSc
 
 # `run QUALITY SCRIPT CACHE`: the game with its own shader and glyph caches under CACHE.
 run() {
+  mkdir -p "$3/mesa"
   MESA_SHADER_CACHE_DIR="$3/mesa" XDG_CACHE_HOME="$3/xdg" \
     "$exe" --script "$2" --window 1280x720 --data-dir "$work/data" --quality "$1" 2>/dev/null
 }

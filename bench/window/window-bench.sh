@@ -31,7 +31,8 @@ CMDS
 # the median. A scene the player reaches through the instant loading scene is loaded the same way.
 path_scenes=(Menu Settings LevelSelection BusSelection Loading MainGameScene LevelComplete LevelFail)
 {
-  echo "wait 1.5"
+  # The start-up screen (its first frame, then the rest of its second) and the menu it leads to.
+  printf 'frames 1\nstats\nwait 0.95\nstats\nwait 1\nstats\nwait 2\nstats\n'
   for s in "${path_scenes[@]}"; do
     printf 'set CurrentLevel 1\nstats\nload %s\nwait 1\nstats\nwait 2\nstats\n' "$s"
   done
@@ -70,20 +71,28 @@ for quality in high low; do
   echo "$quality loading scene: $(echo "$warm" | sed -n 8p)"
   echo "$quality gameplay:      $(echo "$warm" | sed -n 15p)"
   out=$(in_display "$quality" "$work/scenes.txt" "$cache")
-  # The answers: 1 for the first wait, then per scene: set, stats, load, wait, stats, wait, stats (the
-  # levels from the menu have two more lines in front: load Menu, wait).
-  line=2
+  verdict() { awk -v m="${1:-0}" -v d="${2:-0}" 'BEGIN { print (m <= 2 * d) ? "ok" : "OVER" }'; }
+  twice() { awk -v d="${1:-0}" 'BEGIN { printf "%.1f", 2 * d }'; }
+  startup=$(echo "$out" | sed -n 4p)
+  max=$(field "$startup" max_swap_incl_ms)
+  median=$(field "$startup" p50_swap_incl_ms)
+  printf '%s %-34s max %7s ms, 2x median %7s ms (the warming up; no aim) %s\n' "$quality" \
+    "Startup after its first frame:" "$max" "$(twice "$median")" "$(verdict "$max" "$median")"
+  max=$(field "$(echo "$out" | sed -n 6p)" max_swap_incl_ms)
+  median=$(field "$(echo "$out" | sed -n 8p)" p50_swap_incl_ms)
+  printf '%s %-34s first second max %7s ms, 2x median %7s ms (aim: max within 2x median) %s\n' \
+    "$quality" "Menu(from Startup):" "$max" "$(twice "$median")" "$(verdict "$max" "$median")"
+  # Then per scene: set, stats, load, wait, stats, wait, stats (the levels from the menu have two more
+  # lines in front: load Menu, wait).
+  line=9
   for i in "${!scene_names[@]}"; do
     [ "$i" -ge "${#path_scenes[@]}" ] && line=$((line + 2))
     first=$(echo "$out" | sed -n "$((line + 4))p")
     later=$(echo "$out" | sed -n "$((line + 6))p")
     line=$((line + 7))
     max=$(field "$first" max_swap_incl_ms)
-    [ -n "$max" ] || max=$(echo "$first" | grep -o 'max_cpu_ms=[0-9.]*' | cut -d= -f2)
     median=$(field "$later" p50_swap_incl_ms)
-    verdict=$(awk -v m="${max:-0}" -v d="${median:-0}" 'BEGIN { print (m <= 2 * d) ? "ok" : "OVER" }')
     printf '%s %-34s first second max %7s ms, 2x median %7s ms (aim: max within 2x median) %s\n' \
-      "$quality" "${scene_names[$i]}:" "$max" \
-      "$(awk -v d="${median:-0}" 'BEGIN { printf "%.1f", 2 * d }')" "$verdict"
+      "$quality" "${scene_names[$i]}:" "$max" "$(twice "$median")" "$(verdict "$max" "$median")"
   done
 done

@@ -110,7 +110,7 @@ bool GlRenderer::drawScene(const World& world, Vec2 viewport) {
 }
 
 void GlRenderer::warmUp(Vec2 viewport) {
-    constexpr int kSteps = 3;
+    constexpr int kSteps = 5;
     if (framesRendered_ == 0 || warmUpStep_ >= kSteps) return;
     int step = warmUpStep_++;
     if (step == 0) {
@@ -120,7 +120,7 @@ void GlRenderer::warmUp(Vec2 viewport) {
     }
     // Drawn where the frame goes, which the frame then covers: the same target, so the same states.
     World scene;
-    buildWarmUpScene(scene, step == 2);
+    buildWarmUpScene(scene, step >= 3, step % 2 == 1);
     drawScene(scene, viewport);
 }
 

@@ -20,7 +20,7 @@ void addMesh(World& world, ObjectId parent, Vec3 at, const MeshRenderer& mesh) {
 
 } // namespace
 
-void buildWarmUpScene(World& world, bool shadows) {
+void buildWarmUpScene(World& world, bool shadows, bool pointLight) {
     ObjectId root = world.create("WarmUp");
     Environment env;
     env.shadows = shadows;
@@ -29,9 +29,11 @@ void buildWarmUpScene(World& world, bool shadows) {
     ObjectId camera = world.create("Camera", root);
     world.setLocalPosition(camera, Vec3(0, 2, 8));
     attachCopy(world, camera, Camera{});
-    ObjectId light = world.create("Light", root);
-    world.setLocalPosition(light, Vec3(0, 2, 2));
-    attachCopy(world, light, PointLight{});
+    if (pointLight) {
+        ObjectId light = world.create("Light", root);
+        world.setLocalPosition(light, Vec3(0, 2, 2));
+        attachCopy(world, light, PointLight{});
+    }
 
     MeshRenderer ground;
     ground.shape = Shape::Plane;
@@ -39,6 +41,7 @@ void buildWarmUpScene(World& world, bool shadows) {
     addMesh(world, root, Vec3(0), ground);
     MeshRenderer box;
     addMesh(world, root, Vec3(-1, 0.5f, 0), box);
+    addMesh(world, root, Vec3(0, 0.5f, -60), box); // beyond the light's reach, still in view
     MeshRenderer lamp;
     lamp.lamp = true;
     lamp.material.emissive = Vec3(1);

@@ -3,10 +3,11 @@
 
 namespace sky {
 
-// A few meshes that between them use every program and render state the scene passes have: lit, lamp
-// and see-through meshes near a point light under the sky, with sun shadows or without. The renderer draws
-// them, unseen, in the frames after the first, so a software renderer compiles its shaders for those
-// states there rather than in the first frame of a scene that needs them.
-void buildWarmUpScene(World& world, bool shadows);
+// A few meshes that between them use the programs and render states the scene passes have: solid, lamp
+// and see-through meshes under the sky, one of them out of a point light's reach, with sun shadows or
+// without and with the point light or without. The renderer draws each of the four, unseen, in the frames
+// after the first, so a software renderer compiles its shaders for those states there rather than in the
+// first frame of a scene that needs them.
+void buildWarmUpScene(World& world, bool shadows, bool pointLight);
 
 } // namespace sky

@@ -12,6 +12,7 @@ namespace {
 class WarmUpRender : public GlTest {
   protected:
     static constexpr int kW = 160, kH = 120;
+    static constexpr int kFrames = 8; // more than the warming up takes
 
     std::unique_ptr<Renderer> freshRenderer() {
         Renderer::Desc desc;
@@ -67,7 +68,7 @@ class WarmUpRender : public GlTest {
 
 TEST_F(WarmUpRender, TheFirstFramesShowOnlyTheirOwnSceneWhenTheIconsFirstShow) {
     // The icons first drawn in the first frame (baked in the middle of it, after the 3D pass) and first
-    // drawn in the fourth, after the warming up: the same picture each time, every frame.
+    // drawn in the last, after the warming up: the same picture each time, every frame.
     auto reference = freshRenderer();
     ASSERT_TRUE(reference);
     World withIcon, without;
@@ -78,14 +79,14 @@ TEST_F(WarmUpRender, TheFirstFramesShowOnlyTheirOwnSceneWhenTheIconsFirstShow) {
     EXPECT_GT(magentaInCorner(f), 100) << "the icon shows in the first frame";
     EXPECT_GT(f.at(80, 60).r, 120) << "the box shows";
     EXPECT_LT(f.at(80, 60).b, 80);
-    for (int frame = 2; frame <= 4; ++frame)
+    for (int frame = 2; frame <= kFrames; ++frame)
         EXPECT_EQ(draw(*reference, withIcon), first) << "frame " << frame << " of the same scene";
 
     auto late = freshRenderer();
     ASSERT_TRUE(late);
     std::vector<uint8_t> noIcon = draw(*late, without);
     EXPECT_EQ(magentaInCorner(Frame{kW, kH, noIcon}), 0);
-    for (int frame = 2; frame <= 3; ++frame)
+    for (int frame = 2; frame < kFrames; ++frame)
         EXPECT_EQ(draw(*late, without), noIcon) << "frame " << frame << " without the icon";
     EXPECT_EQ(draw(*late, withIcon), first) << "the icon first drawn after the warming up";
 }

@@ -46,16 +46,16 @@ void FrameStats::clear() {
 
 std::string FrameStats::line(const std::string& extra) const {
     double meanInterval = interval_.mean();
-    char buf[480];
+    char buf[500];
     std::snprintf(
         buf, sizeof buf,
         "frames=%zu cpu_ms=%.3f p50_cpu_ms=%.3f p90_cpu_ms=%.3f p99_cpu_ms=%.3f max_cpu_ms=%.3f fps=%.1f "
         "p50_frame_ms=%.3f p99_frame_ms=%.3f max_frame_ms=%.3f swap_incl_ms=%.3f p50_swap_incl_ms=%.3f "
-        "p99_swap_incl_ms=%.3f peak_mb=%.1f own_mb=%.1f",
+        "p99_swap_incl_ms=%.3f max_swap_incl_ms=%.3f peak_mb=%.1f own_mb=%.1f",
         cpu_.count, cpu_.mean(), cpu_.percentile(0.5), cpu_.percentile(0.9), cpu_.percentile(0.99),
         cpu_.percentile(1), meanInterval > 0 ? 1000.0 / meanInterval : 0.0, interval_.percentile(0.5),
         interval_.percentile(0.99), interval_.percentile(1), withSwap_.mean(), withSwap_.percentile(0.5),
-        withSwap_.percentile(0.99), peakMemoryMb(), ownMemoryMb());
+        withSwap_.percentile(0.99), withSwap_.percentile(1), peakMemoryMb(), ownMemoryMb());
     return extra.empty() ? buf : std::string(buf) + " " + extra;
 }
 

@@ -19,8 +19,9 @@ class FrameStats {
     void record(double cpuMs, double intervalMs, double withSwapMs = -1);
     // "frames=N cpu_ms=mean p50_cpu_ms=... p90_cpu_ms=... p99_cpu_ms=... max_cpu_ms=... fps=...
     // p50_frame_ms=... p99_frame_ms=... max_frame_ms=... swap_incl_ms=... p50_swap_incl_ms=...
-    // p99_swap_incl_ms=... peak_mb=... own_mb=..." and any extra fields; the median and the longest frame
-    // tell a hitch (the frame interval also holds the time a software renderer draws in).
+    // p99_swap_incl_ms=... max_swap_incl_ms=... peak_mb=... own_mb=..." and any extra fields; the median
+    // and the longest frame tell a hitch (the frame interval also holds the time a software renderer draws
+    // in).
     std::string line(const std::string& extra = "") const;
     void clear();
     size_t frames() const { return cpu_.count; }

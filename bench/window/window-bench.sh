@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The game in a 1280x720 window under the software renderer, at high and at low quality: frame times and
 # draw calls of the animated loading scene and of the gameplay scene driven by the autopilot, time from
-# process start to the first drawn frame, peak memory, and the game's own memory (own_mb: see the README's
-# `stats`) in level 20's gameplay beside its aim.
+# process start to the first drawn frame with an empty and with a filled shader cache, the game's own
+# memory (own_mb: see the README's `stats`) in level 20's gameplay beside its aim, and for every scene on
+# a player's path the longest frame of its first second (the frame that builds it included) against
+# twice its median frame. Frames are counted with the swap, where a software renderer draws.
 # Usage: window-bench.sh SKYPORT_BINARY   (starts its own virtual display when DISPLAY is unset)
 set -euo pipefail
 exe=$(realpath "$1")
@@ -33,18 +35,74 @@ autopilot on
 wait 5
 stats
 CMDS
+# Each scene: a `stats` that empties the record, the load, its first second, then two more seconds for
+# the median. A scene the player reaches through the instant loading scene is loaded the same way.
+path_scenes=(Menu Settings LevelSelection BusSelection Loading MainGameScene LevelComplete LevelFail)
+{
+  # The start-up screen (its first frame, then the rest of its second) and the menu it leads to.
+  printf 'frames 1\nstats\nwait 0.95\nstats\nwait 1\nstats\nwait 2\nstats\n'
+  for s in "${path_scenes[@]}"; do
+    printf 'set CurrentLevel 1\nstats\nload %s\nwait 1\nstats\nwait 2\nstats\n' "$s"
+  done
+  # Straight from the menu into levels, with no loading scene in between.
+  for level in 20 7; do
+    printf 'load Menu\nwait 1.5\nset CurrentLevel %s\nstats\nload MainGameScene\nwait 1\nstats\nwait 2\nstats\n' \
+      "$level"
+  done
+} > "$work/scenes.txt"
+scene_names=("${path_scenes[@]}" "MainGameScene(level 20 from Menu)" "MainGameScene(level 7 from Menu)")
+
+# `run QUALITY SCRIPT CACHE`: the game with its own shader and glyph caches under CACHE.
 run() {
-  "$exe" --script "$work/script.txt" --window 1280x720 --data-dir "$work/data" --quality "$1" 2>/dev/null
+  mkdir -p "$3/mesa"
+  MESA_SHADER_CACHE_DIR="$3/mesa" XDG_CACHE_HOME="$3/xdg" \
+    "$exe" --script "$2" --window 1280x720 --data-dir "$work/data" --quality "$1" 2>/dev/null
+}
+in_display() {
+  if [ -z "${DISPLAY:-}" ]; then
+    bash "$here/../../tests/render/run-under-xvfb.sh" bash -c "$(declare -f run); exe='$exe' work='$work' run $*"
+  else
+    run "$@"
+  fi
+}
+field() { echo "$1" | grep -o "$2=[0-9.]*" | cut -d= -f2; }
+first_frame() {
+  field "$(echo "$1" | sed -n 2p)" first_frame_ms
 }
 for quality in high low; do
-  if [ -z "${DISPLAY:-}" ]; then
-    out=$(bash "$here/../../tests/render/run-under-xvfb.sh" bash -c "$(declare -f run); exe='$exe' work='$work' run $quality")
-  else
-    out=$(run $quality)
-  fi
-  echo "$quality first frame:   $(echo "$out" | sed -n 2p | grep -o 'first_frame_ms=[0-9.]*')"
-  echo "$quality loading scene: $(echo "$out" | sed -n 8p)"
-  echo "$quality gameplay:      $(echo "$out" | sed -n 15p)"
-  own=$(echo "$out" | sed -n 22p | grep -o 'own_mb=[0-9.]*' | cut -d= -f2)
+  cache="$work/cache-$quality"
+  rm -rf "$cache"
+  cold=$(in_display "$quality" "$work/script.txt" "$cache")
+  warm=$(in_display "$quality" "$work/script.txt" "$cache")
+  echo "$quality first frame:   cold $(first_frame "$cold") ms, warm $(first_frame "$warm") ms" \
+    "(aim: cold within 300 ms)"
+  echo "$quality loading scene: $(echo "$warm" | sed -n 8p)"
+  echo "$quality gameplay:      $(echo "$warm" | sed -n 15p)"
+  own=$(field "$(echo "$warm" | sed -n 22p)" own_mb)
   echo "$quality level 20 own memory: ${own:-?} MB (aim: at most 48 MB on the software renderer's own choice, low)"
+  out=$(in_display "$quality" "$work/scenes.txt" "$cache")
+  verdict() { awk -v m="${1:-0}" -v d="${2:-0}" 'BEGIN { print (m <= 2 * d) ? "ok" : "OVER" }'; }
+  twice() { awk -v d="${1:-0}" 'BEGIN { printf "%.1f", 2 * d }'; }
+  startup=$(echo "$out" | sed -n 4p)
+  max=$(field "$startup" max_swap_incl_ms)
+  median=$(field "$startup" p50_swap_incl_ms)
+  printf '%s %-34s max %7s ms, 2x median %7s ms (the warming up; no aim) %s\n' "$quality" \
+    "Startup after its first frame:" "$max" "$(twice "$median")" "$(verdict "$max" "$median")"
+  max=$(field "$(echo "$out" | sed -n 6p)" max_swap_incl_ms)
+  median=$(field "$(echo "$out" | sed -n 8p)" p50_swap_incl_ms)
+  printf '%s %-34s first second max %7s ms, 2x median %7s ms (aim: max within 2x median) %s\n' \
+    "$quality" "Menu(from Startup):" "$max" "$(twice "$median")" "$(verdict "$max" "$median")"
+  # Then per scene: set, stats, load, wait, stats, wait, stats (the levels from the menu have two more
+  # lines in front: load Menu, wait).
+  line=9
+  for i in "${!scene_names[@]}"; do
+    [ "$i" -ge "${#path_scenes[@]}" ] && line=$((line + 2))
+    first=$(echo "$out" | sed -n "$((line + 4))p")
+    later=$(echo "$out" | sed -n "$((line + 6))p")
+    line=$((line + 7))
+    max=$(field "$first" max_swap_incl_ms)
+    median=$(field "$later" p50_swap_incl_ms)
+    printf '%s %-34s first second max %7s ms, 2x median %7s ms (aim: max within 2x median) %s\n' \
+      "$quality" "${scene_names[$i]}:" "$max" "$(twice "$median")" "$(verdict "$max" "$median")"
+  done
 done

@@ -5,6 +5,7 @@
 
 #include "engine/render/Frustum.h"
 #include "engine/render/Gl.h"
+#include "engine/render/WarmUpScene.h"
 
 namespace sky {
 
@@ -108,9 +109,27 @@ bool GlRenderer::drawScene(const World& world, Vec2 viewport) {
     return true;
 }
 
+void GlRenderer::warmUp(Vec2 viewport) {
+    constexpr int kSteps = 5;
+    if (framesRendered_ == 0 || warmUpStep_ >= kSteps) return;
+    int step = warmUpStep_++;
+    if (step == 0) {
+        std::string error;
+        if (!ui_.bakeIcons(error)) std::fprintf(stderr, "skyport: %s\n", error.c_str());
+        return;
+    }
+    // Drawn where the frame goes, which the frame then covers: the same target, so the same states.
+    World scene;
+    buildWarmUpScene(scene, step >= 3, step % 2 == 1);
+    drawScene(scene, viewport);
+}
+
 void GlRenderer::render(const World& world, const UiLayout& layout, Vec2 viewport) {
     stats_ = {};
     if (viewport.x < 1 || viewport.y < 1) return;
+    warmUp(viewport);
+    stats_ = {};
+    ++framesRendered_;
     if (timePasses_) {
         glFinish();
         lastMark_ = std::chrono::steady_clock::now();

@@ -28,6 +28,11 @@ class GlRenderer final : public Renderer {
     bool drawScene(const World& world, Vec2 viewport);
     // With pass timing on: waits for the GPU and books the time since the last mark to `pass`.
     void mark(RenderPass pass);
+    // In each frame after the first, until all are done, one step that a later scene would otherwise take
+    // in its first frame: the icon bake, then a small scene drawn unseen without and with shadows, each
+    // with a point light and without, which has a software renderer compile its shaders for the states
+    // the passes use.
+    void warmUp(Vec2 viewport);
 
     FontAtlas atlas_;
     ScenePass scene_;
@@ -44,6 +49,8 @@ class GlRenderer final : public Renderer {
     std::string lastError_; // reported once until it changes
     Quality quality_ = Quality::High;
     bool timePasses_ = false;
+    int framesRendered_ = 0;
+    int warmUpStep_ = 0;
     std::chrono::steady_clock::time_point lastMark_;
 };
 

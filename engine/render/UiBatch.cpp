@@ -77,6 +77,7 @@ void UiBatch::quad(const Look& look, Vec2 center, Vec2 half, Vec4 color, Vec4 co
                    UiKind kind, int icon) {
     static const Vec2 corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     float k = float(int(kind) + icon);
+    hasIcons_ |= kind == UiKind::FirstIcon;
     for (Vec2 c : corners)
         vertices_.push_back({look.place.apply(center + c * half), c * half, shaded(color, look.shade),
                              shaded(color2, look.shade), params, k});
@@ -86,6 +87,7 @@ void UiBatch::turnedQuad(const Look& look, Vec2 center, Vec2 across, Vec2 along,
                          Vec4 params, UiKind kind, int icon) {
     static const Vec2 corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     float k = float(int(kind) + icon);
+    hasIcons_ |= kind == UiKind::FirstIcon;
     Vec4 c = shaded(color, look.shade);
     for (Vec2 q : corners)
         vertices_.push_back({look.place.apply(center + across * (q.x * half.x) + along * (q.y * half.y)),
@@ -227,6 +229,7 @@ void UiBatch::miniMap(const World& world, const Look& look, const UiLayout::Elem
 
 void UiBatch::build(const World& world, const UiLayout& layout, const FontAtlas& atlas) {
     vertices_.clear();
+    hasIcons_ = false;
     looks_.clear();
     for (const auto& e : layout.elements()) {
         const GameObject* o = world.get(e.id);

@@ -32,6 +32,8 @@ class UiBatch {
     void build(const World& world, const UiLayout& layout, const FontAtlas& atlas);
     const std::vector<UiVertex>& vertices() const { return vertices_; }
     int quadCount() const { return int(vertices_.size() / 4); }
+    // Whether any quad draws an icon, which needs the icon texture.
+    bool hasIcons() const { return hasIcons_; }
 
   private:
     struct Look {
@@ -57,6 +59,7 @@ class UiBatch {
                      Vec2 half, Vec4 color, Vec4 params, UiKind kind);
 
     std::vector<UiVertex> vertices_;
+    bool hasIcons_ = false;
     std::unordered_map<ObjectId, Look> looks_;
     TextBlock block_;
     std::vector<MapSprite> sprites_;

@@ -1,6 +1,7 @@
 #include "engine/render/UiPass.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <vector>
 
 #include "engine/render/Shaders.h"
@@ -18,6 +19,17 @@ UiPass::~UiPass() {
 }
 
 bool UiPass::bakeIcons(std::string& error) {
+    if (iconsBaked_) return true;
+    if (!iconError_.empty()) {
+        error = iconError_;
+        return false;
+    }
+    iconsBaked_ = bakeIconTexture(iconError_);
+    error = iconError_;
+    return iconsBaked_;
+}
+
+bool UiPass::bakeIconTexture(std::string& error) {
     ShaderProgram bake;
     if (!bake.build("icon bake", shaders::iconBakeVertex(), shaders::iconBakeFragment(), error)) return false;
     const int tile = shaders::kBakedIconTile, count = shaders::kBakedIconCount;
@@ -28,6 +40,11 @@ bool UiPass::bakeIcons(std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // The bake may come in the middle of a frame: what the frame draws into is put back after it.
+    GLint drawFbo = 0, readFbo = 0, viewport[4] = {};
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFbo);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFbo);
+    glGetIntegerv(GL_VIEWPORT, viewport);
     GLuint fbo = 0, vao = 0;
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
@@ -51,7 +68,9 @@ bool UiPass::bakeIcons(std::string& error) {
     } else {
         error = "the icon texture cannot be drawn into";
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawFbo));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFbo));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     glDeleteFramebuffers(1, &fbo);
     return ok;
 }
@@ -64,7 +83,6 @@ bool UiPass::create(const FontAtlas& atlas, std::string& error) {
     program_.set(program_.uniform("uDistanceScale"), FontAtlas::kDistanceScale);
     program_.set(program_.uniform("uOnEdge"), FontAtlas::kOnEdge / 255.0f);
     program_.set(program_.uniform("uIcons"), 1);
-    if (!bakeIcons(error)) return false;
 
     glGenTextures(1, &atlas_);
     glBindTexture(GL_TEXTURE_2D, atlas_);
@@ -113,6 +131,10 @@ void UiPass::growIndices(size_t quads) {
 
 int UiPass::draw(const UiBatch& batch, Vec2 viewport) {
     if (batch.quadCount() == 0) return 0;
+    if (batch.hasIcons() && !iconsBaked_ && iconError_.empty()) {
+        std::string error;
+        if (!bakeIcons(error)) std::fprintf(stderr, "skyport: %s\n", error.c_str()); // icons stay blank
+    }
     program_.use();
     program_.set(screenAt_, viewport);
     glActiveTexture(GL_TEXTURE1);

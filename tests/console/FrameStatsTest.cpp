@@ -75,6 +75,11 @@ TEST(FrameStats, TheTimeIncludingTheSwapIsReportedBesideTheWorkBeforeIt) {
     EXPECT_EQ(f["swap_incl_ms"], 15);
     EXPECT_EQ(f["p50_swap_incl_ms"], 15);
     EXPECT_EQ(f["p99_swap_incl_ms"], 15);
+    stats.record(5, 16.7, 90); // a frame the swap held up: the longest shows it, the median does not
+    f = fields(stats.line());
+    EXPECT_EQ(f["max_cpu_ms"], 5);
+    EXPECT_EQ(f["p50_swap_incl_ms"], 15);
+    EXPECT_EQ(f["max_swap_incl_ms"], 90);
     stats.clear();
     stats.record(3, 0);
     f = fields(stats.line());

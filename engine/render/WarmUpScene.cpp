@@ -1,0 +1,55 @@
+#include "engine/render/WarmUpScene.h"
+
+#include <memory>
+
+#include "engine/core/Visuals.h"
+
+namespace sky {
+
+namespace {
+
+template <class T> void attachCopy(World& world, ObjectId id, const T& component) {
+    world.attach(id, std::make_unique<T>(component));
+}
+
+void addMesh(World& world, ObjectId parent, Vec3 at, const MeshRenderer& mesh) {
+    ObjectId id = world.create("Mesh", parent);
+    world.setLocalPosition(id, at);
+    attachCopy(world, id, mesh);
+}
+
+} // namespace
+
+void buildWarmUpScene(World& world, bool shadows, bool pointLight) {
+    ObjectId root = world.create("WarmUp");
+    Environment env;
+    env.shadows = shadows;
+    env.lamps = 1;
+    attachCopy(world, world.create("Environment", root), env);
+    ObjectId camera = world.create("Camera", root);
+    world.setLocalPosition(camera, Vec3(0, 2, 8));
+    attachCopy(world, camera, Camera{});
+    if (pointLight) {
+        ObjectId light = world.create("Light", root);
+        world.setLocalPosition(light, Vec3(0, 2, 2));
+        attachCopy(world, light, PointLight{});
+    }
+
+    MeshRenderer ground;
+    ground.shape = Shape::Plane;
+    ground.size = Vec3(20, 1, 20);
+    addMesh(world, root, Vec3(0), ground);
+    MeshRenderer box;
+    addMesh(world, root, Vec3(-1, 0.5f, 0), box);
+    addMesh(world, root, Vec3(0, 0.5f, -60), box); // beyond the light's reach, still in view
+    MeshRenderer lamp;
+    lamp.lamp = true;
+    lamp.material.emissive = Vec3(1);
+    addMesh(world, root, Vec3(1, 0.5f, 0), lamp);
+    MeshRenderer glass;
+    glass.material.opacity = 0.5f;
+    addMesh(world, root, Vec3(0, 0.5f, 1), glass);
+    world.commit(root);
+}
+
+} // namespace sky

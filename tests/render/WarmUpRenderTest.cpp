@@ -1,0 +1,95 @@
+#include <cstdlib>
+
+#include "GlFixture.h"
+#include "engine/render/Gl.h"
+#include "engine/ui/UiLayout.h"
+
+namespace sky::test {
+namespace {
+
+// A fresh renderer does its deferred work in its first frames: the icons are baked when first drawn or
+// in the second frame, and the frames after the first also draw a hidden scene. None of that may show.
+class WarmUpRender : public GlTest {
+  protected:
+    static constexpr int kW = 160, kH = 120;
+    static constexpr int kFrames = 8; // more than the warming up takes
+
+    std::unique_ptr<Renderer> freshRenderer() {
+        Renderer::Desc desc;
+        const char* quality = std::getenv("SKYPORT_TEST_QUALITY");
+        if (quality && std::string(quality) == "high") desc.quality = Renderer::Quality::High;
+        std::string error;
+        auto r = Renderer::create(desc, error);
+        EXPECT_TRUE(r) << error;
+        return r;
+    }
+
+    // A red box under the sky and, with `icon`, a magenta icon in the top left corner.
+    static void build(World& w, bool icon) {
+        ObjectId root = w.create("Root");
+        Environment env;
+        addEnvironment(w, root, env);
+        addCamera(w, root, {0, 1, 6}, {0, 1, 0});
+        addMesh(w, root, "Box", {0, 1, 0}, mesh(Shape::Box, Vec3(1.5f), Vec3(0.9f, 0.1f, 0.1f)));
+        w.commit(root);
+        ObjectId canvas = w.create("Canvas");
+        Canvas c;
+        c.referenceSize = Vec2(kW, kH);
+        attach(w, canvas, c);
+        ObjectId id = addUi(w, canvas, {0, 1}, {4, -4}, {40, 40});
+        UiImage im;
+        im.color = Vec4(0);
+        im.icon = icon ? Icon::Pause : Icon::None;
+        im.iconColor = Vec4(1, 0, 1, 1);
+        attach(w, id, im);
+        w.commit(canvas);
+    }
+
+    // Pixels of the icon's colour where it is placed.
+    static int magentaInCorner(const Frame& f) {
+        int n = 0;
+        for (int y = 4; y < 44; ++y)
+            for (int x = 4; x < 44; ++x) {
+                Vec3 p = f.at(x, y);
+                n += p.r > 150 && p.b > 150 && p.g < 100;
+            }
+        return n;
+    }
+
+    static std::vector<uint8_t> draw(Renderer& r, const World& w) {
+        Vec2 size(kW, kH);
+        UiLayout layout;
+        layout.compute(w, size);
+        r.render(w, layout, size);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "the frame used GL wrongly";
+        return r.readPixels(size);
+    }
+};
+
+TEST_F(WarmUpRender, TheFirstFramesShowOnlyTheirOwnSceneWhenTheIconsFirstShow) {
+    // The icons first drawn in the first frame (baked in the middle of it, after the 3D pass) and first
+    // drawn in the last, after the warming up: the same picture each time, every frame.
+    auto reference = freshRenderer();
+    ASSERT_TRUE(reference);
+    World withIcon, without;
+    build(withIcon, true);
+    build(without, false);
+    std::vector<uint8_t> first = draw(*reference, withIcon);
+    Frame f{kW, kH, first};
+    EXPECT_GT(magentaInCorner(f), 100) << "the icon shows in the first frame";
+    EXPECT_GT(f.at(80, 60).r, 120) << "the box shows";
+    EXPECT_LT(f.at(80, 60).b, 80);
+    for (int frame = 2; frame <= kFrames; ++frame)
+        EXPECT_EQ(draw(*reference, withIcon), first) << "frame " << frame << " of the same scene";
+
+    auto late = freshRenderer();
+    ASSERT_TRUE(late);
+    std::vector<uint8_t> noIcon = draw(*late, without);
+    EXPECT_EQ(magentaInCorner(Frame{kW, kH, noIcon}), 0);
+    for (int frame = 2; frame < kFrames; ++frame)
+        EXPECT_EQ(draw(*late, without), noIcon) << "frame " << frame << " without the icon";
+    EXPECT_EQ(draw(*late, withIcon), first) << "the icon first drawn after the warming up";
+}
+
+} // namespace
+} // namespace sky::test

@@ -42,6 +42,21 @@ float spreadIn(const Image& img, ScreenRect r) {
 // Where the headless layout puts each button once the screen has settled.
 struct Settled : GameFixture {
     void TestBody() override {}
+
+    // The button `name`, laid out in a picture of `size`: wholly inside it, at least `side` pixels each
+    // way, and drawn where the layout puts it.
+    void expectShown(const char* name, const Image& img, Vec2 size, float side = 0) {
+        const auto* e = game->layout().find(game->engine().world().find(name));
+        ASSERT_NE(e, nullptr) << name;
+        ScreenRect rect = e->rect;
+        EXPECT_GE(rect.min.x, 0) << name;
+        EXPECT_GE(rect.min.y, 0) << name;
+        EXPECT_LE(rect.max.x, size.x) << name;
+        EXPECT_LE(rect.max.y, size.y) << name;
+        EXPECT_GE(rect.size().x, side) << name;
+        EXPECT_GE(rect.size().y, side) << name;
+        EXPECT_GT(spreadIn(img, rect), 0.25f) << name << " shows in the picture";
+    }
 };
 
 // Every front-end screen in a window at 16:9, at 4:3 and on a phone held sideways (800 x 360 CSS px at a
@@ -73,16 +88,8 @@ TEST(Window, EveryScreenShowsAllItsButtonsAtSixteenNineFourThreeAndOnAPhone) {
             layout.run(std::string("load ") + s.scene);
             layout.frames(int(kSettled * 60));
             layout.game->layoutUi(size);
-            for (const char* b : s.buttons) {
-                const auto* e = layout.game->layout().find(layout.game->engine().world().find(b));
-                ASSERT_NE(e, nullptr) << b;
-                ScreenRect rect = e->rect;
-                EXPECT_GE(rect.min.x, 0) << b;
-                EXPECT_GE(rect.min.y, 0) << b;
-                EXPECT_LE(rect.max.x, size.x) << b;
-                EXPECT_LE(rect.max.y, size.y) << b;
-                EXPECT_GT(spreadIn(img, rect), 0.25f) << b << " shows in the picture";
-            }
+            for (const char* b : s.buttons)
+                layout.expectShown(b, img, size);
             layout.TearDown();
         }
     }
@@ -129,18 +136,8 @@ TEST(Window, OnAPhoneTheLevelsPagesShowButtonsAFingerCanTake) {
         ASSERT_EQ(img.w, int(kPhone.x));
         ASSERT_EQ(img.h, int(kPhone.y));
         layout.game->layoutUi(kPhone);
-        for (const char* b : p.buttons) {
-            const auto* e = layout.game->layout().find(layout.game->engine().world().find(b));
-            ASSERT_NE(e, nullptr) << b;
-            ScreenRect rect = e->rect;
-            EXPECT_GE(rect.min.x, 0) << b;
-            EXPECT_GE(rect.min.y, 0) << b;
-            EXPECT_LE(rect.max.x, kPhone.x) << b;
-            EXPECT_LE(rect.max.y, kPhone.y) << b;
-            EXPECT_GE(rect.size().x, kFinger) << b;
-            EXPECT_GE(rect.size().y, kFinger) << b;
-            EXPECT_GT(spreadIn(img, rect), 0.25f) << b << " shows in the picture";
-        }
+        for (const char* b : p.buttons)
+            layout.expectShown(b, img, kPhone, kFinger);
     }
     layout.TearDown();
     fs::remove_all(dir);

@@ -3,6 +3,7 @@
 // browser build links WebGL 2's GLES 3 functions directly.
 #ifdef __EMSCRIPTEN__
 #include <GLES3/gl3.h>
+#include <emscripten/html5.h>
 #else
 #include <epoxy/gl.h>
 #endif
@@ -25,6 +26,19 @@ inline bool glIsDesktop() {
 #else
     return epoxy_is_desktop_gl();
 #endif
+}
+
+// The renderer's own name (a browser otherwise gives only its own), or "" when unknown.
+inline const char* glRendererName() {
+#ifdef __EMSCRIPTEN__
+    constexpr GLenum kUnmaskedRenderer = 0x9246; // WEBGL_debug_renderer_info
+    emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(), "WEBGL_debug_renderer_info");
+    const GLubyte* name = glGetString(kUnmaskedRenderer);
+    if (!name) name = glGetString(GL_RENDERER);
+#else
+    const GLubyte* name = glGetString(GL_RENDERER);
+#endif
+    return name ? reinterpret_cast<const char*>(name) : "";
 }
 
 } // namespace sky

@@ -22,8 +22,7 @@ bool contextIsEnough(std::string& error) {
 
 // Mesa's CPU rasterisers and the CPU fallback of browsers: every pixel of shading costs CPU time.
 bool softwareRenderer() {
-    const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    std::string n = name ? name : "";
+    std::string n = glRendererName();
     for (const char* cpu : {"llvmpipe", "softpipe", "SwiftShader", "swrast", "Software"})
         if (n.find(cpu) != std::string::npos) return true;
     return false;

@@ -37,11 +37,15 @@ stamp_site = importlib.util.module_from_spec(_spec)
 _spec.loader.exec_module(stamp_site)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-WHOLE_TEST_SECONDS = 240
+WHOLE_TEST_SECONDS = 300
 
 # A phone held sideways; the canvas is 1280x720 device pixels, which SwiftShader draws at a usable rate.
 LANDSCAPE = dict(width=640, height=360, deviceScaleFactor=2, mobile=True,
                  screenOrientation={"type": "landscapePrimary", "angle": 90})
+# The phone the frame rate is measured on: wider, so more of the town is in view.
+WIDE_PHONE = dict(LANDSCAPE, width=800)
+DRIVE_SECONDS = 5.0
+FPS_AIM = 30
 PORTRAIT = dict(width=360, height=640, deviceScaleFactor=2, mobile=True,
                 screenOrientation={"type": "portraitPrimary", "angle": 0})
 
@@ -640,6 +644,12 @@ def run(game, site, server):
     missing = [line for line in game.tools.console if "404" in line or "favicon" in line]
     check("no file missing", not missing, "no 404 and no favicon request", missing or "none")
 
+    # The frame rate where it matters most: a wide phone (800x360 CSS px at a ratio of 2) driving the first
+    # and the last level, the autopilot at the wheel. Measured, not asserted: the figure depends on the machine.
+    game.call("Emulation.setDeviceMetricsOverride", **WIDE_PHONE)
+    for level in (1, 20):
+        figures[f"level {level}"] = drive_level(game, level)
+
     thrown = [line for line in game.tools.console if line.startswith("exception:")]
     check("no uncaught page exceptions", not thrown, "no Runtime.exceptionThrown", thrown or "none")
 
@@ -660,6 +670,33 @@ def run(game, site, server):
               f"of the game's own work a frame")
     else:
         raise Failed("figures", "p50_frame_ms in the driving stats", d)
+    for level in (1, 20):
+        d = figures[f"level {level}"]
+        print(f"figure: driving level {level} at {WIDE_PHONE['width'] * 2}x{WIDE_PHONE['height'] * 2} "
+              f"{1000 / d['p50_frame_ms']:.1f} fps from the median frame over {DRIVE_SECONDS:.0f} s "
+              f"(aim {FPS_AIM} fps; {d['p50_frame_ms']:.1f} ms, p99 {d.get('p99_frame_ms', float('nan')):.1f} ms, "
+              f"{d.get('draw_calls', float('nan')):.0f} draw calls, {d.get('cpu_ms', float('nan')):.1f} ms "
+              f"of the game's own work a frame)")
+
+
+def drive_level(game, level):
+    """Loads the level, lets the autopilot drive it and returns the stats of DRIVE_SECONDS of its frames."""
+    game.sky(f"set CurrentLevel {level}")
+    game.sky("load MainGameScene")
+    ok, seen = game.until(lambda: (game.sky("scene"), game.sky("get CurrentLevel")),
+                          lambda a: a == ("MainGameScene", str(level)), 60)
+    check(f"level {level} loads for the frame rate", ok, f"MainGameScene with CurrentLevel {level}", seen)
+    game.tools.pump(1.0)
+    if game.sky("active HelpOKBtn") == "yes":
+        game.sky("press HelpOKBtn")
+    check(f"level {level} under the autopilot", game.sky("autopilot on") == "ok", "autopilot on: ok", "")
+    game.tools.pump(1.0)  # under way
+    game.sky("stats")
+    game.tools.pump(DRIVE_SECONDS)
+    d = stats_fields(game.sky("stats"))
+    if d.get("p50_frame_ms", 0) <= 0:
+        raise Failed(f"level {level} frame rate", "p50_frame_ms in the stats", d)
+    return d
 
 
 def save_failure(game, out):

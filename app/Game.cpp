@@ -136,10 +136,12 @@ void Game::frame(double realSeconds) {
         sinceRetry_ = 0;
         retrying_->retry();
     }
-    // Once a second, the heap gives back what a load or the driver's first compiles of a scene freed.
-    sinceHeapCheck_ += realSeconds;
-    if (sinceHeapCheck_ >= kHeapCheckSeconds) {
-        sinceHeapCheck_ = 0;
+    // Once a second of the wall clock, the heap gives back what a load or the driver's first compiles of
+    // a scene freed. Not by the frames' time: headless, a second of play passes in a few milliseconds,
+    // and asking the heap how much lies free walks all of it.
+    auto now = std::chrono::steady_clock::now();
+    if (now - heapCheckedAt_ >= std::chrono::duration<double>(kHeapCheckSeconds)) {
+        heapCheckedAt_ = now;
         releaseFreeHeap(kHeapSlackMb);
     }
 }

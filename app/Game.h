@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -86,7 +87,7 @@ class Game {
     RetryingStore* retrying_ = nullptr; // store_ when it keeps refused writes
     double sinceRetry_ = 0;
     static constexpr double kHeapCheckSeconds = 1, kHeapSlackMb = 4;
-    double sinceHeapCheck_ = 0;
+    std::chrono::steady_clock::time_point heapCheckedAt_ = std::chrono::steady_clock::now();
     OfflineAds ads_;
     std::unique_ptr<AddressOpener> opener_;
     RecordingSound recordedSound_;

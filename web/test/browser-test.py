@@ -10,7 +10,6 @@ frame-rate figures. One line a step; exit 0 only when every check passed. On a f
 screenshot and the page's console lines are saved into OUT.
 """
 import base64
-import importlib.util
 import json
 import math
 import os
@@ -30,11 +29,10 @@ import devtools  # noqa: E402
 import picture  # noqa: E402
 import serve as serve_page  # noqa: E402  (web/serve.py, the page's own local server)
 
+import stamping  # noqa: E402
+
 # web/stamp-site.py, which makes the site from the link's files: the test makes a second build with it.
-_spec = importlib.util.spec_from_file_location("stamp_site", os.path.join(os.path.dirname(
-    os.path.dirname(os.path.abspath(__file__))), "stamp-site.py"))
-stamp_site = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(stamp_site)
+stamp_site = stamping.load()
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 WHOLE_TEST_SECONDS = 300

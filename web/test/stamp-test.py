@@ -2,7 +2,6 @@
 """web/stamp-site.py on small stand-in builds: a page names exactly the files of its own build, a new build
 leaves none of the old one's game files behind, the worker's cache name follows every file, and a missing
 input stops it with the file named and the site as it was."""
-import importlib.util
 import json
 import os
 import re
@@ -12,10 +11,10 @@ import tempfile
 import unittest
 
 sys.dont_write_bytecode = True  # no __pycache__ beside the sources
+import stamping  # noqa: E402
+
 WEB = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-spec = importlib.util.spec_from_file_location("stamp_site", os.path.join(WEB, "stamp-site.py"))
-stamp_site = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(stamp_site)
+stamp_site = stamping.load()
 
 # What the link makes of our shell: Emscripten puts its script tag where the shell asks for it.
 with open(os.path.join(WEB, "shell.html")) as f:

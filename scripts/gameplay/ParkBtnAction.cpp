@@ -98,11 +98,7 @@ void ParkBtnAction::ParkBtn() {
     if (boarding_) return;
     boarding_ = true;
     setActive(ParkCamera, true);
-    if (const DoorTravel* d = doorOf(name(gameObject()))) {
-        sound().play(Sound::DoorOpen);
-        moveDoor(AxisX, d->openX, 0.1, 0.2);
-        moveDoor(AxisZ, d->openZ, 0.3, 0.6);
-    }
+    openDoor();
     setKinematic(gameObject(), true);
     invoke("StartAnimations", 0.9);
     // A passenger rides in with the bus and gets off here while the two board; it leaves the bus first,
@@ -129,6 +125,14 @@ void ParkBtnAction::StartAnimations() {
     invoke("DoorCloseAnim", 7);
 }
 
+void ParkBtnAction::openDoor() {
+    if (const DoorTravel* d = doorOf(name(gameObject()))) {
+        sound().play(Sound::DoorOpen);
+        moveDoor(AxisX, d->openX, 0.1, 0.2);
+        moveDoor(AxisZ, d->openZ, 0.3, 0.6);
+    }
+}
+
 void ParkBtnAction::DoorCloseAnim() {
     if (const DoorTravel* d = doorOf(name(gameObject()))) {
         sound().play(Sound::DoorClose);
@@ -151,7 +155,8 @@ void ParkBtnAction::DropBtn() {
     finishLevelRun(*this, gameObject());
     setKinematic(gameObject(), true);
     invoke("StartDropAnimations", kDropToStart);
-    // The passengers go up the aircraft's steps and are aboard before it turns to leave.
+    // The passengers step out and hurry up the aircraft's steps, beside the stand, as it gets ready to go.
+    openDoor();
     if (BoardAircraft* boarding = resolve(BoardAircraft::Instance(slots())))
         boarding->Begin(gameObject(), kDropToStart + kStartToTakeOff);
 }

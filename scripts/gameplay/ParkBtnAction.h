@@ -34,6 +34,7 @@ class ParkBtnAction : public ScriptOf<ParkBtnAction, Script> {
 
   private:
     void moveDoor(uint8_t axis, float to, double delay, double duration);
+    void openDoor();
     bool boarding_ = false;  // the park button has been pressed this attempt
     bool departing_ = false; // the drop button has been pressed this attempt
 };

@@ -163,13 +163,10 @@ void BoardAircraft::awake() {
 void BoardAircraft::Begin(ObjectId bus, double secondsLeft) {
     if (began_ >= 0) return;
     path_.clear();
-    for (const char* point : {"Climbingpoint2", "Climbingpoint1"}) {
-        if (ObjectId o = child(bus, point))
-            path_.push_back(position(o));
-        else
-            log(std::string("error: BoardAircraft finds no point \"") + point +
-                "\" on the bus to leave it by");
-    }
+    if (ObjectId door = child(bus, "Climbingpoint1"))
+        path_.push_back(position(door));
+    else
+        log("error: BoardAircraft finds no point \"Climbingpoint1\" on the bus to leave it by");
     for (ObjectId o : Route)
         if (isValid(o)) path_.push_back(position(o));
     if (path_.size() < 2 || pace <= 0) {
@@ -179,24 +176,27 @@ void BoardAircraft::Begin(ObjectId bus, double secondsLeft) {
     length_ = 0;
     for (size_t i = 1; i < path_.size(); ++i)
         length_ += glm::length(path_[i] - path_[i - 1]);
-    // The last passenger reaches the door as the time runs out; when the walk fits that time, the first
-    // leaves the door at the press and the others follow it out.
-    const double behind = spacing * double(Passengers.empty() ? 0 : Passengers.size() - 1);
-    headStart_ = std::max(length_ - pace * secondsLeft, -behind);
     began_ = time();
+    aboardAt_ = began_ + std::max(0.0, secondsLeft);
     for (ObjectId p : Passengers)
         setTag(p, "Untagged"); // no pedestrian for the bus to hit
     update();
 }
 
 void BoardAircraft::update() {
-    if (began_ < 0) return;
-    const double walked = headStart_ + pace * (time() - began_);
+    if (began_ < 0 || aboard_) return;
+    // A tenth of a millisecond, or of a millimetre, either way takes up the sums of frame times.
+    if (time() >= aboardAt_ - 1e-4) {
+        goAboard();
+        return;
+    }
+    // The first leaves the door at the press; each of the others follows the one before by the spacing.
+    const double walked = pace * (time() - began_);
+    bool anyOut = false;
     for (size_t k = 0; k < Passengers.size(); ++k) {
-        // The first walks ahead of the last by the spacing between each pair.
-        const double along = walked + spacing * double(Passengers.size() - 1 - k);
-        // A tenth of a millimetre either way takes up the sums of frame times.
+        const double along = walked - spacing * double(k);
         const bool onTheWay = along > -1e-4 && along < length_ - 1e-4;
+        anyOut = anyOut || along < length_ - 1e-4;
         ObjectId p = Passengers[k];
         if (onTheWay != activeSelf(p)) {
             setActive(p, onTheWay);
@@ -204,10 +204,14 @@ void BoardAircraft::update() {
         }
         if (onTheWay) place(k, std::max(0.0, along));
     }
-    if (!stepsLeft_ && walked >= length_ - 1e-4 && isValid(Steps)) {
-        setParent(Steps, ObjectId{});
-        stepsLeft_ = true;
-    }
+    if (!anyOut) goAboard();
+}
+
+void BoardAircraft::goAboard() {
+    aboard_ = true;
+    for (ObjectId p : Passengers)
+        setActive(p, false);
+    if (isValid(Steps)) setParent(Steps, ObjectId{});
 }
 
 void BoardAircraft::place(size_t passenger, double along) {

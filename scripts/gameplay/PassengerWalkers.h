@@ -82,11 +82,10 @@ class WalktoFlight : public ScriptOf<WalktoFlight, Walker> {
     void LookatPassengers();
 };
 
-// The passengers the bus brings to the aircraft. At the drop press they leave the bus by its door and walk
-// at a steady pace to the aircraft's steps, up them and in at its door, where each one goes out of sight;
-// the last is in when the aircraft turns to leave. A whole walk longer than that time is shown by its
-// end: at the press the passengers are already that far along their way (from the drop-off stands,
-// some 35 m from the steps, 1.1 s before the turn puts them on the steps).
+// The passengers the bus brings to the aircraft. At the drop press they step out of the bus's door, one
+// behind the other, and hurry to the aircraft's steps and up them; the drop-off stand lies beside the
+// steps. The aircraft turns to leave 1.1 s after the press, under the cut to its camera: whoever is still
+// on the way then is taken aboard with it, out of sight, and the steps stay standing on the apron.
 class BoardAircraft : public ScriptOf<BoardAircraft, Script> {
   public:
     static const ScriptType& scriptTypeInfo();
@@ -94,24 +93,25 @@ class BoardAircraft : public ScriptOf<BoardAircraft, Script> {
 
     std::vector<ObjectId> Passengers; // switched off until the press; the first walks ahead
     std::vector<ObjectId> Route;      // the aircraft's points after the bus's door: steps' foot to door
-    float pace = 1.6f;                // metres per second
-    float spacing = 1.0f;             // metres between one passenger and the next
+    float pace = 2.0f;                // metres per second: a brisk walk, the aircraft is waiting
+    float spacing = 0.9f;             // metres between one passenger and the next
     ObjectId Steps; // optional: stays standing on the apron once the last is in, as the aircraft leaves
 
     void awake() override;
     void update() override;
 
-    // Starts the walk from `bus` (its door points "Climbingpoint2" and "Climbingpoint1"), to end
-    // `secondsLeft` from now. Any later call is ignored.
+    // Starts the walk from `bus` (its door's outside point "Climbingpoint1"); `secondsLeft` from now
+    // everyone is aboard. Any later call is ignored.
     void Begin(ObjectId bus, double secondsLeft);
 
   private:
     void place(size_t passenger, double along);
     std::vector<Vec3> path_; // world points, the bus's door first
     double length_ = 0;
-    double began_ = -1;    // game time of the press; below 0 before it
-    double headStart_ = 0; // metres the last passenger has walked at the press
-    bool stepsLeft_ = false;
+    void goAboard();
+    double began_ = -1; // game time of the press; below 0 before it
+    double aboardAt_ = 0;
+    bool aboard_ = false;
 };
 
 } // namespace sky

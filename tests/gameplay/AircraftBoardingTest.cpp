@@ -5,8 +5,8 @@
 namespace sky::test {
 namespace {
 
-// The way in the fixture: out of the bus's door (2.05 m), along the apron (6 m), up the steps (3.84 m) and
-// in at the door (1 m): 12.89 m, walked at 1.5 m/s with 1.2 m between the two passengers.
+// The way in the fixture: from the bus's door along the apron (6 m), up the steps (3.84 m) and in at the
+// door (1 m): 10.84 m, walked at 1.5 m/s with 1.2 m between the two passengers.
 struct AircraftBoardingTest : GameplayFixture {
     ObjectId bus, first, second;
     void SetUp() override {
@@ -56,15 +56,15 @@ TEST_F(AircraftBoardingTest, NobodyShowsBeforeTheDrop) {
 // goes out of sight at the aircraft's door when its walk is done.
 TEST_F(AircraftBoardingTest, AWalkThatFitsStartsAtTheBusDoor) {
     boarding().Begin(bus, 20);
-    EXPECT_TRUE(near(pos(first), pos(at("Bus/Climbingpoint2")))) << "the first is in the bus's door";
+    EXPECT_TRUE(near(pos(first), pos(at("Bus/Climbingpoint1")))) << "the first is at the bus's door";
     EXPECT_FALSE(active(second)) << "the second is still inside";
     EXPECT_EQ(world().at(first).tag, "Untagged") << "no pedestrian for the bus to hit";
     Vec3 inside = pos(at("Aircraft/Steps/Inside"));
     expectTimeline(
         {{48, "the second out of the bus's door 0.8 s later",
-          [&] { return active(second) && near(pos(second), pos(at("Bus/Climbingpoint2")), 0.03f); }},
-         {516, "the first in at the aircraft's door (12.89 m at 1.5 m/s)", [&] { return !active(first); }},
-         {564, "the second in 0.8 s later", [&] { return seen(second) && !active(second); }}},
+          [&] { return active(second) && near(pos(second), pos(at("Bus/Climbingpoint1")), 0.03f); }},
+         {434, "the first in at the aircraft's door (10.84 m at 1.5 m/s)", [&] { return !active(first); }},
+         {482, "the second in 0.8 s later", [&] { return seen(second) && !active(second); }}},
         600);
     // Where they went out of sight: the last frame each showed was a step from the door.
     EXPECT_EQ(clips.count(first), 1u);
@@ -79,17 +79,16 @@ TEST_F(AircraftBoardingTest, BothKeepAWalkingPaceAllTheWay) {
     walkFrames(600);
 }
 
-// No time for the whole walk: what shows is its end, the two already on the steps at the press, and the
-// second in at the door as the time runs out.
-TEST_F(AircraftBoardingTest, AWalkLongerThanTheTimeLeftShowsItsEnd) {
+// No time for the whole walk (the aircraft turns under a cut to its camera): both walk from the door as
+// before, and whoever is still on the way when the time runs out goes aboard with the steps left behind.
+TEST_F(AircraftBoardingTest, WhenTheTimeRunsOutEveryoneOnTheWayGoesAboard) {
     boarding().Begin(bus, 2);
-    EXPECT_TRUE(onTheSteps(first));
-    EXPECT_TRUE(onTheSteps(second));
     ObjectId steps = at("Aircraft/Steps");
-    expectTimeline({{72, "the first in at 1.2 s", [&] { return !active(first); }},
-                    {120, "the steps let go of the aircraft with the last in",
+    expectTimeline({{48, "the second follows the first out", [&] { return active(first) && active(second); }},
+                    {120, "the steps let go of the aircraft as the time runs out (2 s)",
                      [&] { return !world().at(steps).parent(); }},
-                    {120, "the second in as the time runs out (2 s)", [&] { return !active(second); }}},
+                    {120, "the first goes aboard then, 3 m along the apron", [&] { return !active(first); }},
+                    {120, "and the second with it", [&] { return seen(second) && !active(second); }}},
                    200);
 }
 
@@ -108,7 +107,7 @@ TEST_F(AircraftBoardingTest, ABusWithoutItsDoorPointsCostsALineAndTheWalkGoesOn)
     frame();
     boarding().Begin(bus, 20);
     EXPECT_EQ(logged("error: BoardAircraft finds no point \"Climbingpoint1\" on the bus to leave it by"), 1u);
-    EXPECT_TRUE(near(pos(first), pos(at("Bus/Climbingpoint2"))));
+    EXPECT_TRUE(near(pos(first), pos(at("Aircraft/Steps/StepsFoot")))) << "the walk starts at the steps";
     frames(600);
     EXPECT_FALSE(active(first));
     EXPECT_FALSE(active(second));

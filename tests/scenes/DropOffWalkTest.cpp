@@ -5,18 +5,18 @@
 namespace sky::test {
 namespace {
 
-// The drop-off in the shipped scene: the two passengers the bus brought go up the aircraft's steps and in
-// at its door while the aircraft waits, and the aircraft leaves on the times it always had (frames at 60
-// a second from the press of DROP OFF).
+// The drop-off in the shipped scene: the stand lies beside the aircraft's steps; at the press of DROP OFF
+// the two passengers step out of the bus's door and hurry up the steps, and the aircraft leaves on the
+// times it always had (frames at 60 a second from the press), taking aboard whoever is still on the way
+// as it turns under the cut to its camera.
 constexpr int kTurnFrame = 66;      // 1.1 s: the aircraft turns and starts its 6 s run
 constexpr int kCompleteFrame = 247; // 4.1 s: "LevelComplete" is asked for, and comes in the frame after
-constexpr float kPace = 1.6f;       // metres per second
+constexpr float kPace = 2.0f;       // metres per second
 
 struct Stand {
     int level, bus;
     Vec3 stop;
     float stopYaw;
-    Vec3 dropOff;
 };
 
 std::string place(const std::string& bus, Vec3 p, float yaw) {
@@ -44,7 +44,7 @@ struct DropOffWalkTest : SceneFixture, ::testing::WithParamInterface<Stand> {
         frames(10);
         ASSERT_EQ(run("press ParkButton"), "ok");
         frames(700);
-        ASSERT_EQ(run(place(bus, s.dropOff, 0)), "ok");
+        ASSERT_EQ(run(place(bus, kDropStand, kDropStandYaw)), "ok");
         frames(10);
         ASSERT_EQ(run("active DropButton"), "yes");
         aircraft = at("World/Aircraft");
@@ -58,20 +58,18 @@ TEST_P(DropOffWalkTest, ThePassengersAreAboardAsTheAircraftTurnsOnItsOwnTimes) {
     const Stand& s = GetParam();
     const std::string bus = "Bus" + std::to_string(s.bus);
     driveToTheDropOff(s, bus);
-    Vec3 door = pos(at("World/Buses/" + bus + "/Climbingpoint2"));
-    Vec3 inside = pos(at("World/Aircraft/Steps/Inside"));
+    Vec3 door = pos(at("World/Buses/" + bus + "/Climbingpoint1"));
+    Vec3 foot = pos(at("World/Aircraft/Steps/StepsFoot"));
+    EXPECT_LT(glm::distance(door, foot), 2.0f) << "the bus's door opens beside the aircraft's steps";
     Vec3 start = pos(aircraft), end = pos(at("World/Departure/FlightFinalPos"));
     ObjectId steps = at("World/Aircraft/Steps");
     Vec3 stepsAt = pos(steps);
     ASSERT_EQ(run("press DropButton"), "ok");
 
-    // At the press both are on their way from the bus's door. The stands lie some 35 m from the steps,
-    // far more than the 1.1 s before the turn walk: what shows is the end of the walk, up the steps.
-    for (int k = 0; k < 2; ++k) {
-        ASSERT_TRUE(shown(k)) << "passenger " << k + 1;
-        EXPECT_LT(glm::distance(pos(boarder[k]), inside), kPace * 1.1f + 0.01f) << "passenger " << k + 1;
-        EXPECT_GT(glm::distance(pos(boarder[k]), door), 20.0f) << "passenger " << k + 1;
-    }
+    // At the press the first steps out of the door; the second follows it out.
+    ASSERT_TRUE(shown(0));
+    EXPECT_LT(glm::distance(pos(boarder[0]), door), 0.05f);
+    EXPECT_FALSE(shown(1));
     int turnedAt = -1, movedAt = -1, halfwayAt = -1, completeAt = -1, lastIn = -1;
     for (int f = 1; f <= kCompleteFrame + 5 && completeAt < 0; ++f) {
         Vec3 was[2] = {pos(boarder[0]), pos(boarder[1])};
@@ -84,9 +82,15 @@ TEST_P(DropOffWalkTest, ThePassengersAreAboardAsTheAircraftTurnsOnItsOwnTimes) {
         for (int k = 0; k < 2; ++k)
             if (before[k] && shown(k)) {
                 float pace = glm::distance(was[k], pos(boarder[k])) * 60;
-                EXPECT_GT(pace, 1.2f) << "passenger " << k + 1 << " at frame " << f;
-                EXPECT_LT(pace, 2.0f) << "passenger " << k + 1 << " at frame " << f;
+                // A frame's step across a corner of the way (the steps' foot) measures short.
+                EXPECT_GT(pace, kPace * 0.7f) << "passenger " << k + 1 << " at frame " << f;
+                EXPECT_LT(pace, kPace * 1.05f) << "passenger " << k + 1 << " at frame " << f;
             }
+        if (f == kTurnFrame - 1) {
+            EXPECT_GT(pos(boarder[0]).y, foot.y + 0.2f) << "the first is up the steps before the turn";
+            ASSERT_TRUE(shown(1));
+            EXPECT_GT(glm::distance(pos(boarder[1]), door), 1.0f) << "and the second well on its way";
+        }
         if (lastIn < 0 && !shown(0) && !shown(1)) lastIn = f;
         if (turnedAt < 0 && turned()) turnedAt = f;
         if (turned()) {
@@ -96,7 +100,7 @@ TEST_P(DropOffWalkTest, ThePassengersAreAboardAsTheAircraftTurnsOnItsOwnTimes) {
         EXPECT_LT(glm::distance(pos(steps), stepsAt), 1e-3f) << "the steps stay on the apron, frame " << f;
         if (halfwayAt < 0 && glm::distance(pos(aircraft), (start + end) * 0.5f) < 1e-2f) halfwayAt = f;
     }
-    EXPECT_EQ(lastIn, kTurnFrame) << "the last goes in as the aircraft turns";
+    EXPECT_EQ(lastIn, kTurnFrame) << "both go aboard as the aircraft turns";
     EXPECT_EQ(turnedAt, kTurnFrame);
     EXPECT_EQ(movedAt, kTurnFrame + 1);
     EXPECT_EQ(halfwayAt, kCompleteFrame - 1) << "halfway when the level completes";
@@ -105,9 +109,8 @@ TEST_P(DropOffWalkTest, ThePassengersAreAboardAsTheAircraftTurnsOnItsOwnTimes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stands, DropOffWalkTest,
-                         ::testing::Values(Stand{1, 1, {2.5f, 0, 40}, 0, {8, 0, -240}},
-                                           Stand{2, 2, {-40, 0, 2.5f}, -90, {-30, 0, -245}},
-                                           Stand{3, 4, {40, 0, -102.5f}, 90, {40, 0, -245}}),
+                         ::testing::Values(Stand{1, 1, {2.5f, 0, 40}, 0}, Stand{2, 2, {-40, 0, 2.5f}, -90},
+                                           Stand{3, 4, {40, 0, -102.5f}, 90}),
                          [](const auto& param) { return "Level" + std::to_string(param.param.level); });
 
 } // namespace

@@ -74,8 +74,8 @@ TEST_F(HudTest, TheArrowPointsAtThePickUpThenTheDropOffAndKeepsToTheScreen) {
     ASSERT_TRUE(world().activeInHierarchy(arrow()));
     EXPECT_GT(arrowX(), 0) << "the drop-off lies ahead and a little to the right";
     EXPECT_LT(arrowX(), pointer->HalfWidth);
-    EXPECT_EQ(text("Distance"), "280 m");
-    ASSERT_EQ(run("place Bus1 8 0 -240 0"), "ok");
+    EXPECT_EQ(text("Distance"), "313 m");
+    ASSERT_EQ(run("place Bus1 16.2 0 -271.5 90"), "ok");
     frames(10);
     ASSERT_EQ(run("press DropButton"), "ok");
     frames(2);

@@ -68,7 +68,7 @@ TEST_P(LevelPlayTest, PickUpBoardDropOffAndComplete) {
     EXPECT_EQ(run("active ParkCamera"), "no");
     EXPECT_EQ(run("active Complete-Parking_drop"), "yes");
 
-    ASSERT_EQ(run(place(bus, l.dropOff, 0)), "ok");
+    ASSERT_EQ(run(place(bus, l.dropOff, kDropStandYaw)), "ok");
     frames(10);
     ASSERT_EQ(run("active DropButton"), "yes");
     ASSERT_EQ(run("press DropButton"), "ok");
@@ -80,9 +80,9 @@ TEST_P(LevelPlayTest, PickUpBoardDropOffAndComplete) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelPlayTest,
-                         ::testing::Values(Level{1, 1, {2.5f, 0, 78}, {2.5f, 0, 40}, 0, {8, 0, -240}},
-                                           Level{2, 2, {-97.5f, 0, 78}, {-40, 0, 2.5f}, -90, {-30, 0, -245}},
-                                           Level{3, 4, {102.5f, 0, 78}, {40, 0, -102.5f}, 90, {40, 0, -245}}),
+                         ::testing::Values(Level{1, 1, {2.5f, 0, 78}, {2.5f, 0, 40}, 0, kDropStand},
+                                           Level{2, 2, {-97.5f, 0, 78}, {-40, 0, 2.5f}, -90, kDropStand},
+                                           Level{3, 4, {102.5f, 0, 78}, {40, 0, -102.5f}, 90, kDropStand}),
                          [](const auto& param) { return "Level" + std::to_string(param.param.level); });
 
 } // namespace

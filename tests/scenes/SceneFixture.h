@@ -10,6 +10,10 @@
 
 namespace sky::test {
 
+// Every level's drop-off stand: beside the aircraft's steps, the bus facing west along the fuselage.
+inline const Vec3 kDropStand{16.2f, 0, -271.5f};
+constexpr float kDropStandYaw = 90;
+
 // The real game, headless, in the gameplay scene with a chosen level and bus.
 struct SceneFixture : GameFixture {
     World& world() { return game->engine().world(); }

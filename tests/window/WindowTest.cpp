@@ -131,7 +131,7 @@ TEST(Window, TheGameplaySceneDrawsThroughEachOfItsCameras) {
                          "drive 0 0 0\nplace Bus1 2.5 0 40 0\nframes 10\npress ParkButton\nwait 1.5\n"
                          "active ParkCamera\n" +
                          shot("boarding.png") +
-                         "wait 10\nplace Bus1 8 0 -240 0\nframes 10\npress DropButton\nwait 2\n"
+                         "wait 10\nplace Bus1 16.2 0 -271.5 90\nframes 10\npress DropButton\nwait 2\n"
                          "active FlightCam\n" +
                          shot("departure.png") + "wait 3\nscene\n";
     std::ofstream(dir / "script.txt") << script;

@@ -388,8 +388,9 @@ def play_offline(game, server, site, kept):
     ok, seen = game.until(lambda: game.sky("scene"), lambda a: a == "LevelSelection", 15)
     check("offline: tap PLAY -> level selection", ok, "scene LevelSelection", " -> ".join(seen))
 
-    # The next build on the same address: the next visit runs its page and script, not the kept ones.
-    # (When the worker swaps its cache for the new build is the browser's choice: its own update check.)
+    # The next build on the same address: the next visit runs its page and script, not the kept ones,
+    # and the page's look for a newer build on that visit brings the new worker, which keeps the new build
+    # whole in place of the old one: the visit after, with no network, plays the new build.
     rebuilt = rebuilt_site(site, game.out)
     server = serve(rebuilt, server.server_port)
     try:
@@ -400,8 +401,15 @@ def play_offline(game, server, site, kept):
         want = page_script_of(rebuilt)
         check("a new build -> its page and script", online is not None and ok and script == want,
               f"scene Menu with {want}, not {first_script}", f"{' -> '.join(seen)}, {script}")
-    finally:
+        want_files = cached_build(game, rebuilt)[0]
+        ok, seen = game.until(lambda: cached_build(game, rebuilt)[2], lambda files: files == want_files, 60)
+        check("the worker swaps its cache for the new build", ok, want_files, seen[-1])
+    except BaseException:
         stop(server)
+        raise
+    reload_offline(game, server, "offline, the new build")
+    script = page_script(game)
+    check("offline, the new build's script", script == want, want, script)
     return reloaded
 
 

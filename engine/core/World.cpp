@@ -371,7 +371,10 @@ ObjectId World::atPath(ObjectId from, std::string_view path) const {
 
 void World::forget(ObjectId id) {
     // Nothing below an object whose placement is unknown is known either.
-    std::vector<ObjectId> stack{id};
+    const GameObject* top = get(id);
+    if (!top || !top->worldKnown_) return;
+    std::vector<ObjectId>& stack = forgetStack_;
+    stack.assign(1, id);
     while (!stack.empty()) {
         GameObject* o = get(stack.back());
         stack.pop_back();
@@ -386,7 +389,8 @@ Transform World::placed(ObjectId id) const {
     if (!self) return Transform{};
     if (!self->worldKnown_) {
         // Climb to the nearest known ancestor (or above the root), then compose down, keeping each.
-        std::vector<const GameObject*> chain;
+        std::vector<const GameObject*>& chain = placeChain_;
+        chain.clear();
         Transform t;
         for (const GameObject* o = self; o;) {
             if (o->worldKnown_) {

@@ -178,6 +178,10 @@ class World {
     size_t liveCount_ = 0;
     WorldListener* listener_ = nullptr;
     std::vector<ActivationObserver*> observers_;
+    // Kept between placement writes and reads, which happen many times a frame, so that they allocate
+    // nothing once grown.
+    std::vector<ObjectId> forgetStack_;
+    mutable std::vector<const GameObject*> placeChain_;
 };
 
 } // namespace sky

@@ -79,6 +79,7 @@ BusVehicle::BusVehicle(btDynamicsWorld& world, btRigidBody& chassis, const Vehic
         w.m_rollInfluence = tuning.rollInfluence;
         w.m_wheelsDampingRelaxation = tuning.dampingRelaxation;
         w.m_wheelsDampingCompression = tuning.dampingCompression;
+        w.m_wheelsSuspensionForce = 0; // Bullet leaves it unset until the first step; the drive reads it
     }
     world.addAction(vehicle_.get());
 }

@@ -1,5 +1,6 @@
 #include "app/Autopilot.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/Game.h"
@@ -93,7 +94,9 @@ bool Autopilot::startRoute(const char* name, Stage next) {
     for (ObjectId m : movers_) {
         if (!w.valid(m)) continue; // a boarding passenger, gone aboard
         const CarDriving* drive = w.at(m).get<CarDriving>();
-        Watched seen{m, bodyOffset(w, m), w.at(m).tag == "human", false, Vec3(0), Vec3(0)};
+        Watched seen{m, bodyOffset(w, m), w.at(m).tag == "human", false, Vec3(0), Vec3(0), {}};
+        for (ObjectId p = m; p; p = w.at(p).parent())
+            if (!w.activeSelf(p)) seen.offSwitch = p;
         if (drive && w.valid(drive->mt_endPoint) && w.valid(drive->mv_startPoint)) {
             seen.shuttles = true;
             seen.a = w.worldPosition(drive->mv_startPoint);
@@ -112,6 +115,11 @@ bool Autopilot::startRoute(const char* name, Stage next) {
             if (u >= 0 && u <= 1 && t >= 0 && t <= 1) crossTraffic_.push_back(a + (b - a) * u);
         }
     }
+    // Those behind one switch side by side, so that each frame asks each switch once.
+    std::stable_sort(watched_.begin(), watched_.end(), [](const Watched& x, const Watched& y) {
+        return x.offSwitch.index != y.offSwitch.index ? x.offSwitch.index < y.offSwitch.index
+                                                      : x.offSwitch.generation < y.offSwitch.generation;
+    });
     return true;
 }
 
@@ -180,9 +188,15 @@ float Autopilot::clearAhead(ObjectId bus, float speedKmh, float& squeezeKmh) con
     auto outside = [&](Vec2 a, Vec2 b, float margin) {
         return a.x > hi.x + margin || a.y > hi.y + margin || b.x < lo.x - margin || b.y < lo.y - margin;
     };
+    ObjectId askedSwitch;
+    bool switchOff = false;
     for (const Watched& seen : watched_) {
         ObjectId m = seen.id;
-        if (m == bus || !w.activeInHierarchy(m)) continue;
+        if (seen.offSwitch && seen.offSwitch != askedSwitch) {
+            askedSwitch = seen.offSwitch;
+            switchOff = !w.activeSelf(askedSwitch);
+        }
+        if (m == bus || (seen.offSwitch && switchOff) || !w.activeInHierarchy(m)) continue;
         Vec3 at = w.worldPosition(m), offset = seen.offset;
         const CarDriving* drive = w.at(m).get<CarDriving>();
         bool person = seen.person;

@@ -42,6 +42,9 @@ class Autopilot {
         Vec3 offset; // its body in its own frame
         bool person, shuttles;
         Vec3 a, b; // the ends it shuttles between
+        // The outermost object above it (or itself) that was switched off when the route began, if any:
+        // while that stays off, so does the mover. Most movers belong to the levels not played.
+        ObjectId offSwitch;
     };
     std::vector<Watched> watched_;   // the movers whose way comes near the route being driven
     std::vector<Vec3> crossTraffic_; // where traffic's lines cross the route being driven

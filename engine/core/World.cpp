@@ -55,12 +55,6 @@ void World::commit(ObjectId root) {
     if (listener_ && !awoken.empty()) listener_->objectsAwoken(awoken);
 }
 
-GameObject* World::get(ObjectId id) {
-    if (id.index == 0 || id.index >= slots_.size()) return nullptr;
-    Slot& s = slots_[id.index];
-    return s.used && s.generation == id.generation ? &s.object : nullptr;
-}
-
 Component& World::attach(ObjectId id, std::unique_ptr<Component> component) {
     SKY_ASSERT(component && !component->asBehaviour(), "World::attach: scripts are added through the engine");
     return *at(id).components_.emplace_back(std::move(component));
@@ -74,25 +68,6 @@ GameObject& World::at(ObjectId id) {
 
 const GameObject& World::at(ObjectId id) const {
     return const_cast<World*>(this)->at(id);
-}
-
-const GameObject* World::get(ObjectId id) const {
-    return const_cast<World*>(this)->get(id);
-}
-
-bool World::valid(ObjectId id) const {
-    const GameObject* o = get(id);
-    return o && o->live_ && !o->destroyPending_;
-}
-
-bool World::activeSelf(ObjectId id) const {
-    const GameObject* o = get(id);
-    return o && o->activeSelf_;
-}
-
-bool World::activeInHierarchy(ObjectId id) const {
-    const GameObject* o = get(id);
-    return o && o->activeInHierarchy_;
 }
 
 void World::setActive(ObjectId id, bool active) {
@@ -371,7 +346,10 @@ ObjectId World::atPath(ObjectId from, std::string_view path) const {
 
 void World::forget(ObjectId id) {
     // Nothing below an object whose placement is unknown is known either.
-    std::vector<ObjectId> stack{id};
+    const GameObject* top = get(id);
+    if (!top || !top->worldKnown_) return;
+    std::vector<ObjectId>& stack = forgetStack_;
+    stack.assign(1, id);
     while (!stack.empty()) {
         GameObject* o = get(stack.back());
         stack.pop_back();
@@ -386,7 +364,8 @@ Transform World::placed(ObjectId id) const {
     if (!self) return Transform{};
     if (!self->worldKnown_) {
         // Climb to the nearest known ancestor (or above the root), then compose down, keeping each.
-        std::vector<const GameObject*> chain;
+        std::vector<const GameObject*>& chain = placeChain_;
+        chain.clear();
         Transform t;
         for (const GameObject* o = self; o;) {
             if (o->worldKnown_) {

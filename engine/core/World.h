@@ -178,6 +178,36 @@ class World {
     size_t liveCount_ = 0;
     WorldListener* listener_ = nullptr;
     std::vector<ActivationObserver*> observers_;
+    // Kept between placement writes and reads, which happen many times a frame, so that they allocate
+    // nothing once grown.
+    std::vector<ObjectId> forgetStack_;
+    mutable std::vector<const GameObject*> placeChain_;
 };
+
+// Asked thousands of times a frame (every placement read climbs its parents through here): inline.
+inline const GameObject* World::get(ObjectId id) const {
+    if (id.index == 0 || id.index >= slots_.size()) return nullptr;
+    const Slot& s = slots_[id.index];
+    return s.used && s.generation == id.generation ? &s.object : nullptr;
+}
+
+inline GameObject* World::get(ObjectId id) {
+    return const_cast<GameObject*>(static_cast<const World&>(*this).get(id));
+}
+
+inline bool World::valid(ObjectId id) const {
+    const GameObject* o = get(id);
+    return o && o->live_ && !o->destroyPending_;
+}
+
+inline bool World::activeSelf(ObjectId id) const {
+    const GameObject* o = get(id);
+    return o && o->activeSelf_;
+}
+
+inline bool World::activeInHierarchy(ObjectId id) const {
+    const GameObject* o = get(id);
+    return o && o->activeInHierarchy_;
+}
 
 } // namespace sky

@@ -14,6 +14,7 @@
 #include "engine/physics/BoxSweep.h"
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/ColliderShapes.h"
+#include "engine/physics/NearestOnRay.h"
 #include "engine/physics/PhysicsComponents.h"
 
 namespace sky {
@@ -369,23 +370,24 @@ void PhysicsWorld::applyMoves() {
             dirty_.push_back(m.id);
     // A body moves with its object and with everything above it. The town has few bodies and many moving
     // parts without one (wheels, limbs), so each body looks up its own line rather than each move down its
-    // whole subtree; a jump anywhere on the line makes the body jump.
-    auto before = [](const World::Moved& a, const World::Moved& b) {
-        return a.id.index != b.id.index ? a.id.index < b.id.index : a.id.generation < b.id.generation;
-    };
-    std::sort(moved.begin(), moved.end(), before);
+    // whole subtree; a jump anywhere on the line makes the body jump. The moves are marked by slot: every
+    // handle here is of a live object, so a slot names one object.
+    for (const World::Moved& m : moved) {
+        if (m.id.index >= moveMarks_.size()) moveMarks_.resize(m.id.index + 1, World::Move::None);
+        moveMarks_[m.id.index] = std::max(moveMarks_[m.id.index], m.how);
+    }
     for (auto& [key, body] : bodies_) {
         World::Move how = World::Move::None;
         for (ObjectId p = key; p;) {
             const GameObject* o = w.get(p);
             if (!o) break;
-            auto it =
-                std::lower_bound(moved.begin(), moved.end(), World::Moved{p, World::Move::None}, before);
-            if (it != moved.end() && it->id == p) how = std::max(how, it->how);
+            if (p.index < moveMarks_.size()) how = std::max(how, moveMarks_[p.index]);
             p = o->parent();
         }
         if (how != World::Move::None) moveBody(key, *body, how == World::Move::Jump);
     }
+    for (const World::Moved& m : moved)
+        moveMarks_[m.id.index] = World::Move::None;
 }
 
 void PhysicsWorld::moveBody(ObjectId key, Body& b, bool jump) {
@@ -510,21 +512,13 @@ btRigidBody* PhysicsWorld::rigidBody(ObjectId id) {
 
 namespace {
 
-// The nearest hit on a solid that is not the skipped body. Bullet's collision groups would keep a ray
-// off static colliders (they meet only moving bodies), so the filter is all ours.
-struct NearestSolid : btCollisionWorld::ClosestRayResultCallback {
+// The solids but the skipped body. Bullet's collision groups would keep a ray off static colliders (they
+// meet only moving bodies), so the filter is all ours.
+struct SolidsBut : RayFilter {
     ObjectId skipped;
-    int child = -1;
-    NearestSolid(const btVector3& from, const btVector3& to, ObjectId skip)
-        : ClosestRayResultCallback(from, to), skipped(skip) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        return o->hasContactResponse() && !(skipped && handleOf(*o) == skipped);
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
-        // A compound's child shape comes back as its triangle index.
-        child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+    explicit SolidsBut(ObjectId skip) : skipped(skip) {}
+    bool accepts(const btCollisionObject& o) const override {
+        return o.hasContactResponse() && !(skipped && handleOf(o) == skipped);
     }
 };
 
@@ -561,15 +555,14 @@ RayHit PhysicsWorld::raycast(Vec3 from, Vec3 to, ObjectId skip) const {
     RayHit out;
     if (!std::isfinite(glm::dot(from, from) + glm::dot(to, to)) || from == to) return out;
     if (auto it = memberOf_.find(skip); it != memberOf_.end()) skip = it->second;
-    NearestSolid ray(sky::toBt(from), sky::toBt(to), skip);
-    dynamics_->rayTest(ray.m_rayFromWorld, ray.m_rayToWorld, ray);
-    if (!ray.hasHit()) return out;
+    RayMeeting ray = nearestOnRay(*dynamics_, sky::toBt(from), sky::toBt(to), SolidsBut(skip), false);
+    if (!ray.object) return out;
     ContactParty party;
-    if (!this->party(*ray.m_collisionObject, ray.child, party)) return out;
+    if (!this->party(*ray.object, ray.child, party)) return out;
     out.hit = true;
-    out.distance = ray.m_closestHitFraction * glm::distance(from, to);
-    out.point = toVec3(ray.m_hitPointWorld);
-    out.normal = toVec3(ray.m_hitNormalWorld);
+    out.distance = ray.fraction * glm::distance(from, to);
+    out.point = toVec3(ray.point);
+    out.normal = toVec3(ray.normal);
     out.object = party.collider;
     out.body = party.body;
     return out;

@@ -51,7 +51,7 @@ class PhysicsWorld : public FixedStepper, public ActivationObserver, public Body
     void setKinematic(ObjectId id, bool kinematic) override;
     Vec3 velocity(ObjectId id) const override;
     void setVelocity(ObjectId id, Vec3 metresPerSecond);
-    // Sees the bodies as the last step left them.
+    // Sees the bodies as the last step left them; a ray that starts inside a box looks out of it.
     RayHit raycast(Vec3 from, Vec3 to, ObjectId skip) const override;
     RayHit boxCast(Vec3 from, Vec3 to, Vec3 halfExtents, Quat rotation, ObjectId skip,
                    std::span<const std::string_view> tags) const override;
@@ -96,6 +96,7 @@ class PhysicsWorld : public FixedStepper, public ActivationObserver, public Body
     std::unordered_set<ObjectId> withTriggers_;                  // bodies whose triggers follow their objects
     std::vector<ObjectId> dirty_;                                // activation changes since the last sync
     std::vector<FixedStepper*> preSteps_;
+    std::vector<World::Move> moveMarks_; // by slot: how each object moved this step, while applying moves
     ContactTracker contacts_;
 };
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/physics/NearestOnRay.h"
+
 namespace sky {
 
 namespace {
@@ -25,34 +27,31 @@ constexpr float kForward = -1.0f;
 } // namespace
 
 // The wheels' rays: they stand on the first solid body below, never on a trigger and never on the bus
-// itself, whatever collision groups the world sorts its bodies into.
+// itself, whatever collision groups the world sorts its bodies into. A wheel whose ray starts inside the
+// ground (a light bus landing hard) stands on it, pressed fully in.
 class BusVehicle::GroundRays : public btVehicleRaycaster {
   public:
-    GroundRays(btDynamicsWorld& world, const btRigidBody& chassis) : world_(world), chassis_(chassis) {}
+    GroundRays(btDynamicsWorld& world, const btRigidBody& chassis) : world_(world), solids_(chassis) {}
     void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
-        Nearest ray(from, to, chassis_);
-        world_.rayTest(from, to, ray);
-        if (!ray.hasHit()) return nullptr;
-        auto* body = const_cast<btRigidBody*>(btRigidBody::upcast(ray.m_collisionObject));
+        RayMeeting ray = nearestOnRay(world_, from, to, solids_, true);
+        auto* body = ray.object ? const_cast<btRigidBody*>(btRigidBody::upcast(ray.object)) : nullptr;
         if (!body) return nullptr;
-        result.m_hitPointInWorld = ray.m_hitPointWorld;
-        result.m_hitNormalInWorld = ray.m_hitNormalWorld.normalized();
-        result.m_distFraction = ray.m_closestHitFraction;
+        result.m_hitPointInWorld = ray.point;
+        result.m_hitNormalInWorld = ray.normal;
+        result.m_distFraction = ray.fraction;
         return body;
     }
 
   private:
-    struct Nearest : btCollisionWorld::ClosestRayResultCallback {
+    struct Solids : RayFilter {
         const btCollisionObject& chassis;
-        Nearest(const btVector3& from, const btVector3& to, const btCollisionObject& bus)
-            : ClosestRayResultCallback(from, to), chassis(bus) {}
-        bool needsCollision(btBroadphaseProxy* proxy) const override {
-            auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            return o != &chassis && o->hasContactResponse();
+        explicit Solids(const btCollisionObject& bus) : chassis(bus) {}
+        bool accepts(const btCollisionObject& o) const override {
+            return &o != &chassis && o.hasContactResponse();
         }
     };
     btDynamicsWorld& world_;
-    const btRigidBody& chassis_;
+    Solids solids_;
 };
 
 BusVehicle::BusVehicle(btDynamicsWorld& world, btRigidBody& chassis, const VehicleTuning& tuning,
@@ -80,6 +79,7 @@ BusVehicle::BusVehicle(btDynamicsWorld& world, btRigidBody& chassis, const Vehic
         w.m_rollInfluence = tuning.rollInfluence;
         w.m_wheelsDampingRelaxation = tuning.dampingRelaxation;
         w.m_wheelsDampingCompression = tuning.dampingCompression;
+        w.m_wheelsSuspensionForce = 0; // Bullet leaves it unset until the first step; the drive reads it
     }
     world.addAction(vehicle_.get());
 }
@@ -127,8 +127,13 @@ void BusVehicle::control(const DriveInput& input, float dt, bool frozen) {
     float brakeImpulse = mass * stop * dt / 4;
     for (int i = 0; i < 4; ++i)
         vehicle_->setBrake(brakeImpulse, i);
-    vehicle_->applyEngineForce(kForward * drive / 2, RearLeft);
-    vehicle_->applyEngineForce(kForward * drive / 2, RearRight);
+    for (Wheel w : {RearLeft, RearRight}) {
+        // A tyre passes on no more force than it grips with. Bullet clips a wheel's push to its grip only
+        // while the wheel also slips sideways, so a light bus standing square on level ground would take
+        // the whole force at once. (The push counts half against the grip there.)
+        float grip = 2 * tuning_.frictionSlip * float(vehicle_->getWheelInfo(w).m_wheelsSuspensionForce);
+        vehicle_->applyEngineForce(kForward * std::clamp(drive / 2, -grip, grip), w);
+    }
     bool pedal = drive != 0 || throttle != 0 || brake != 0;
     if (!pedal && std::abs(speed) < 2 * kStandstillKmh) hold(mass);
 

@@ -49,6 +49,7 @@ bool GlRenderer::create(const Desc& desc, std::string& error) {
     int shadowMapSize =
         std::max(low ? std::min(desc.shadowMapSize, kLowShadowMapSize) : desc.shadowMapSize, 256);
     if (!scene_.create(shadowMapSize, low ? 1 : 9, error) || !ui_.create(atlas_, error)) return false;
+    atlas_.releasePixels();
     target_.create(low ? 0 : desc.msaaSamples, desc.windowSized);
     timePasses_ = desc.timePasses;
     return true;

@@ -115,6 +115,17 @@ bool releaseFreeHeap(double minFreeMb) {
 #endif
 }
 
+bool keepLargeBlocksApart() {
+#if defined(__GLIBC__) && !defined(__EMSCRIPTEN__) && !defined(SKY_OWN_ALLOCATOR)
+    // By default the heap raises this threshold whenever such a block is freed, so a scene's large
+    // tables and the driver's buffers end up inside the heap, between small blocks that outlive them,
+    // where the pages they held cannot be given back. A fixed one keeps them in mappings of their own.
+    return mallopt(M_MMAP_THRESHOLD, 128 * 1024) == 1;
+#else
+    return false;
+#endif
+}
+
 std::chrono::steady_clock::time_point processStart() {
     static const auto start = std::chrono::steady_clock::now();
     return start;

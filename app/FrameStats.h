@@ -52,6 +52,10 @@ double ownMemoryMb();
 // fills. True when it gave back; never where the allocator cannot tell (the browser, the sanitizers).
 // Costs a walk of malloc's free lists, about a millisecond when there is something to give back.
 bool releaseFreeHeap(double minFreeMb);
+// Blocks of 128 kB and more get mappings of their own, given back to the system as they are freed, so
+// leaving a scene cannot strand them in the heap. Called once, first thing in main. False (and nothing
+// done) where the allocator is not the C library's (the browser, the sanitizers).
+bool keepLargeBlocksApart();
 // When this process started (captured at the first call, made early in main).
 std::chrono::steady_clock::time_point processStart();
 

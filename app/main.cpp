@@ -11,6 +11,7 @@
 
 int main(int argc, char** argv) {
     sky::processStart(); // the clock for "time to the first frame" starts here
+    sky::keepLargeBlocksApart();
     std::vector<std::string> args(argv + 1, argv + argc);
     sky::GameOptions options;
     std::string error;

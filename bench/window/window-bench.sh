@@ -2,12 +2,15 @@
 # The game in a 1280x720 window under the software renderer, at high and at low quality: frame times and
 # draw calls of the animated loading scene and of the gameplay scene driven by the autopilot, time from
 # process start to the first drawn frame with an empty and with a filled shader cache, the game's own
-# memory (own_mb: see the README's `stats`) in level 20's gameplay beside its aim, and for every scene on
-# a player's path the longest frame of its first second (the frame that builds it included) against
-# twice its median frame. Frames are counted with the swap, where a software renderer draws.
-# Usage: window-bench.sh SKYPORT_BINARY   (starts its own virtual display when DISPLAY is unset)
+# memory (own_mb: see the README's `stats`) in level 20's gameplay after each way to it beside its aim,
+# and for every scene on a player's path the longest frame of its first second (the frame that builds it
+# included) against twice its median frame. Frames are counted with the swap, where a software renderer
+# draws.
+# Usage: window-bench.sh SKYPORT_BINARY [memory]   (memory: only the memory figures; starts its own
+# virtual display when DISPLAY is unset)
 set -euo pipefail
 exe=$(realpath "$1")
+only=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -70,6 +73,7 @@ first_frame() {
   field "$(echo "$1" | sed -n 2p)" first_frame_ms
 }
 for quality in high low; do
+  [ "$only" = memory ] && break
   cache="$work/cache-$quality"
   rm -rf "$cache"
   cold=$(in_display "$quality" "$work/script.txt" "$cache")
@@ -79,7 +83,7 @@ for quality in high low; do
   echo "$quality loading scene: $(echo "$warm" | sed -n 8p)"
   echo "$quality gameplay:      $(echo "$warm" | sed -n 15p)"
   own=$(field "$(echo "$warm" | sed -n 22p)" own_mb)
-  echo "$quality level 20 own memory: ${own:-?} MB (aim: at most 48 MB on the software renderer's own choice, low)"
+  echo "$quality level 20 own memory after level 1: ${own:-?} MB"
   out=$(in_display "$quality" "$work/scenes.txt" "$cache")
   verdict() { awk -v m="${1:-0}" -v d="${2:-0}" 'BEGIN { print (m <= 2 * d) ? "ok" : "OVER" }'; }
   twice() { awk -v d="${1:-0}" 'BEGIN { printf "%.1f", 2 * d }'; }
@@ -105,4 +109,30 @@ for quality in high low; do
     printf '%s %-34s first second max %7s ms, 2x median %7s ms (aim: max within 2x median) %s\n' \
       "$quality" "${scene_names[$i]}:" "$max" "$(twice "$median")" "$(verdict "$max" "$median")"
   done
+done
+# The game's own memory in level 20's gameplay after each way a player may come to it, on the software
+# renderer's own choice (low), its shader cache filled: one run a path, so nothing of another path is
+# left in the heap. Each path ends with the level driven by the autopilot for five seconds and a `stats`.
+level20='set CurrentLevel 20\nload MainGameScene\nwait 2.5\nautopilot on\nwait 5\nstats\n'
+# `played N`: level N driven for five seconds, then its complete screen and back to the menu by its button.
+played() {
+  printf 'set CurrentLevel %s\nload MainGameScene\nwait 2.5\nautopilot on\nwait 5\nautopilot off\n' "$1"
+  printf 'load LevelComplete\nwait 1.5\npress Homebtn\nwait 1.5\n'
+}
+memory_paths=("straight from the menu" "after level 1" "after levels 1 and 5")
+memory_script() {
+  printf 'wait 2\nload Menu\nwait 1.5\n'
+  case "$1" in
+    1) played 1 ;;
+    2) played 1; played 5 ;;
+  esac
+  printf "$level20"
+}
+# A driver that compiles its shaders afresh keeps more than one that reads them from its cache.
+printf 'wait 1\n' > "$work/fill.txt"
+[ "$only" = memory ] && in_display low "$work/fill.txt" "$work/cache-low" > /dev/null
+for i in "${!memory_paths[@]}"; do
+  memory_script "$i" > "$work/memory-$i.txt"
+  own=$(field "$(in_display low "$work/memory-$i.txt" "$work/cache-low" | grep own_mb | tail -1)" own_mb)
+  printf 'low level 20 own memory %-24s %5s MB (aim: at most 48 MB)\n' "${memory_paths[$i]}:" "${own:-?}"
 done

@@ -1,6 +1,6 @@
 #pragma once
-#include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -131,6 +131,8 @@ class World {
     // Calls f for every valid object, parents before children, roots in order.
     void forEach(const std::function<void(ObjectId, GameObject&)>& f);
     size_t liveCount() const { return liveCount_; }
+    // Slots made so far, each reused once its object is gone: the most objects there ever were at once.
+    size_t slotCount() const { return slots_.size() - 1; }
 
   private:
     struct Slot {
@@ -160,7 +162,25 @@ class World {
     Transform placed(ObjectId id) const;
     void forget(ObjectId id);
 
-    std::deque<Slot> slots_; // a deque keeps every slot where it is as more are made
+    // Slots in blocks that are made as needed and never move, so every slot stays where it is as more
+    // are made. A block holds many: the slots outlive the scene that made them, and spread one by one
+    // among that scene's own blocks they would keep its pages from going back once it is left.
+    class SlotBlocks {
+      public:
+        static constexpr size_t kPerBlock = 256;
+        size_t size() const { return count_; }
+        Slot& operator[](size_t i) { return blocks_[i / kPerBlock][i % kPerBlock]; }
+        const Slot& operator[](size_t i) const { return blocks_[i / kPerBlock][i % kPerBlock]; }
+        void emplace_back() {
+            if (count_ % kPerBlock == 0) blocks_.push_back(std::make_unique<Slot[]>(kPerBlock));
+            ++count_;
+        }
+
+      private:
+        std::vector<std::unique_ptr<Slot[]>> blocks_;
+        size_t count_ = 0;
+    };
+    SlotBlocks slots_;
     std::vector<uint32_t> freeSlots_;
     std::vector<ObjectId> roots_;
     std::vector<ObjectId> destroyQueue_;

@@ -66,6 +66,9 @@ class FontAtlas {
     int width() const { return width_; }
     int height() const { return height_; }
     const std::vector<uint8_t>& pixels() const { return pixels_; }
+    // Lets go of the pixels once the texture holds them (a megabyte); the glyph tables stay for layout.
+    // A context lost in the browser restarts the page, which builds the atlas again.
+    void releasePixels() { std::vector<uint8_t>().swap(pixels_); }
 
   private:
     struct Bitmap {

@@ -30,6 +30,18 @@ bool softwareRenderer() {
 
 constexpr int kLowShadowMapSize = 1024;
 
+// Lets the driver drop what it keeps for compiling (a software renderer: its built-in function library,
+// some megabytes); a later build makes it again. A desktop context below 4.1 has the call only with the
+// extension that brought it.
+void releaseShaderCompiler() {
+#ifndef __EMSCRIPTEN__
+    if (epoxy_is_desktop_gl() && epoxy_gl_version() < 41 &&
+        !epoxy_has_gl_extension("GL_ARB_ES2_compatibility"))
+        return;
+#endif
+    glReleaseShaderCompiler();
+}
+
 } // namespace
 
 std::unique_ptr<Renderer> Renderer::create(const Desc& desc, std::string& error) {
@@ -49,6 +61,7 @@ bool GlRenderer::create(const Desc& desc, std::string& error) {
     int shadowMapSize =
         std::max(low ? std::min(desc.shadowMapSize, kLowShadowMapSize) : desc.shadowMapSize, 256);
     if (!scene_.create(shadowMapSize, low ? 1 : 9, error) || !ui_.create(atlas_, error)) return false;
+    atlas_.releasePixels();
     target_.create(low ? 0 : desc.msaaSamples, desc.windowSized);
     timePasses_ = desc.timePasses;
     return true;
@@ -115,6 +128,7 @@ void GlRenderer::warmUp(Vec2 viewport) {
     if (step == 0) {
         std::string error;
         if (!ui_.bakeIcons(error)) std::fprintf(stderr, "skyport: %s\n", error.c_str());
+        releaseShaderCompiler(); // the icons' was the last program to build
         return;
     }
     // Drawn where the frame goes, which the frame then covers: the same target, so the same states.

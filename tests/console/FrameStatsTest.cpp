@@ -158,5 +158,27 @@ TEST(FrameStats, FreeHeapIsGivenBackOnlyPastTheSlack) {
     std::free(blocks.back());
 }
 
+// A large block freed goes back at once, however often blocks of its size came and went before: by
+// default the heap would take the second one in and keep its pages after the free.
+TEST(FrameStats, LargeBlocksGoBackWhenFreedEveryTime) {
+#if defined(__SANITIZE_ADDRESS__) || defined(SKY_TEST_ASAN)
+    EXPECT_FALSE(keepLargeBlocksApart()) << "the sanitizer's allocator keeps its own books";
+#else
+    ASSERT_TRUE(keepLargeBlocksApart());
+    constexpr size_t kSize = 8 << 20;
+    for (int round = 0; round < 3; ++round) {
+        double before = ownMemoryMb();
+        char* block = static_cast<char*>(std::malloc(kSize));
+        ASSERT_TRUE(block);
+        std::memset(block, 1, kSize);
+        void* above = std::malloc(64); // so the heap cannot give the block back by lowering its top
+        EXPECT_GT(ownMemoryMb() - before, 6) << "round " << round;
+        std::free(block);
+        EXPECT_LT(ownMemoryMb() - before, 2) << "round " << round << ": the block's pages stayed";
+        std::free(above);
+    }
+#endif
+}
+
 } // namespace
 } // namespace sky::test

@@ -130,8 +130,10 @@ void GlRenderer::warmUp(Vec2 viewport) {
     World scene;
     buildWarmUpScene(scene, step >= 3, step % 2 == 1);
     if (!drawScene(scene, viewport)) return;
-    // And the copies a frame makes after its scene, which a frame of UI alone does not make.
+    // And what a frame does after its scene, which a frame of UI alone does differently: the copies, and
+    // the UI (the last frame's) drawn into the plain buffer rather than the window.
     target_.beginOverlay();
+    ui_.draw(batch_, viewport);
     target_.present();
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -129,6 +130,14 @@ bool keepLargeBlocksApart() {
 std::chrono::steady_clock::time_point processStart() {
     static const auto start = std::chrono::steady_clock::now();
     return start;
+}
+
+void startupMark(const char* what) {
+    static const bool on = std::getenv("SKYPORT_STARTUP_TIMES") != nullptr;
+    if (!on) return;
+    double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - processStart()).count();
+    std::fprintf(stderr, "skyport: start-up %8.1f ms %s\n", ms, what);
 }
 
 } // namespace sky

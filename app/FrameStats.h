@@ -58,5 +58,8 @@ bool releaseFreeHeap(double minFreeMb);
 bool keepLargeBlocksApart();
 // When this process started (captured at the first call, made early in main).
 std::chrono::steady_clock::time_point processStart();
+// With SKYPORT_STARTUP_TIMES set: one line on standard error with the time since the process started
+// and `what` was reached, to see what the first frame waits for. Otherwise nothing.
+void startupMark(const char* what);
 
 } // namespace sky

@@ -102,6 +102,7 @@ class WindowApp {
 
   private:
     bool open();
+    void openAudio();
     void close();
     // One frame: input, `dt` seconds of game logic, drawing. False when the player closed the window.
     bool tick(double dt);
@@ -145,6 +146,7 @@ class WindowApp {
     bool hornWasDown_ = false;
     FrameStats stats_;
     double firstFrameMs_ = -1;
+    bool audioTried_ = false;
     std::chrono::steady_clock::time_point lastTick_{};
     std::chrono::steady_clock::time_point lastStep_{};
     std::chrono::steady_clock::time_point nextFrame_{}; // when the next frame is due under --fps
@@ -168,6 +170,7 @@ bool WindowApp::open() {
         std::fprintf(stderr, "skyport: %s (%s)\n", kNoDisplay, SDL_GetError());
         return false;
     }
+    startupMark("video up");
     if (const char* driver = SDL_GetCurrentVideoDriver(); !driverChosen && !showsOutput(driver)) {
         std::fprintf(stderr, "skyport: %s (the video driver \"%s\" shows nothing)\n", kNoDisplay,
                      driver ? driver : "");
@@ -197,6 +200,7 @@ bool WindowApp::open() {
         std::fprintf(stderr, "skyport: cannot open an OpenGL 3.3 window (%s)\n", SDL_GetError());
         return false;
     }
+    startupMark("window and context");
     // Vsync paces the frames; with a frame cap we pace them ourselves.
     if (o.fpsCap > 0)
         SDL_GL_SetSwapInterval(0);
@@ -225,12 +229,18 @@ bool WindowApp::open() {
         std::fprintf(stderr, "skyport: %s\n", error.c_str());
         return false;
     }
+    startupMark("renderer");
+    // Sounds played before the device opens after the first frame are dropped, as while it is closed.
+    game_.setSoundPlayer(&sound_);
+    return true;
+}
+
+void WindowApp::openAudio() {
     if (!soundOutputLikely())
         game_.engine().log().line("audio off: no sound card or sound server here");
     else if (!audio_.open())
         game_.engine().log().line(audio_.message());
-    game_.setSoundPlayer(&sound_);
-    return true;
+    startupMark("audio");
 }
 
 void WindowApp::close() {
@@ -435,6 +445,11 @@ void WindowApp::handle(const SDL_Event& e) {
 
 bool WindowApp::tick(double dt) {
     auto t0 = std::chrono::steady_clock::now();
+    // A sound server can take a while to answer: not before the first picture.
+    if (firstFrameMs_ >= 0 && !audioTried_) {
+        audioTried_ = true;
+        openAudio();
+    }
     for (SDL_Event e; SDL_PollEvent(&e);)
         handle(e);
     if (quit_) return false;
@@ -465,7 +480,9 @@ bool WindowApp::tick(double dt) {
     hornWasDown_ = input.horn;
 
     uint64_t loadsBefore = game_.engine().sceneLoads();
+    if (firstFrameMs_ < 0) startupMark("first frame begins");
     game_.frame(dt);
+    if (firstFrameMs_ < 0) startupMark("first frame's logic");
     if (!game_.engine().fatalError().empty()) {
         std::fprintf(stderr, "%s\n", game_.engine().fatalError().c_str());
         return false;
@@ -476,9 +493,13 @@ bool WindowApp::tick(double dt) {
     bool loaded = game_.engine().sceneLoads() != loadsBefore && firstFrameMs_ >= 0;
     if (!loaded) draw();
     auto t1 = std::chrono::steady_clock::now();
+    if (firstFrameMs_ < 0) startupMark("first frame drawn");
     if (!loaded) SDL_GL_SwapWindow(window_);
     using Ms = std::chrono::duration<double, std::milli>;
-    if (firstFrameMs_ < 0) firstFrameMs_ = Ms(std::chrono::steady_clock::now() - processStart()).count();
+    if (firstFrameMs_ < 0) {
+        firstFrameMs_ = Ms(std::chrono::steady_clock::now() - processStart()).count();
+        startupMark("first frame swapped");
+    }
     auto t2 = std::chrono::steady_clock::now();
     stats_.record(Ms(t1 - t0).count(), lastTick_.time_since_epoch().count() ? Ms(t0 - lastTick_).count() : 0,
                   Ms(t2 - t0).count());

@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
+    sky::startupMark("booted");
     if (options.headless) return sky::runHeadless(game, std::cin, std::cout);
     return sky::runWindow(game);
 }

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# The game in a 1280x720 window under the software renderer, at high and at low quality: frame times and
-# draw calls of the animated loading scene and of the gameplay scene driven by the autopilot, time from
-# process start to the first drawn frame with an empty and with a filled shader cache, the game's own
-# memory (own_mb: see the README's `stats`) in level 20's gameplay after each way to it beside its aim,
-# and for every scene on a player's path the longest frame of its first second (the frame that builds it
-# included) against twice its median frame. Frames are counted with the swap, where a software renderer
-# draws.
+# The game in a 1280x720 window under the software renderer, at high and at low quality, each figure beside
+# its aim and whether it is met: frame times and draw calls of the animated loading scene and of the
+# gameplay scene driven by the autopilot, time from process start to the first drawn frame with an empty
+# and with a filled shader cache, the game's own memory (own_mb: see the README's `stats`) in level 20's
+# gameplay after each way to it beside its aim, and for every scene on a player's path the longest frame
+# of its first second (the frame that builds it included) against twice its median frame. Frames are
+# counted with the swap, where a software renderer draws.
 # Usage: window-bench.sh SKYPORT_BINARY [memory]   (memory: only the memory figures; starts its own
 # virtual display when DISPLAY is unset)
 set -euo pipefail
@@ -72,26 +72,39 @@ field() { echo "$1" | grep -o "$2=[0-9.]*" | cut -d= -f2; }
 first_frame() {
   field "$(echo "$1" | sed -n 2p)" first_frame_ms
 }
+# `within VALUE LIMIT`: ok when VALUE is at most LIMIT (a missing VALUE is not).
+within() { awk -v v="${1:-}" -v l="$2" 'BEGIN { print (v != "" && v + 0 <= l + 0) ? "ok" : "OVER" }'; }
+verdict() { awk -v m="${1:-0}" -v d="${2:-0}" 'BEGIN { print (m <= 2 * d) ? "ok" : "OVER" }'; }
+twice() { awk -v d="${1:-0}" 'BEGIN { printf "%.1f", 2 * d }'; }
+# The frame figures of a `stats` line that say how a stretch of play went.
+frames() {
+  echo "median $(field "$1" p50_swap_incl_ms) ms, 99th percentile $(field "$1" p99_swap_incl_ms) ms," \
+    "longest $(field "$1" max_swap_incl_ms) ms, $(field "$1" fps) fps, $(field "$1" draw_calls) draw calls"
+}
 for quality in high low; do
   [ "$only" = memory ] && break
   cache="$work/cache-$quality"
   rm -rf "$cache"
   cold=$(in_display "$quality" "$work/script.txt" "$cache")
   warm=$(in_display "$quality" "$work/script.txt" "$cache")
-  echo "$quality first frame:   cold $(first_frame "$cold") ms, warm $(first_frame "$warm") ms" \
-    "(aim: cold within 300 ms)"
-  echo "$quality loading scene: $(echo "$warm" | sed -n 8p)"
-  echo "$quality gameplay:      $(echo "$warm" | sed -n 15p)"
+  for run in cold warm; do
+    ms=$(first_frame "${!run}")
+    printf '%s first frame %-5s %7s ms (aim: within 300 ms) %s\n' "$quality" "$run:" "$ms" "$(within "$ms" 300)"
+  done
+  echo "$quality loading scene:      $(frames "$(echo "$warm" | sed -n 8p)") (no aim: for comparison)"
+  echo "$quality gameplay, level 1:  $(frames "$(echo "$warm" | sed -n 15p)") (no aim: for comparison)"
   own=$(field "$(echo "$warm" | sed -n 22p)" own_mb)
-  echo "$quality level 20 own memory after level 1: ${own:-?} MB"
+  if [ "$quality" = low ]; then
+    echo "$quality level 20 own memory after level 1: ${own:-?} MB (aim: at most 48 MB) $(within "$own" 48)"
+  else
+    echo "$quality level 20 own memory after level 1: ${own:-?} MB (no aim: the 48 MB are for the software renderer's own choice, low)"
+  fi
   out=$(in_display "$quality" "$work/scenes.txt" "$cache")
-  verdict() { awk -v m="${1:-0}" -v d="${2:-0}" 'BEGIN { print (m <= 2 * d) ? "ok" : "OVER" }'; }
-  twice() { awk -v d="${1:-0}" 'BEGIN { printf "%.1f", 2 * d }'; }
   startup=$(echo "$out" | sed -n 4p)
   max=$(field "$startup" max_swap_incl_ms)
   median=$(field "$startup" p50_swap_incl_ms)
-  printf '%s %-34s max %7s ms, 2x median %7s ms (the warming up; no aim) %s\n' "$quality" \
-    "Startup after its first frame:" "$max" "$(twice "$median")" "$(verdict "$max" "$median")"
+  printf '%s %-34s max %7s ms, 2x median %7s ms (no aim: the warming up)\n' "$quality" \
+    "Startup after its first frame:" "$max" "$(twice "$median")"
   max=$(field "$(echo "$out" | sed -n 6p)" max_swap_incl_ms)
   median=$(field "$(echo "$out" | sed -n 8p)" p50_swap_incl_ms)
   printf '%s %-34s first second max %7s ms, 2x median %7s ms (aim: max within 2x median) %s\n' \
@@ -134,5 +147,5 @@ printf 'wait 1\n' > "$work/fill.txt"
 for i in "${!memory_paths[@]}"; do
   memory_script "$i" > "$work/memory-$i.txt"
   own=$(field "$(in_display low "$work/memory-$i.txt" "$work/cache-low" | grep own_mb | tail -1)" own_mb)
-  printf 'low level 20 own memory %-24s %5s MB (aim: at most 48 MB)\n' "${memory_paths[$i]}:" "${own:-?}"
+  printf 'low level 20 own memory %-24s %5s MB (aim: at most 48 MB) %s\n' "${memory_paths[$i]}:" "${own:-?}" "$(within "$own" 48)"
 done

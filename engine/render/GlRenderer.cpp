@@ -89,6 +89,19 @@ const ShadowSetup* GlRenderer::prepareScene(const World& world, Vec2 viewport) {
     return shadows ? &shadowSetup_ : nullptr;
 }
 
+bool GlRenderer::beginTarget(Vec2 viewport, bool uiOnly) {
+    std::string error;
+    int w = int(viewport.x), h = int(viewport.y);
+    if (!(uiOnly ? target_.beginUiOnly(w, h, error) : target_.beginScene(w, h, error))) {
+        if (error != lastError_)
+            std::fprintf(stderr, "skyport: %s\n", error.c_str()); // once, not every frame
+        lastError_ = error;
+        return false;
+    }
+    lastError_.clear();
+    return true;
+}
+
 bool GlRenderer::drawScene(const World& world, Vec2 viewport) {
     const ShadowSetup* shadows = prepareScene(world, viewport);
     mark(RenderPass::Prepare);
@@ -96,14 +109,7 @@ bool GlRenderer::drawScene(const World& world, Vec2 viewport) {
     mark(RenderPass::Shadows);
     stats_.shadowMeshes = plan_.shadowInstances;
     stats_.pointLights = lights_.count;
-    std::string error;
-    if (!target_.beginScene(int(viewport.x), int(viewport.y), error)) {
-        if (error != lastError_)
-            std::fprintf(stderr, "skyport: %s\n", error.c_str()); // once, not every frame
-        lastError_ = error;
-        return false;
-    }
-    lastError_.clear();
+    if (!beginTarget(viewport)) return false;
     Vec3 clear = snapshot_.environment.fogColor;
     glClearColor(clear.r, clear.g, clear.b, 1);
     glDepthMask(GL_TRUE);
@@ -122,19 +128,27 @@ bool GlRenderer::drawScene(const World& world, Vec2 viewport) {
 }
 
 void GlRenderer::warmUp(Vec2 viewport) {
-    constexpr int kSteps = 5;
-    if (framesRendered_ == 0 || warmUpStep_ >= kSteps) return;
-    int step = warmUpStep_++;
-    if (step == 0) {
+    constexpr int kScenes = 4;
+    if (framesRendered_ == 0 || warmUpStep_ >= kScenes + 1) return;
+    if (warmUpStep_ == 0) {
+        ++warmUpStep_;
         std::string error;
         if (!ui_.bakeIcons(error)) std::fprintf(stderr, "skyport: %s\n", error.c_str());
         releaseShaderCompiler(); // the icons' was the last program to build
         return;
     }
+    // One program a frame, then the scenes that use them.
+    if (scene_.compileNext()) return;
+    int step = warmUpStep_++;
     // Drawn where the frame goes, which the frame then covers: the same target, so the same states.
     World scene;
     buildWarmUpScene(scene, step >= 3, step % 2 == 1);
-    drawScene(scene, viewport);
+    if (!drawScene(scene, viewport)) return;
+    // And what a frame does after its scene, which a frame of UI alone does differently: the copies, and
+    // the UI (the last frame's) drawn into the plain buffer rather than the window.
+    target_.beginOverlay();
+    ui_.draw(batch_, viewport);
+    target_.present();
 }
 
 void GlRenderer::render(const World& world, const UiLayout& layout, Vec2 viewport) {
@@ -147,10 +161,19 @@ void GlRenderer::render(const World& world, const UiLayout& layout, Vec2 viewpor
         glFinish();
         lastMark_ = std::chrono::steady_clock::now();
     }
-    if (!drawScene(world, viewport)) return;
-    target_.beginOverlay();
-    mark(RenderPass::Resolve);
     batch_.build(world, layout, atlas_);
+    mark(RenderPass::Ui); // the batch is the UI's work
+    // Behind a backdrop that fills the screen nothing of the 3D scene would show: a menu draws none.
+    if (batch_.coversScreen(viewport)) {
+        if (!beginTarget(viewport, true)) return;
+        glClearColor(0, 0, 0, 1);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        if (!drawScene(world, viewport)) return;
+        target_.beginOverlay();
+    }
+    mark(RenderPass::Resolve);
     stats_.uiQuads = batch_.quadCount();
     stats_.drawCalls += ui_.draw(batch_, viewport);
     mark(RenderPass::Ui);

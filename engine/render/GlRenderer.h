@@ -24,14 +24,17 @@ class GlRenderer final : public Renderer {
   private:
     // Reads the world and sorts it into batches; returns the shadow setup, or null for no shadows.
     const ShadowSetup* prepareScene(const World& world, Vec2 viewport);
+    // Binds the frame's buffers (`uiOnly`: for the UI alone); false (said once) when the frame cannot be
+    // drawn at this size.
+    bool beginTarget(Vec2 viewport, bool uiOnly = false);
     // False when the frame cannot be drawn at this size.
     bool drawScene(const World& world, Vec2 viewport);
     // With pass timing on: waits for the GPU and books the time since the last mark to `pass`.
     void mark(RenderPass pass);
     // In each frame after the first, until all are done, one step that a later scene would otherwise take
-    // in its first frame: the icon bake, then a small scene drawn unseen without and with shadows, each
-    // with a point light and without, which has a software renderer compile its shaders for the states
-    // the passes use.
+    // in its first frame: the icon bake, the scene programs one by one, then a small scene drawn unseen
+    // without and with shadows, each with a point light and without, which has a software renderer
+    // compile its shaders for the states the passes use.
     void warmUp(Vec2 viewport);
 
     FontAtlas atlas_;

@@ -24,6 +24,7 @@ void RenderTarget::create(int samples, bool windowSized) {
     samples_ = std::clamp(samples, 0, int(most));
     if (samples_ == 1) samples_ = 0;
     direct_ = samples_ == 0 && windowSized;
+    windowSized_ = windowSized;
 }
 
 namespace {
@@ -45,7 +46,21 @@ GLuint framebuffer(GLuint color, GLuint depth) {
 }
 } // namespace
 
+bool RenderTarget::beginUiOnly(int w, int h, std::string& error) {
+    if (!windowSized_) {
+        if (!beginScene(w, h, error)) return false;
+        glBindFramebuffer(GL_FRAMEBUFFER, finalFbo_);
+        return true;
+    }
+    uiOnlyWidth_ = w;
+    uiOnlyHeight_ = h;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    return true;
+}
+
 bool RenderTarget::beginScene(int w, int h, std::string& error) {
+    uiOnlyWidth_ = uiOnlyHeight_ = 0;
     if (direct_) {
         width_ = w;
         height_ = h;
@@ -89,7 +104,7 @@ void RenderTarget::beginOverlay() {
 }
 
 void RenderTarget::present() {
-    if (direct_) return;
+    if (direct_ || uiOnlyWidth_ > 0) return;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, finalFbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -97,10 +112,13 @@ void RenderTarget::present() {
 }
 
 std::vector<uint8_t> RenderTarget::read(int w, int h) const {
-    if ((!direct_ && !finalFbo_) || w != width_ || h != height_) return {};
+    bool window = direct_ || uiOnlyWidth_ > 0;
+    if (uiOnlyWidth_ > 0 ? w != uiOnlyWidth_ || h != uiOnlyHeight_
+                         : (!direct_ && !finalFbo_) || w != width_ || h != height_)
+        return {};
     std::vector<uint8_t> rows(size_t(w) * size_t(h) * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, direct_ ? 0 : finalFbo_);
-    if (direct_) glReadBuffer(GL_BACK);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, window ? 0 : finalFbo_);
+    if (window) glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

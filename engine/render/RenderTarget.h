@@ -21,6 +21,9 @@ class RenderTarget {
     void create(int samples, bool windowSized);
     // Sizes the buffers (kept while the size stays) and binds the scene buffer. False if unsupported.
     bool beginScene(int width, int height, std::string& error);
+    // For a frame of UI alone (nothing of a scene shows): binds the window itself when the frame is the
+    // window's size, else the plain buffer, so there is no scene buffer to resolve and no copy to make.
+    bool beginUiOnly(int width, int height, std::string& error);
     void beginOverlay();
     void present();
     // The resolved frame, RGBA rows with the top row first.
@@ -32,7 +35,8 @@ class RenderTarget {
     GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
     GLuint finalFbo_ = 0, finalColor_ = 0, finalDepth_ = 0;
     int samples_ = 0, width_ = 0, height_ = 0;
-    bool direct_ = false;
+    bool direct_ = false, windowSized_ = false;
+    int uiOnlyWidth_ = 0, uiOnlyHeight_ = 0; // this frame went straight to the window at this size
 };
 
 } // namespace sky

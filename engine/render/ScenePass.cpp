@@ -1,6 +1,7 @@
 #include "engine/render/ScenePass.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "engine/render/ColorSpace.h"
 #include "engine/render/Shaders.h"
@@ -24,42 +25,70 @@ ScenePass::~ScenePass() {
 }
 
 bool ScenePass::create(int shadowMapSize, int shadowTaps, std::string& error) {
-    for (int shadowed = 0; shadowed < 2; ++shadowed)
-        for (int lamps = 0; lamps < 2; ++lamps) {
-            int taps = shadowed ? shadowTaps : 0;
-            std::string name =
-                std::string(shadowed ? "shadowed " : "") + "mesh" + (lamps ? " with lamps" : "");
-            if (!mesh_[variant(shadowed, lamps)].build(name, shaders::meshVertex(taps),
-                                                       shaders::meshFragment(taps, lamps), error))
-                return false;
-        }
-    if (!depth_.build("shadow", shaders::shadowVertex(), shaders::shadowFragment(), error) ||
-        !sky_.build("sky", shaders::skyVertex(), shaders::skyFragment(), error) ||
-        !shadowMap_.create(shadowMapSize, kCascades, error))
-        return false;
+    if (!shadowMap_.create(shadowMapSize, kCascades, error)) return false;
+    shadowTaps_ = shadowTaps;
     meshes_.create();
     glGenBuffers(1, &instances_);
     glGenVertexArrays(1, &emptyVao_);
-    lookUpUniforms();
     return true;
 }
 
-void ScenePass::lookUpUniforms() {
-    for (int i = 0; i < kMeshVariants; ++i) {
-        const ShaderProgram& m = mesh_[i];
-        mu_[i] = {m.uniform("uViewProjection"), m.uniform("uKeepNormals"),   m.uniform("uCameraPosition"),
-                  m.uniform("uCameraForward"),  m.uniform("uToSun"),         m.uniform("uSunColor"),
-                  m.uniform("uSkyAmbient"),     m.uniform("uGroundAmbient"), m.uniform("uFogColor"),
-                  m.uniform("uFogRange"),       m.uniform("uShadows"),       m.uniform("uShadowMap"),
-                  m.uniform("uShadowMatrix"),   m.uniform("uCascadeEnd"),    m.uniform("uCascadeTexel"),
-                  m.uniform("uShadowTexelUv"),  m.uniform("uLightCount"),    m.uniform("uLightPosition"),
-                  m.uniform("uLightColor")};
+bool ScenePass::compile(int i, std::string& error) {
+    if (i == kDepth) return depth_.build("shadow", shaders::shadowVertex(), shaders::shadowFragment(), error);
+    if (i == kSky) return sky_.build("sky", shaders::skyVertex(), shaders::skyFragment(), error);
+    bool shadowed = i / 2 == 1, lamps = i % 2 == 1;
+    int taps = shadowed ? shadowTaps_ : 0;
+    std::string name = std::string(shadowed ? "shadowed " : "") + "mesh" + (lamps ? " with lamps" : "");
+    return mesh_[i].build(name, shaders::meshVertex(taps), shaders::meshFragment(taps, lamps), error);
+}
+
+bool ScenePass::ready(int i) {
+    if (tried_[i]) return compiled_[i];
+    tried_[i] = true;
+    std::string error;
+    compiled_[i] = compile(i, error);
+    if (compiled_[i])
+        lookUpUniforms(i);
+    else
+        std::fprintf(stderr, "skyport: %s\n", error.c_str());
+    return compiled_[i];
+}
+
+bool ScenePass::compileNext() {
+    for (int i = 0; i < kPrograms; ++i)
+        if (!tried_[i]) {
+            ready(i);
+            return true;
+        }
+    return false;
+}
+
+bool ScenePass::allCompiled() const {
+    for (bool tried : tried_)
+        if (!tried) return false;
+    return true;
+}
+
+void ScenePass::lookUpUniforms(int i) {
+    if (i == kSky) {
+        su_ = {sky_.uniform("uForward"), sky_.uniform("uRight"), sky_.uniform("uUp"),
+               sky_.uniform("uHorizon"), sky_.uniform("uTop"),   sky_.uniform("uToSun"),
+               sky_.uniform("uSunColor")};
+        return;
     }
-    su_ = {sky_.uniform("uForward"), sky_.uniform("uRight"), sky_.uniform("uUp"),
-           sky_.uniform("uHorizon"), sky_.uniform("uTop"),   sky_.uniform("uToSun"),
-           sky_.uniform("uSunColor")};
-    depthViewProjection_ = depth_.uniform("uViewProjection");
-    depthKeepNormals_ = depth_.uniform("uKeepNormals");
+    if (i == kDepth) {
+        depthViewProjection_ = depth_.uniform("uViewProjection");
+        depthKeepNormals_ = depth_.uniform("uKeepNormals");
+        return;
+    }
+    const ShaderProgram& m = mesh_[i];
+    mu_[i] = {m.uniform("uViewProjection"), m.uniform("uKeepNormals"),   m.uniform("uCameraPosition"),
+              m.uniform("uCameraForward"),  m.uniform("uToSun"),         m.uniform("uSunColor"),
+              m.uniform("uSkyAmbient"),     m.uniform("uGroundAmbient"), m.uniform("uFogColor"),
+              m.uniform("uFogRange"),       m.uniform("uShadows"),       m.uniform("uShadowMap"),
+              m.uniform("uShadowMatrix"),   m.uniform("uCascadeEnd"),    m.uniform("uCascadeTexel"),
+              m.uniform("uShadowTexelUv"),  m.uniform("uLightCount"),    m.uniform("uLightPosition"),
+              m.uniform("uLightColor")};
 }
 
 void ScenePass::upload(const DrawPlan& plan) {
@@ -82,6 +111,7 @@ int ScenePass::drawRanges(const ShapeRanges& ranges, const ShaderProgram* progra
 }
 
 int ScenePass::drawShadows(const DrawPlan& plan, const ShadowSetup& shadows) {
+    if (!ready(kDepth)) return 0;
     depth_.use();
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -165,21 +195,22 @@ int ScenePass::drawOpaque(const SceneSnapshot& scene, const DrawPlan& plan, cons
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
     int calls = 0;
-    if (lamps) {
-        int v = variant(shadowed, true);
+    if (int v = variant(shadowed, true); lamps && ready(v)) {
         setFrame(v, scene, shadows, lights);
         calls += drawRanges(plan.opaque, &mesh_[v], mu_[v].keepNormals);
     }
     // Set up last, so it is in use when the blended pass needs it without lamps.
-    int v = variant(shadowed, false);
-    setFrame(v, scene, shadows, lights);
-    calls += drawRanges(plan.opaqueUnlit, &mesh_[v], mu_[v].keepNormals);
+    if (int v = variant(shadowed, false); ready(v)) {
+        setFrame(v, scene, shadows, lights);
+        calls += drawRanges(plan.opaqueUnlit, &mesh_[v], mu_[v].keepNormals);
+    }
     return calls;
 }
 
 int ScenePass::drawSky(const SceneSnapshot& scene) {
     const CameraView& cam = scene.camera;
     const Environment& env = scene.environment;
+    if (!ready(kSky)) return 0;
     Mat4 pose = glm::inverse(cam.view);
     float tanY = std::tan(glm::radians(cam.fieldOfView) * 0.5f);
     sky_.use();
@@ -203,6 +234,8 @@ int ScenePass::drawSky(const SceneSnapshot& scene) {
 }
 
 int ScenePass::drawBlended(const DrawPlan& plan) {
+    // drawOpaque has compiled and set up this program, or found that it cannot be compiled.
+    if (!compiled_[blended_]) return 0;
     mesh_[blended_].use();
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);

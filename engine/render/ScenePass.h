@@ -18,8 +18,12 @@ class ScenePass {
     ScenePass& operator=(const ScenePass&) = delete;
     ~ScenePass();
 
-    // `shadowTaps`: lookups per shadowed pixel, 1 or 9.
+    // `shadowTaps`: lookups per shadowed pixel, 1 or 9. Compiles no program: each draw compiles the ones
+    // it needs when it first needs them, and compileNext() lets frames with time to spare do it before.
     bool create(int shadowMapSize, int shadowTaps, std::string& error);
+    // Compiles one program no draw has needed yet; false when every one has been compiled (or tried).
+    bool compileNext();
+    bool allCompiled() const;
     int shadowMapSize() const { return shadowMap_.size(); }
     void upload(const DrawPlan& plan);
     int drawShadows(const DrawPlan& plan, const ShadowSetup& shadows);
@@ -40,11 +44,17 @@ class ScenePass {
     };
     int drawRanges(const ShapeRanges& ranges, const ShaderProgram* program, GLint keepNormalsAt,
                    const int* order = nullptr);
-    void lookUpUniforms();
+    // The lit programs by variant(), then these.
+    static constexpr int kMeshVariants = 4, kDepth = kMeshVariants, kSky = kMeshVariants + 1,
+                         kPrograms = kMeshVariants + 2;
+    // Program `i` compiled, on its first call; false when it cannot be (said once on standard error),
+    // and what would draw with it is left out.
+    bool ready(int i);
+    bool compile(int i, std::string& error);
+    void lookUpUniforms(int i);
     // Sets the frame's camera, sun, fog, lamps and shadow maps on one of the lit programs and uses it.
     void setFrame(int variant, const SceneSnapshot& scene, const ShadowSetup* shadows,
                   const PickedLights& lights);
-    static constexpr int kMeshVariants = 4;
     static int variant(int shadowed, bool lamps) { return shadowed * 2 + (lamps ? 1 : 0); }
 
     MeshLibrary meshes_;
@@ -57,6 +67,8 @@ class ScenePass {
     SkyUniforms su_{};
     GLint depthViewProjection_ = -1, depthKeepNormals_ = -1;
     GLuint instances_ = 0, emptyVao_ = 0;
+    int shadowTaps_ = 1;
+    bool tried_[kPrograms]{}, compiled_[kPrograms]{};
 };
 
 } // namespace sky

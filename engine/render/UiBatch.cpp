@@ -227,6 +227,23 @@ void UiBatch::miniMap(const World& world, const Look& look, const UiLayout::Elem
         quad(look, at, reach + kEdge, m.border, m.border, Vec4(reach, 0, kNoClip), UiKind::Rect);
 }
 
+bool UiBatch::coversScreen(Vec2 viewport) const {
+    if (vertices_.size() < 4) return false;
+    const UiVertex* q = vertices_.data();
+    // Sharp corners, no clip: the shape is `params.xy` either way of its centre, solid up to its edge
+    // (the antialiased edge lies outside it).
+    const Vec4& shape = q[0].params;
+    if (q[0].kind != float(UiKind::Rect) || shape.z > 0 || shape.w < shape.x) return false;
+    // Neither turned nor scaled (as a pressed button is): each corner is the centre plus its offset.
+    Vec2 center = q[0].position - q[0].local;
+    for (int i = 0; i < 4; ++i)
+        if (q[i].color.a < 1 || q[i].color2.a < 1 || glm::length(q[i].position - q[i].local - center) > 1e-3f)
+            return false;
+    constexpr float kSlack = 1e-3f; // pixels
+    return center.x - shape.x <= kSlack && center.y - shape.y <= kSlack &&
+           center.x + shape.x >= viewport.x - kSlack && center.y + shape.y >= viewport.y - kSlack;
+}
+
 void UiBatch::build(const World& world, const UiLayout& layout, const FontAtlas& atlas) {
     vertices_.clear();
     hasIcons_ = false;

@@ -34,6 +34,9 @@ class UiBatch {
     int quadCount() const { return int(vertices_.size() / 4); }
     // Whether any quad draws an icon, which needs the icon texture.
     bool hasIcons() const { return hasIcons_; }
+    // Whether the first quad, under all the others, is an opaque plain rectangle over the whole of a
+    // screen of `viewport` pixels: then nothing drawn before the UI can show.
+    bool coversScreen(Vec2 viewport) const;
 
   private:
     struct Look {

@@ -55,6 +55,41 @@ TEST_F(UiRender, ImageFillsItsLayoutRectangleAndNothingElse) {
     EXPECT_EQ(renderer().stats().drawCalls, 2) << "the sky and the UI";
 }
 
+TEST_F(UiRender, AScreenFillingBackdropLeavesOutTheSceneOnlyWhereNothingOfItCouldShow) {
+    // A box before a camera, behind a backdrop: only an opaque, square-cornered one over the whole screen
+    // hides every pixel of the scene, and then the frame draws the UI alone.
+    ObjectId root = w.create("Root");
+    addCamera(w, root, {0, 1, 6}, {0, 1, 0});
+    addMesh(w, root, "Box", {0, 1, 0}, mesh(Shape::Box, Vec3(1.5f), Vec3(0.9f, 0.1f, 0.1f)));
+    w.commit(root);
+    Vec3 blue(0.1f, 0.3f, 0.8f);
+    ObjectId backdrop = image({0, 0}, {1920, 1080}, Vec4(blue, 1));
+    w.commit(canvas);
+    struct Case {
+        const char* name;
+        Vec2 size;
+        float alpha, radius;
+        bool hides;
+    } cases[] = {
+        {"the whole screen", {1920, 1080}, 1, 0, true}, {"larger than the screen", {2400, 1200}, 1, 0, true},
+        {"a pixel short", {1916, 1080}, 1, 0, false},   {"see-through", {1920, 1080}, 0.95f, 0, false},
+        {"round corners", {1920, 1080}, 1, 20, false},
+    };
+    for (const Case& c : cases) {
+        w.at(backdrop).get<RectTransform>()->size = c.size;
+        UiImage& im = *w.at(backdrop).get<UiImage>();
+        im.color.a = c.alpha;
+        im.cornerRadius = c.radius;
+        Frame f = render(w, kW, kH);
+        int calls = renderer().stats().drawCalls;
+        EXPECT_EQ(calls == 1, c.hides) << c.name << ": " << calls << " draw calls";
+        if (!c.hides) continue;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                ASSERT_LT(distance255(f.at(x, y), to255(blue)), 3) << c.name << " at " << x << "," << y;
+    }
+}
+
 TEST_F(UiRender, RoundedCornersGradientAndShadow) {
     ObjectId id = image({0, 0}, {800, 400}, Vec4(0.1f, 0.2f, 0.9f, 1));
     UiImage& im = *w.at(id).get<UiImage>();

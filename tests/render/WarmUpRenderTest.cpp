@@ -2,6 +2,7 @@
 
 #include "GlFixture.h"
 #include "engine/render/Gl.h"
+#include "engine/render/WarmUpScene.h"
 #include "engine/ui/UiLayout.h"
 
 namespace sky::test {
@@ -89,6 +90,39 @@ TEST_F(WarmUpRender, TheFirstFramesShowOnlyTheirOwnSceneWhenTheIconsFirstShow) {
     for (int frame = 2; frame < kFrames; ++frame)
         EXPECT_EQ(draw(*late, without), noIcon) << "frame " << frame << " without the icon";
     EXPECT_EQ(draw(*late, withIcon), first) << "the icon first drawn after the warming up";
+}
+
+TEST_F(WarmUpRender, AFrameThatComesBeforeTheWarmingUpIsDoneHasEveryProgramItNeeds) {
+    // The warming up compiles the scene programs one a frame; a scene needing them all that comes first,
+    // or after a few frames of it (a player who skips the start-up screen), draws as it does after it.
+    World idle;
+    build(idle, false);
+    for (bool shadows : {false, true}) {
+        World scene, skyOnly;
+        buildWarmUpScene(scene, shadows, true); // lit and unlit solids, glass, the sky
+        ObjectId root = skyOnly.create("Root");
+        Environment env;
+        env.shadows = shadows;
+        addEnvironment(skyOnly, root, env);
+        addCamera(skyOnly, root, {0, 2, 8}, {0, 2, 0});
+        skyOnly.commit(root);
+        auto warmed = freshRenderer();
+        ASSERT_TRUE(warmed);
+        for (int frame = 0; frame < kFrames + 8; ++frame)
+            draw(*warmed, idle);
+        std::vector<uint8_t> reference = draw(*warmed, scene), sky = draw(*warmed, skyOnly);
+        int meshPixels = 0;
+        for (size_t i = 0; i < reference.size(); i += 4)
+            meshPixels += reference[i] != sky[i] || reference[i + 1] != sky[i + 1];
+        EXPECT_GT(meshPixels, kW * kH / 4) << "the meshes cover much of the frame";
+        for (int early : {0, 1, 2, 3, 5}) {
+            auto r = freshRenderer();
+            ASSERT_TRUE(r);
+            for (int frame = 0; frame < early; ++frame)
+                draw(*r, idle);
+            EXPECT_EQ(draw(*r, scene), reference) << "after " << early << " frames, shadows " << shadows;
+        }
+    }
 }
 
 } // namespace

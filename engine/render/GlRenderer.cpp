@@ -134,7 +134,6 @@ void GlRenderer::warmUp(Vec2 viewport) {
         ++warmUpStep_;
         std::string error;
         if (!ui_.bakeIcons(error)) std::fprintf(stderr, "skyport: %s\n", error.c_str());
-        releaseShaderCompiler(); // the icons' was the last program to build
         return;
     }
     // One program a frame, then the scenes that use them.
@@ -143,12 +142,16 @@ void GlRenderer::warmUp(Vec2 viewport) {
     // Drawn where the frame goes, which the frame then covers: the same target, so the same states.
     World scene;
     buildWarmUpScene(scene, step >= 3, step % 2 == 1);
-    if (!drawScene(scene, viewport)) return;
-    // And what a frame does after its scene, which a frame of UI alone does differently: the copies, and
-    // the UI (the last frame's) drawn into the plain buffer rather than the window.
-    target_.beginOverlay();
-    ui_.draw(batch_, viewport);
-    target_.present();
+    if (drawScene(scene, viewport)) {
+        // And what a frame does after its scene, which a frame of UI alone does differently: the copies,
+        // and the UI (the last frame's) drawn into the plain buffer rather than the window.
+        target_.beginOverlay();
+        ui_.draw(batch_, viewport);
+        target_.present();
+    }
+    // Every program is built by the last step: the compiler's own tables can go. Released any earlier, the
+    // driver would build them again for the programs still to come.
+    if (warmUpStep_ == kScenes + 1) releaseShaderCompiler();
 }
 
 void GlRenderer::render(const World& world, const UiLayout& layout, Vec2 viewport) {

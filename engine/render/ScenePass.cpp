@@ -56,17 +56,18 @@ bool ScenePass::ready(int i) {
 
 bool ScenePass::compileNext() {
     for (int i = 0; i < kPrograms; ++i)
-        if (!tried_[i]) {
+        if (bool sunlit = i >= kMeshVariants || i / 2 == 1; sunlit && !tried_[i]) {
             ready(i);
             return true;
         }
     return false;
 }
 
-bool ScenePass::allCompiled() const {
-    for (bool tried : tried_)
-        if (!tried) return false;
-    return true;
+int ScenePass::compiledCount() const {
+    int n = 0;
+    for (bool c : compiled_)
+        n += c;
+    return n;
 }
 
 void ScenePass::lookUpUniforms(int i) {

@@ -21,9 +21,12 @@ class ScenePass {
     // `shadowTaps`: lookups per shadowed pixel, 1 or 9. Compiles no program: each draw compiles the ones
     // it needs when it first needs them, and compileNext() lets frames with time to spare do it before.
     bool create(int shadowMapSize, int shadowTaps, std::string& error);
-    // Compiles one program no draw has needed yet; false when every one has been compiled (or tried).
+    // Compiles one program no draw has needed yet among those a scene in sunlight draws with; false when
+    // every one of them has been compiled (or tried). The programs without the sun's shadow wait for a
+    // scene that has none: each program built costs a software renderer over a megabyte of its memory,
+    // and every scene of the game has the sun's shadows.
     bool compileNext();
-    bool allCompiled() const;
+    int compiledCount() const; // programs built so far
     int shadowMapSize() const { return shadowMap_.size(); }
     void upload(const DrawPlan& plan);
     int drawShadows(const DrawPlan& plan, const ShadowSetup& shadows);

@@ -90,8 +90,8 @@ void DrawPlanner::plan(const SceneSnapshot& scene, const ShadowSetup* shadows, D
     const auto& items = scene.items;
     if (shadows) {
         // A caster counts for a map when it lies in the map and its shadow can reach the slice of the view
-        // that the map shades: a far town block whose shadow falls only where the near map shades is
-        // left out of the far map, and one whose shadow falls past the last map out of both.
+        // that the map shades: a block beside the bus, whose shadow falls only in the near slice, is left
+        // out of the far map, and one whose shadow falls past the far slice is left out of both.
         Vec3 travel = -shadows->toSun;
         casters_.clear();
         for (int i = 0; i < int(items.size()); ++i)

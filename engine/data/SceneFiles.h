@@ -53,11 +53,14 @@ class SceneFiles : public SceneLoader {
     struct Keys;
     struct Override;
     struct PendingOverride;
+    class SiblingNames;
     const Document& read(const std::string& path);
     bool collect(Load& load, const JsonNode& node, Keys& out, const std::string& where, int chain);
     bool applyOverride(Load& load, const JsonNode& patch, Keys& keys, const std::string& where);
-    bool build(Load& load, const JsonNode& node, ObjectId parent,
-               const std::vector<PendingOverride>& inherited, int depth);
+    // `parentPath` is w.path(parent) ("" for a root), carried down so no object climbs its parents.
+    // `siblings`: the names of the parent's children made so far.
+    bool build(Load& load, const JsonNode& node, ObjectId parent, const std::string& parentPath,
+               SiblingNames& siblings, const std::vector<PendingOverride>& inherited, int depth);
     void buildScripts(ParseContext& ctx, const JsonNode& list, ObjectId id);
     void setField(ParseContext& ctx, const JsonNode& value, ObjectId id, Behaviour& script,
                   const FieldDesc& f);

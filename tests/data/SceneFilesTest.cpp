@@ -120,9 +120,17 @@ TEST_F(SceneFixture, ObjectFieldsTakePathsAbsoluteAndRelative) {
     EXPECT_EQ(h->spot, Vec3(1, 2, 3));
 }
 
+// /A/B holds C0 to C19 on lines 3 to 22, and then C3 again on line 23.
+std::string manySiblings() {
+    std::string s = "{\"objects\": [\n {\"name\": \"A\", \"children\": [{\"name\": \"B\", \"children\": [\n";
+    for (int i = 0; i < 20; ++i)
+        s += "  {\"name\": \"C" + std::to_string(i) + "\"},\n";
+    return s + "  {\"name\": \"C3\"}]}]}]}";
+}
+
 TEST_F(SceneFixture, ErrorsNameFileLinePathAndReason) {
     struct Case {
-        const char* scene;
+        std::string scene;
         std::string expect; // after "<file>:"
     } cases[] = {
         {"{\"objects\": [\n {\"name\": \"A\",\n  \"scripts\": [{\"type\": \"Nope\"}]}]}",
@@ -141,6 +149,8 @@ TEST_F(SceneFixture, ErrorsNameFileLinePathAndReason) {
          "3: /A: unknown value \"blob\""},
         {"{\"objects\": [\n {\"name\": \"A\",\n  \"position\": [1, 2]}]}", "3: /A: expected three numbers"},
         {"{\"objects\": [\n {\"name\": \"A\"},\n {\"name\": \"A\"}]}", "3: two objects named \"A\""},
+        // Among siblings too many to compare one by one, and deeper down.
+        {manySiblings(), "23: /A/B: two objects named \"C3\" under one parent"},
         {"{\"objects\": [\n {\"tag\": \"x\"}]}", "2: an object needs a \"name\""},
         {"{\"objects\": [\n {\"name\": \"A\", \"prefab\": \"Ghost\"}]}", "2: /A: prefab \"Ghost\": "},
         {"{\"objects\": [\n {\"name\": \"A\", \"prefab\": \"../Test\"}]}",

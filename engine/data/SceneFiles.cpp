@@ -187,11 +187,39 @@ const SceneFiles::Document& SceneFiles::read(const std::string& path) {
     return *slot;
 }
 
-std::string SceneFiles::loadFile(Engine& engine, const std::string& path) {
-    // Files are read fresh for every load (an edited scene shows on its next load); a prefab used many
-    // times in one scene is read once.
+void SceneFiles::prepare(std::string_view name) {
     cache_.clear();
     files_.clear();
+    prepared_ = root_ + "/" + std::string(name) + ".json";
+    // A list of documents to look through, not a recursion: prefabs may name prefabs many files deep.
+    std::vector<const Document*> found = {&read(prepared_)};
+    while (!found.empty()) {
+        const Document* doc = found.back();
+        found.pop_back();
+        if (doc->error.empty()) readPrefabs(doc->node, found);
+    }
+}
+
+void SceneFiles::readPrefabs(const JsonNode& node, std::vector<const Document*>& found) {
+    if (const JsonNode* prefab = node.find("prefab");
+        prefab && prefab->kind == JsonNode::Kind::String && isPrefabName(prefab->text)) {
+        std::string path = root_ + "/prefabs/" + prefab->text + ".json";
+        if (!cache_.count(path)) found.push_back(&read(path));
+    }
+    for (auto& f : node.fields)
+        readPrefabs(f.value, found);
+    for (auto& item : node.items)
+        readPrefabs(item, found);
+}
+
+std::string SceneFiles::loadFile(Engine& engine, const std::string& path) {
+    // Files are read fresh for every load (an edited scene shows on its next load), or in the frame
+    // before it by prepare(); a prefab used many times in one scene is read once.
+    if (path != prepared_) {
+        cache_.clear();
+        files_.clear();
+    }
+    prepared_.clear();
     const Document& doc = read(path);
     if (!doc.error.empty()) return doc.error;
     Load load{ParseContext(engine, files_), {}, {}, {}};

@@ -49,8 +49,9 @@ class CarDriving : public ScriptOf<CarDriving, Script> {
     ObjectId blockedBy() const { return blockedBy_; }
 
   private:
-    float givenWay(float dt);
-    void look();
+    // `turn`: the car's heading this frame.
+    float givenWay(float dt, Quat turn);
+    void look(Quat turn);
     void waitFor(float dt);
 
     bool routeMissing_ = false; // said once; the car then stands

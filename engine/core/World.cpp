@@ -461,6 +461,7 @@ void World::noteMoved(ObjectId id, GameObject& o, Move how) {
 std::vector<World::Moved> World::takeMoved() {
     trackMoves_ = true;
     std::vector<Moved> out;
+    out.reserve(moved_.size()); // asked every physics step: one allocation, not one for each doubling
     for (ObjectId id : moved_)
         if (GameObject* o = get(id); o && o->moved_) {
             out.push_back({id, Move(o->moved_)});

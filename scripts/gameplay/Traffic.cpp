@@ -37,20 +37,25 @@ void CarDriving::update() {
         routeMissing_ = true;
         return;
     }
-    _startDist = glm::distance(position(mv_startPoint), position(mt_endPoint));
-    CarDrive();
+    // Each place is read once a frame: reading a world position composes the object's parent chain.
+    Vec3 start = position(mv_startPoint), end = position(mt_endPoint);
+    _startDist = glm::distance(start, end);
+    drive(start, end);
 }
 
 void CarDriving::CarDrive() {
-    // Each place is read once: reading a world position composes the object's whole parent chain.
+    drive(position(mv_startPoint), position(mt_endPoint));
+}
+
+void CarDriving::drive(Vec3 start, Vec3 end) {
     ObjectId car = gameObject();
-    Vec3 here = position(car), end = position(mt_endPoint);
+    Vec3 here = position(car);
     Vec3 goal = end;
     bool wasBack = mb_moveBack;
     if (!(glm::distance(here, end) > kArrivalRadius && !mb_moveBack)) {
         mb_moveBack = true;
         if (glm::distance(here, end) < _startDist) {
-            goal = position(mv_startPoint);
+            goal = start;
         } else {
             // Back at (or just past) the start: one frame without motion, then off to the end again.
             mb_moveBack = false;

@@ -49,6 +49,8 @@ class CarDriving : public ScriptOf<CarDriving, Script> {
     ObjectId blockedBy() const { return blockedBy_; }
 
   private:
+    // One frame's driving between the ends, where they stand now.
+    void drive(Vec3 start, Vec3 end);
     // `turn`: the car's heading this frame.
     float givenWay(float dt, Quat turn);
     void look(Quat turn);

@@ -93,20 +93,12 @@ btDefaultCollisionConstructionInfo poolSizes() {
     info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
     return info;
 }
-// The broadphase keeps each moving body's bounds grown ahead of it by half its size in the way it goes, so
-// a traffic car driving on is put again into the broadphase's tree (and tried there against everything
-// near it) every few steps instead of every step. Only which pairs are looked at closely changes: what
-// meets what is still the shapes' own meeting.
-std::unique_ptr<btBroadphaseInterface> movingBroadphase() {
-    auto broadphase = std::make_unique<btDbvtBroadphase>();
-    broadphase->setVelocityPrediction(0.5f);
-    return broadphase;
-}
 } // namespace
 
 PhysicsWorld::PhysicsWorld(Engine& engine)
     : engine_(engine), config_(std::make_unique<btDefaultCollisionConfiguration>(poolSizes())),
-      dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())), broadphase_(movingBroadphase()),
+      dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
+      broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       dynamics_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                           config_.get())) {

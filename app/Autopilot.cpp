@@ -87,6 +87,7 @@ bool Autopilot::startRoute(const char* name, Stage next) {
     tuning.runOnPastEnd = next == Stage::ToStop; // the pick-up bay is judged: come in straight along it
     follower_ = RouteFollower(points, tuning);
     stage_ = next;
+    look_ = {};
     // The movers whose way comes near this route, with their shuttle ends (which never move), and where
     // the traffic's lines cross the route, so that the bus never waits across them.
     watched_.clear();
@@ -277,6 +278,20 @@ float Autopilot::crossingCap() const {
     return INFINITY;
 }
 
+void Autopilot::lookAhead(ObjectId bus, float speedKmh, float& clear, float& cap) {
+    double now = game_.engine().clock().time;
+    bool clearWay = look_.clear > kNear && look_.squeeze == INFINITY;
+    if (look_.at < 0 || !clearWay || now - look_.at >= kLookEvery - 1e-9) {
+        look_.at = now;
+        look_.remaining = follower_.remaining();
+        look_.crossing = crossingCap();
+        look_.clear = clearAhead(bus, speedKmh, look_.squeeze);
+    }
+    // What it saw is taken to stand where it stood: the room shrinks by the way come since.
+    clear = look_.clear - std::max(0.0f, look_.remaining - follower_.remaining());
+    cap = std::min(look_.crossing, look_.squeeze);
+}
+
 void Autopilot::update() {
     if (stage_ == Stage::Off) return;
     Engine& engine = game_.engine();
@@ -312,10 +327,10 @@ void Autopilot::update() {
         // Into the bay at a crawl, as a driver does: slow enough to settle on the bay's line and stand
         // straight in it, which is what shows the park button.
         constexpr float kBayApproach = 45, kBayKmh = 14;
-        float cap = crossingCap(), squeeze = INFINITY;
+        float clear = INFINITY, cap = INFINITY;
+        lookAhead(bus, pose.speedKmh, clear, cap);
         if (toStop && follower_.remaining() < kBayApproach) cap = std::min(cap, kBayKmh);
-        float clear = clearAhead(bus, pose.speedKmh, squeeze);
-        game_.setDriveOverride(follower_.drive(pose, clear, std::min(cap, squeeze)));
+        game_.setDriveOverride(follower_.drive(pose, clear, cap));
         if (!follower_.arrived()) return;
         const char* button = toStop ? "ParkButton" : "DropButton";
         if (!w.find(button)) return; // the trigger has not shown it yet

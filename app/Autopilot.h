@@ -31,7 +31,15 @@ class Autopilot {
     // `squeezeKmh`: the most the bus may drive to pass a car that stands to let it by.
     float clearAhead(ObjectId bus, float speedKmh, float& squeezeKmh) const;
     float crossingCap() const;
+    // The room ahead and the caps for this frame. While the last look saw the way clear for kNear metres
+    // it looks again every kLookEvery seconds (what comes within the next seconds is foreseen long
+    // before it is near), and in between takes that look, less the way the bus has come along the route
+    // since; while something stands or comes nearer than that, it looks every frame.
+    void lookAhead(ObjectId bus, float speedKmh, float& outClear, float& outCap);
     void lost(const std::string& why);
+
+    static constexpr double kLookEvery = 0.05; // seconds: three frames at 60 frames a second
+    static constexpr float kNear = 30;         // metres of room ahead below which it looks every frame
 
     Game& game_;
     Stage stage_ = Stage::Off;
@@ -49,6 +57,11 @@ class Autopilot {
     std::vector<Watched> watched_;   // the movers whose way comes near the route being driven
     std::vector<Vec3> crossTraffic_; // where traffic's lines cross the route being driven
     uint64_t sceneLoad_ = 0;         // the attempt the routes and movers belong to
+    struct Look {
+        double at = -1; // game time of the look; below zero: look at the next frame
+        float clear = 0, squeeze = 0, crossing = 0;
+        float remaining = 0; // of the route, as the follower stood when it looked
+    } look_;
     double boardedAt_ = 0;
 };
 

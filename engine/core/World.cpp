@@ -461,6 +461,7 @@ void World::noteMoved(ObjectId id, GameObject& o, Move how) {
 std::vector<World::Moved> World::takeMoved() {
     trackMoves_ = true;
     std::vector<Moved> out;
+    out.reserve(moved_.size()); // asked every physics step: one allocation, not one for each doubling
     for (ObjectId id : moved_)
         if (GameObject* o = get(id); o && o->moved_) {
             out.push_back({id, Move(o->moved_)});
@@ -529,9 +530,20 @@ void World::setWorldRotation(ObjectId id, Quat q, Move how) {
     setLocalRotation(id, o.parent_ ? glm::inverse(worldRotation(o.parent_)) * q : q, how);
 }
 
-void World::teleport(ObjectId id, Vec3 position, Quat rotation) {
-    setWorldRotation(id, rotation, Move::Jump);
-    setWorldPosition(id, position, Move::Jump);
+void World::setWorldPlacement(ObjectId id, Vec3 p, Quat q, Move how) {
+    GameObject& o = at(id);
+    if (o.parent_) {
+        Transform parent = worldTransform(o.parent_);
+        p = worldToLocal(parent, p);
+        q = glm::inverse(parent.rotation) * q;
+    }
+    // A jump still snaps what is drawn, and a pinned place is let go, even where nothing changes.
+    if (how == Move::Continuous && !o.pinned_ && p == o.localPosition_ && q == o.localRotation_) return;
+    o.localPosition_ = p;
+    o.localRotation_ = q;
+    forget(id);
+    if (o.pinned_) unpin(id, o);
+    noteMoved(id, o, how);
 }
 
 Vec3 worldToLocal(const Transform& parent, Vec3 world) {

@@ -113,8 +113,13 @@ class World {
     // position nor its parent's placement changes: the way back from world to a turned or scaled
     // parent's space rounds, and a place that was aimed at must read as exactly that place.
     void pinWorldPosition(ObjectId id, Vec3 world);
+    // Both parts of a world placement in one write, one note for physics. Motion that leaves the object's
+    // own placement as it is (a car standing in a queue) writes nothing and is no move.
+    void setWorldPlacement(ObjectId id, Vec3 position, Quat rotation, Move how = Move::Continuous);
     // Puts the object at a world placement at once: a jump, drawn where it lands from this frame on.
-    void teleport(ObjectId id, Vec3 position, Quat rotation);
+    void teleport(ObjectId id, Vec3 position, Quat rotation) {
+        setWorldPlacement(id, position, rotation, Move::Jump);
+    }
     // The objects whose placement was written since the last call (their children move with them),
     // each once, a jump winning over motion. Kept only once someone asks (the physics world does).
     std::vector<Moved> takeMoved();

@@ -185,12 +185,24 @@ btTransform BusVehicle::wheelInChassis(int wheel) const {
 }
 
 Vec3 BusVehicle::wheelPosition(int wheel) const {
-    return fromBt(wheelInChassis(wheel).getOrigin());
+    Vec3 p;
+    Quat q;
+    wheelPlacement(wheel, p, q);
+    return p;
 }
 
 Quat BusVehicle::wheelRotation(int wheel) const {
-    btQuaternion q = wheelInChassis(wheel).getRotation();
-    return Quat(float(q.w()), float(q.x()), float(q.y()), float(q.z()));
+    Vec3 p;
+    Quat q;
+    wheelPlacement(wheel, p, q);
+    return q;
+}
+
+void BusVehicle::wheelPlacement(int wheel, Vec3& outPosition, Quat& outRotation) const {
+    btTransform t = wheelInChassis(wheel);
+    btQuaternion q = t.getRotation();
+    outPosition = fromBt(t.getOrigin());
+    outRotation = Quat(float(q.w()), float(q.x()), float(q.y()), float(q.z()));
 }
 
 float BusVehicle::steeringDegrees() const {

@@ -36,6 +36,8 @@ class BusVehicle {
     // A wheel's placement in the bus's frame after the last step: where it stands, its steering and spin.
     Vec3 wheelPosition(int wheel) const;
     Quat wheelRotation(int wheel) const;
+    // Both at once, worked out once (every step places every wheel).
+    void wheelPlacement(int wheel, Vec3& outPosition, Quat& outRotation) const;
     float steeringDegrees() const;            // of the front wheels; positive is to the right
     bool braking() const { return braking_; } // for the brake lights
 

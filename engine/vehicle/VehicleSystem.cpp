@@ -140,8 +140,11 @@ void VehicleSystem::placeWheels(Bus& b) {
     for (int i = 0; i < 4; ++i) {
         ObjectId wheel = b.wheels[size_t(i)];
         if (!w.valid(wheel)) continue;
-        w.setLocalPosition(wheel, b.vehicle->wheelPosition(i));
-        w.setLocalRotation(wheel, b.vehicle->wheelRotation(i) * b.wheelRest[size_t(i)]);
+        Vec3 at;
+        Quat turn;
+        b.vehicle->wheelPlacement(i, at, turn);
+        w.setLocalPosition(wheel, at);
+        w.setLocalRotation(wheel, turn * b.wheelRest[size_t(i)]);
     }
 }
 

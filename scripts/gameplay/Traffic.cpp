@@ -37,43 +37,49 @@ void CarDriving::update() {
         routeMissing_ = true;
         return;
     }
-    _startDist = glm::distance(position(mv_startPoint), position(mt_endPoint));
-    CarDrive();
+    // Each place is read once a frame: reading a world position composes the object's parent chain.
+    Vec3 start = position(mv_startPoint), end = position(mt_endPoint);
+    _startDist = glm::distance(start, end);
+    drive(start, end);
 }
 
 void CarDriving::CarDrive() {
-    // Each place is read once: reading a world position composes the object's whole parent chain.
+    drive(position(mv_startPoint), position(mt_endPoint));
+}
+
+void CarDriving::drive(Vec3 start, Vec3 end) {
     ObjectId car = gameObject();
-    Vec3 here = position(car), end = position(mt_endPoint);
+    Vec3 here = position(car);
     Vec3 goal = end;
     bool wasBack = mb_moveBack;
     if (!(glm::distance(here, end) > kArrivalRadius && !mb_moveBack)) {
         mb_moveBack = true;
         if (glm::distance(here, end) < _startDist) {
-            goal = position(mv_startPoint);
+            goal = start;
         } else {
             // Back at (or just past) the start: one frame without motion, then off to the end again.
             mb_moveBack = false;
             return;
         }
     }
-    lookAt(car, Vec3(goal.x, here.y, goal.z));
+    // Turned to the goal, looking ahead from there, and moved on: one placement write.
+    Quat turn = lookRotation(Vec3(goal.x, here.y, goal.z) - here);
     float dt = float(deltaTime());
     if (!isValid(CarBody)) {
         pace_ = mf_carSpeed;
     } else {
         if (wasBack != mb_moveBack) framesToLook_ = 0; // turned round: what was ahead is behind now
-        pace_ = givenWay(dt);
+        pace_ = givenWay(dt, turn);
     }
-    translate(car, Vec3(0, 0, -pace_ * dt)); // forward is -Z
+    setPlacement(car, here + turn * Vec3(0, 0, -pace_ * dt), turn); // forward is -Z
 }
 
 // The speed from which it can still stop kStandOff short of what it last saw, braking at kBraking,
 // reached from below at kPickUp and never above its own.
-float CarDriving::givenWay(float dt) {
+float CarDriving::givenWay(float dt, Quat turn) {
     if (dt <= 0) return pace_;
     if (--framesToLook_ <= 0) {
-        look();
+        look(turn);
         framesToLook_ = kLookEvery;
     }
     float room = std::max(0.0f, gap_ - kStandOff);
@@ -85,9 +91,8 @@ float CarDriving::givenWay(float dt) {
     return pace;
 }
 
-void CarDriving::look() {
+void CarDriving::look(Quat turn) {
     ObjectId car = gameObject();
-    Quat turn = rotation(car);
     Vec3 ahead = forwardOf(turn);
     float reach = mf_carSpeed * mf_carSpeed / (2 * kBraking) + kStandOff + kMargin;
     Vec3 nose = position(CarBody) + Vec3(0, kMidHeight, 0) + ahead * kHalfLength;

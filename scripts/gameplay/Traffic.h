@@ -49,8 +49,11 @@ class CarDriving : public ScriptOf<CarDriving, Script> {
     ObjectId blockedBy() const { return blockedBy_; }
 
   private:
-    float givenWay(float dt);
-    void look();
+    // One frame's driving between the ends, where they stand now.
+    void drive(Vec3 start, Vec3 end);
+    // `turn`: the car's heading this frame.
+    float givenWay(float dt, Quat turn);
+    void look(Quat turn);
     void waitFor(float dt);
 
     bool routeMissing_ = false; // said once; the car then stands

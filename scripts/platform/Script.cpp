@@ -161,6 +161,10 @@ void Script::translate(ObjectId o, Vec3 d) const {
     w.setWorldPosition(o, w.worldPosition(o) + w.worldRotation(o) * d);
 }
 
+void Script::setPlacement(ObjectId o, Vec3 p, Quat q) const {
+    if (object(o, "setPlacement")) engine_->world().setWorldPlacement(o, p, q);
+}
+
 void Script::rotate(ObjectId o, Vec3 ypr) const {
     if (GameObject* g = object(o, "rotate"))
         engine_->world().setLocalRotation(o, glm::normalize(g->localRotation() * quatFromYawPitchRoll(ypr)));

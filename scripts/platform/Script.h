@@ -52,6 +52,10 @@ class Script : public Behaviour {
     // Turns the object's forward (-Z) toward a world point, keeping the world's up.
     void lookAt(ObjectId o, Vec3 worldPoint) const;
     void translate(ObjectId o, Vec3 alongOwnAxes) const;
+    // Moves it along to a world place and turn (motion, where setPosition and setRotation jump) in one
+    // write: a thing that turns and moves every frame (a traffic car) is moved once, one that stays put
+    // not at all.
+    void setPlacement(ObjectId o, Vec3 world, Quat worldRotation) const;
     void rotate(ObjectId o, Vec3 yawPitchRollDegrees) const; // about its own axes
     // The lanes of the road pieces active now. Walks the whole world: once per scene, not per frame.
     LaneGraph laneGraph() const;

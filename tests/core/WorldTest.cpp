@@ -213,6 +213,35 @@ TEST_F(WorldFixture, EveryPlacementWriteIsReportedOnceAndJumpsAreMarked) {
     EXPECT_EQ(moved[0].id, reused);
 }
 
+// A car placed every frame: one write lands the whole placement under a turned, moved parent, and
+// standing still is no move at all (the body is left alone), while a jump on the spot is still a jump.
+TEST_F(WorldFixture, AWholePlacementIsOneWriteAndStandingStillIsNoMove) {
+    ObjectId street = make("Street"), car = make("Car", street), wheel = make("Wheel", car);
+    w.commit(street);
+    w.setLocalPosition(street, Vec3(10, 0, 5));
+    w.setLocalRotation(street, quatFromYawPitchRoll(Vec3(90, 0, 0)));
+    w.setLocalPosition(wheel, Vec3(0, 0, -1));
+    w.takeMoved();
+    Quat heading = quatFromYawPitchRoll(Vec3(30, 0, 0));
+    w.setWorldPlacement(car, Vec3(3, 0, 4), heading);
+    EXPECT_NEAR(glm::distance(w.worldPosition(car), Vec3(3, 0, 4)), 0, 1e-5f);
+    EXPECT_NEAR(glm::abs(glm::dot(w.worldRotation(car), heading)), 1, 1e-6f);
+    EXPECT_NEAR(glm::distance(w.worldPosition(wheel), Vec3(3, 0, 4) + heading * Vec3(0, 0, -1)), 0, 1e-5f)
+        << "what it carries moves with it";
+    auto moved = w.takeMoved();
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0].how, World::Move::Continuous);
+
+    Transform now = w.worldTransform(car);
+    w.setWorldPlacement(car, Vec3(3, 0, 4), heading);
+    EXPECT_TRUE(w.takeMoved().empty()) << "standing where it stands writes nothing";
+    EXPECT_EQ(w.worldPosition(car), now.position);
+    w.teleport(car, Vec3(3, 0, 4), heading);
+    moved = w.takeMoved();
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0].how, World::Move::Jump);
+}
+
 TEST_F(WorldFixture, ManyObjectsOfOneNameComeAndGoInActivationOrder) {
     std::vector<ObjectId> same;
     for (int i = 0; i < 5; ++i) {

@@ -1,7 +1,10 @@
 #include "engine/render/ScenePass.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 
+#include "engine/core/Assert.h"
 #include "engine/render/ColorSpace.h"
 #include "engine/render/Shaders.h"
 
@@ -25,10 +28,10 @@ ScenePass::~ScenePass() {
 
 bool ScenePass::create(int shadowMapSize, int shadowTaps, std::string& error) {
     for (int shadowed = 0; shadowed < 2; ++shadowed)
-        for (int lamps = 0; lamps < 2; ++lamps) {
+        for (int lamps = 0; lamps <= kMaxPointLights; ++lamps) {
             int taps = shadowed ? shadowTaps : 0;
-            std::string name =
-                std::string(shadowed ? "shadowed " : "") + "mesh" + (lamps ? " with lamps" : "");
+            std::string name = std::string(shadowed ? "shadowed " : "") + "mesh" +
+                               (lamps ? " with " + std::to_string(lamps) + " lamps" : "");
             if (!mesh_[variant(shadowed, lamps)].build(name, shaders::meshVertex(taps),
                                                        shaders::meshFragment(taps, lamps), error))
                 return false;
@@ -52,8 +55,7 @@ void ScenePass::lookUpUniforms() {
                   m.uniform("uSkyAmbient"),     m.uniform("uGroundAmbient"), m.uniform("uFogColor"),
                   m.uniform("uFogRange"),       m.uniform("uShadows"),       m.uniform("uShadowMap"),
                   m.uniform("uShadowMatrix"),   m.uniform("uCascadeEnd"),    m.uniform("uCascadeTexel"),
-                  m.uniform("uShadowTexelUv"),  m.uniform("uLightCount"),    m.uniform("uLightPosition"),
-                  m.uniform("uLightColor")};
+                  m.uniform("uShadowTexelUv"),  m.uniform("uLightPosition"), m.uniform("uLightColor")};
     }
     su_ = {sky_.uniform("uForward"), sky_.uniform("uRight"), sky_.uniform("uUp"),
            sky_.uniform("uHorizon"), sky_.uniform("uTop"),   sky_.uniform("uToSun"),
@@ -101,8 +103,7 @@ int ScenePass::drawShadows(const DrawPlan& plan, const ShadowSetup& shadows) {
     return calls;
 }
 
-void ScenePass::setFrame(int v, const SceneSnapshot& scene, const ShadowSetup* shadows,
-                         const PickedLights& lights) {
+void ScenePass::setFrame(int v, const SceneSnapshot& scene, const ShadowSetup* shadows) {
     const Environment& env = scene.environment;
     const CameraView& cam = scene.camera;
     const ShaderProgram& mesh = mesh_[v];
@@ -120,20 +121,6 @@ void ScenePass::setFrame(int v, const SceneSnapshot& scene, const ShadowSetup* s
     mesh.set(mu.groundAmbient, ambient * kGroundBounce);
     mesh.set(mu.fogColor, toLinear(env.fogColor));
     mesh.set(mu.fogRange, Vec2(env.fogStart, env.fogEnd));
-    if (mu.lightCount >= 0) {
-        mesh.set(mu.lightCount, lights.count);
-        Vec4 at[kMaxPointLights];
-        Vec3 color[kMaxPointLights];
-        for (int i = 0; i < lights.count; ++i) {
-            const LightSource& l = lights.lights[size_t(i)];
-            at[i] = Vec4(l.position, 1.0f / std::max(l.range, 1e-3f));
-            color[i] = l.color;
-        }
-        if (lights.count > 0) {
-            glUniform4fv(mu.lightPositions, lights.count, &at[0][0]);
-            glUniform3fv(mu.lightColors, lights.count, &color[0][0]);
-        }
-    }
     mesh.set(mu.shadows, shadows ? 1.0f : 0.0f);
     mesh.set(mu.shadowMap, 1);
     if (shadows) {
@@ -148,13 +135,40 @@ void ScenePass::setFrame(int v, const SceneSnapshot& scene, const ShadowSetup* s
     }
 }
 
+int ScenePass::useLit(int shadowed, int lamps, const SceneSnapshot& scene, const ShadowSetup* shadows) {
+    int v = variant(shadowed, lamps);
+    if (framed_[v]) {
+        mesh_[v].use();
+    } else {
+        setFrame(v, scene, shadows);
+        framed_[v] = true;
+        lampsSet_[v] = 0;
+    }
+    return v;
+}
+
+void ScenePass::setLamps(int v, const PickedLights& lights, LampMask mask) {
+    if (mask == lampsSet_[v]) return;
+    lampsSet_[v] = mask;
+    Vec4 at[kMaxPointLights];
+    Vec3 color[kMaxPointLights];
+    int n = 0;
+    for (int i = 0; i < lights.count; ++i) {
+        if (!(mask & LampMask(1) << i)) continue;
+        const LightSource& l = lights.lights[size_t(i)];
+        at[n] = Vec4(l.position, 1.0f / std::max(l.range, 1e-3f));
+        color[n++] = l.color;
+    }
+    SKY_ASSERT(n == v % kLampVariants, "the program loops over as many lamps as it is handed");
+    glUniform4fv(mu_[v].lightPositions, n, &at[0][0]);
+    glUniform3fv(mu_[v].lightColors, n, &color[0][0]);
+}
+
 int ScenePass::drawOpaque(const SceneSnapshot& scene, const DrawPlan& plan, const ShadowSetup* shadows,
                           const PickedLights& lights) {
-    // Meshes a picked lamp reaches get the program with the lamps' loop, the rest the one without; the
-    // blended meshes after this pass are all lit by the lamps, if any are picked.
     int shadowed = shadows ? 1 : 0;
-    bool lamps = lights.count > 0;
-    blended_ = variant(shadowed, lamps);
+    for (bool& f : framed_)
+        f = false;
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D_ARRAY, shadowMap_.texture());
     glActiveTexture(GL_TEXTURE0);
@@ -164,16 +178,34 @@ int ScenePass::drawOpaque(const SceneSnapshot& scene, const DrawPlan& plan, cons
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
-    int calls = 0;
-    if (lamps) {
-        int v = variant(shadowed, true);
-        setFrame(v, scene, shadows, lights);
-        calls += drawRanges(plan.opaque, &mesh_[v], mu_[v].keepNormals);
+    // Each lit mesh is drawn by the program that loops over just the lamps that reach it: one draw for
+    // each slot and set of lamps, the draws of one set together.
+    runs_.clear();
+    for (int s = 0; s < kMeshSlots; ++s) {
+        const DrawRange& r = plan.opaque[s];
+        for (int i = r.first; i < r.first + r.count; ++i) {
+            LampMask m = plan.lamps[size_t(i)];
+            if (i > r.first && m == runs_.back().lamps)
+                ++runs_.back().count;
+            else
+                runs_.push_back({m, s, i, 1});
+        }
     }
-    // Set up last, so it is in use when the blended pass needs it without lamps.
-    int v = variant(shadowed, false);
-    setFrame(v, scene, shadows, lights);
+    std::stable_sort(runs_.begin(), runs_.end(),
+                     [](const LampRun& a, const LampRun& b) { return a.lamps < b.lamps; });
+    int calls = 0;
+    for (const LampRun& run : runs_) {
+        int v = useLit(shadowed, std::popcount(run.lamps), scene, shadows);
+        setLamps(v, lights, run.lamps);
+        mesh_[v].set(mu_[v].keepNormals, meshes_.keepNormals(run.slot) ? 1.0f : 0.0f);
+        meshes_.draw(run.slot, instances_, run.first, run.count);
+        ++calls;
+    }
+    int v = useLit(shadowed, 0, scene, shadows);
     calls += drawRanges(plan.opaqueUnlit, &mesh_[v], mu_[v].keepNormals);
+    // The blended meshes after this pass are lit by every picked lamp.
+    blended_ = useLit(shadowed, lights.count, scene, shadows);
+    setLamps(blended_, lights, (LampMask(1) << lights.count) - 1);
     return calls;
 }
 

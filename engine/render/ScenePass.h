@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "engine/render/DrawPlan.h"
 #include "engine/render/MeshLibrary.h"
@@ -33,7 +34,7 @@ class ScenePass {
     struct MeshUniforms {
         GLint viewProjection, keepNormals, cameraPosition, cameraForward, toSun, sunColor, skyAmbient,
             groundAmbient, fogColor, fogRange, shadows, shadowMap, shadowMatrix, cascadeEnd, cascadeTexel,
-            shadowTexelUv, lightCount, lightPositions, lightColors;
+            shadowTexelUv, lightPositions, lightColors;
     };
     struct SkyUniforms {
         GLint forward, right, up, horizon, top, toSun, sunColor;
@@ -41,18 +42,31 @@ class ScenePass {
     int drawRanges(const ShapeRanges& ranges, const ShaderProgram* program, GLint keepNormalsAt,
                    const int* order = nullptr);
     void lookUpUniforms();
-    // Sets the frame's camera, sun, fog, lamps and shadow maps on one of the lit programs and uses it.
-    void setFrame(int variant, const SceneSnapshot& scene, const ShadowSetup* shadows,
-                  const PickedLights& lights);
-    static constexpr int kMeshVariants = 4;
-    static int variant(int shadowed, bool lamps) { return shadowed * 2 + (lamps ? 1 : 0); }
+    // Uses one of the lit programs, setting the frame's camera, sun, fog and shadow maps on it the first
+    // time in the frame.
+    int useLit(int shadowed, int lamps, const SceneSnapshot& scene, const ShadowSetup* shadows);
+    void setFrame(int variant, const SceneSnapshot& scene, const ShadowSetup* shadows);
+    // Hands the program in use the picked lights in `mask`, in their order; as many as it loops over.
+    void setLamps(int variant, const PickedLights& lights, LampMask mask);
+    static constexpr int kLampVariants = kMaxPointLights + 1;
+    static constexpr int kMeshVariants = 2 * kLampVariants;
+    static int variant(int shadowed, int lamps) { return shadowed * kLampVariants + lamps; }
+
+    // One draw of lit meshes: instances of one slot reached by the same lamps.
+    struct LampRun {
+        LampMask lamps;
+        int slot, first, count;
+    };
 
     MeshLibrary meshes_;
     ShadowMap shadowMap_;
-    // The lit programs, by variant(): with or without the sun's shadow code, with or without the lamps'
-    // loop. The frame's opaque pass picks the one for the blended pass too.
+    // The lit programs, by variant(): with or without the sun's shadow code, looping over 0 to
+    // kMaxPointLights lamps. The frame's opaque pass sets up the one for the blended pass too.
     ShaderProgram mesh_[kMeshVariants], depth_, sky_;
     MeshUniforms mu_[kMeshVariants]{};
+    bool framed_[kMeshVariants]{};       // frame uniforms set this frame
+    LampMask lampsSet_[kMeshVariants]{}; // the lamps the program holds
+    std::vector<LampRun> runs_;
     int blended_ = 0;
     SkyUniforms su_{};
     GLint depthViewProjection_ = -1, depthKeepNormals_ = -1;

@@ -1,9 +1,13 @@
 #include <algorithm>
+#include <bit>
 #include <gtest/gtest.h>
+#include <set>
 
 #include "SceneBuilders.h"
 #include "engine/render/DrawPlan.h"
+#include "engine/render/Frustum.h"
 #include "engine/render/SceneSnapshot.h"
+#include "engine/render/WarmUpScene.h"
 
 namespace sky::test {
 namespace {
@@ -297,6 +301,32 @@ TEST_F(PlanFixture, MeshesCarryTheLampsThatReachThemAndNoneAreDrawnApart) {
     EXPECT_EQ(depths(plan.opaque[int(Shape::Box)]), (std::vector<float>{5, 9, 20, 40}));
     EXPECT_EQ(masks(plan.opaque[int(Shape::Box)]), (std::vector<LampMask>(4, 0)));
     EXPECT_EQ(plan.opaqueUnlit[int(Shape::Box)].count, 0);
+}
+
+// The warm-up scene draws with every lit program, so none is first compiled in the middle of a level: with
+// its lights, it has opaque meshes reached by no light and by each count the shader may loop over.
+TEST(WarmUpScene, HasMeshesReachedByEachCountOfLights) {
+    World w;
+    buildWarmUpScene(w, false, true);
+    SceneSnapshot scene;
+    collectScene(w, 16.0f / 9.0f, scene);
+    PickedLights lights;
+    LightPicker().pick(scene.lights, scene.camera.position + scene.camera.forward * 10.0f, lights);
+    lights.keepVisible(Frustum(scene.camera.viewProjection));
+    ASSERT_EQ(lights.count, kMaxPointLights);
+    DrawPlan plan;
+    DrawPlanner().plan(scene, nullptr, plan, &lights);
+    std::set<int> counts;
+    for (int s = 0; s < kMeshSlots; ++s) {
+        const DrawRange& r = plan.opaque[s];
+        for (int i = r.first; i < r.first + r.count; ++i)
+            counts.insert(std::popcount(plan.lamps[size_t(i)]));
+        if (plan.opaqueUnlit[s].count > 0) counts.insert(0);
+    }
+    std::set<int> every;
+    for (int n = 0; n <= kMaxPointLights; ++n)
+        every.insert(n);
+    EXPECT_EQ(counts, every);
 }
 
 // Low detail only where the missing detail is under a pixel or so: a bevel of 5 cm is seen at 10 m and

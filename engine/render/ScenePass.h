@@ -1,5 +1,7 @@
 #pragma once
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/render/DrawPlan.h"
 #include "engine/render/MeshLibrary.h"
@@ -21,9 +23,13 @@ class ScenePass {
     // `shadowTaps`: lookups per shadowed pixel, 1 or 9. Compiles no program: each draw compiles the ones
     // it needs when it first needs them, and compileNext() lets frames with time to spare do it before.
     bool create(int shadowMapSize, int shadowTaps, std::string& error);
-    // Compiles one program no draw has needed yet; false when every one has been compiled (or tried).
+    // Compiles one program no draw has needed yet of those every scene may need (the depth, the sky and
+    // the lit ones for no lamp and for the most); false when all of them have been compiled (or tried).
     bool compileNext();
     bool allCompiled() const;
+    // Compiles one of the lit programs for fewer lamps that a draw has asked for since; until then such
+    // draws have a program for more, the spare lamps dark. False when none is asked for.
+    bool compileAskedFor();
     int shadowMapSize() const { return shadowMap_.size(); }
     void upload(const DrawPlan& plan);
     int drawShadows(const DrawPlan& plan, const ShadowSetup& shadows);
@@ -37,38 +43,61 @@ class ScenePass {
     struct MeshUniforms {
         GLint viewProjection, keepNormals, cameraPosition, cameraForward, toSun, sunColor, skyAmbient,
             groundAmbient, fogColor, fogRange, shadows, shadowMap, shadowMatrix, cascadeEnd, cascadeTexel,
-            shadowTexelUv, lightCount, lightPositions, lightColors;
+            shadowTexelUv, lightPositions, lightColors;
     };
     struct SkyUniforms {
         GLint forward, right, up, horizon, top, toSun, sunColor;
     };
     int drawRanges(const ShapeRanges& ranges, const ShaderProgram* program, GLint keepNormalsAt,
                    const int* order = nullptr);
+    // The counts of lamps the lit programs loop over: a draw gets the least that holds the lamps reaching
+    // its meshes. Each program compiled costs a software renderer's driver some memory, so there are few,
+    // and only those with no lamp and with the most are compiled before a scene asks for them.
+    static constexpr int kLampCounts[] = {0, 2, 4, kMaxPointLights};
+    static constexpr int kLampVariants = int(std::size(kLampCounts));
+    static constexpr int kMeshVariants = 2 * kLampVariants;
     // The lit programs by variant(), then these.
-    static constexpr int kMeshVariants = 4, kDepth = kMeshVariants, kSky = kMeshVariants + 1,
-                         kPrograms = kMeshVariants + 2;
+    static constexpr int kDepth = kMeshVariants, kSky = kMeshVariants + 1, kPrograms = kMeshVariants + 2;
+    static int variant(int shadowed, int countIndex) { return shadowed * kLampVariants + countIndex; }
+    static bool compiledBeforeAsked(int i) {
+        return i >= kMeshVariants || i % kLampVariants == 0 || i % kLampVariants == kLampVariants - 1;
+    }
     // Program `i` compiled, on its first call; false when it cannot be (said once on standard error),
     // and what would draw with it is left out.
     bool ready(int i);
     bool compile(int i, std::string& error);
     void lookUpUniforms(int i);
-    // Sets the frame's camera, sun, fog, lamps and shadow maps on one of the lit programs and uses it.
-    void setFrame(int variant, const SceneSnapshot& scene, const ShadowSetup* shadows,
-                  const PickedLights& lights);
-    static int variant(int shadowed, bool lamps) { return shadowed * 2 + (lamps ? 1 : 0); }
+    // The lit program for `lamps` lamps to draw with, or -1 when none can be compiled.
+    int litFor(int shadowed, int lamps);
+    // Uses one of the lit programs, setting the frame's camera, sun, fog and shadow maps on it the first
+    // time in the frame.
+    void useLit(int variant, const SceneSnapshot& scene, const ShadowSetup* shadows);
+    void setFrame(int variant, const SceneSnapshot& scene, const ShadowSetup* shadows);
+    // Hands the program in use the picked lights in `mask`, in their order, and dark lamps that add
+    // nothing to fill the rest of the lamps it loops over.
+    void setLamps(int variant, const PickedLights& lights, LampMask mask);
+
+    // One draw of lit meshes: instances of one slot reached by the same lamps.
+    struct LampRun {
+        LampMask lamps;
+        int slot, first, count;
+    };
 
     MeshLibrary meshes_;
     ShadowMap shadowMap_;
-    // The lit programs, by variant(): with or without the sun's shadow code, with or without the lamps'
-    // loop. The frame's opaque pass picks the one for the blended pass too.
+    // The lit programs, by variant(): with or without the sun's shadow code, looping over each of
+    // kLampCounts lamps. The frame's opaque pass sets up the one for the blended pass too.
     ShaderProgram mesh_[kMeshVariants], depth_, sky_;
     MeshUniforms mu_[kMeshVariants]{};
+    bool framed_[kMeshVariants]{};       // frame uniforms set this frame
+    LampMask lampsSet_[kMeshVariants]{}; // the lamps the program holds
+    std::vector<LampRun> runs_;
     int blended_ = 0;
     SkyUniforms su_{};
     GLint depthViewProjection_ = -1, depthKeepNormals_ = -1;
     GLuint instances_ = 0, emptyVao_ = 0;
     int shadowTaps_ = 1;
-    bool tried_[kPrograms]{}, compiled_[kPrograms]{};
+    bool tried_[kPrograms]{}, compiled_[kPrograms]{}, asked_[kPrograms]{};
 };
 
 } // namespace sky

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/core/Visuals.h"
+#include "engine/render/PointLights.h"
 
 namespace sky {
 
@@ -29,7 +30,9 @@ void buildWarmUpScene(World& world, bool shadows, bool pointLight) {
     ObjectId camera = world.create("Camera", root);
     world.setLocalPosition(camera, Vec3(0, 2, 8));
     attachCopy(world, camera, Camera{});
-    if (pointLight) {
+    // As many lights as are picked, all in one place: what they reach is drawn with the lit programs for
+    // the most lamps, the only ones with lamps built before a scene asks for them.
+    for (int i = 0; pointLight && i < kMaxPointLights; ++i) {
         ObjectId light = world.create("Light", root);
         world.setLocalPosition(light, Vec3(0, 2, 2));
         attachCopy(world, light, PointLight{});

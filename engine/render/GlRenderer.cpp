@@ -128,7 +128,7 @@ bool GlRenderer::drawScene(const World& world, Vec2 viewport) {
 }
 
 void GlRenderer::warmUp(Vec2 viewport) {
-    constexpr int kScenes = kWarmUpScenes;
+    constexpr int kScenes = 4;
     if (framesRendered_ == 0 || warmUpStep_ >= kScenes + 1) return;
     if (warmUpStep_ == 0) {
         ++warmUpStep_;
@@ -154,22 +154,10 @@ void GlRenderer::warmUp(Vec2 viewport) {
     if (warmUpStep_ == kScenes + 1) releaseShaderCompiler();
 }
 
-void GlRenderer::compileAskedFor() {
-    if (warmUpStep_ <= kWarmUpScenes) return; // the warming up releases the compiler when it is done
-    if (scene_.compileAskedFor()) {
-        compiledLate_ = true;
-    } else if (compiledLate_) {
-        // The compiler's tables came back for these programs: they go again once the scene has all it asked.
-        compiledLate_ = false;
-        releaseShaderCompiler();
-    }
-}
-
 void GlRenderer::render(const World& world, const UiLayout& layout, Vec2 viewport) {
     stats_ = {};
     if (viewport.x < 1 || viewport.y < 1) return;
     warmUp(viewport);
-    compileAskedFor();
     stats_ = {};
     ++framesRendered_;
     if (timePasses_) {

@@ -36,9 +36,6 @@ class GlRenderer final : public Renderer {
     // without and with shadows, each with a point light and without, which has a software renderer
     // compile its shaders for the states the passes use.
     void warmUp(Vec2 viewport);
-    static constexpr int kWarmUpScenes = 4;
-    // After the warming up, one a frame, the lit programs for fewer lamps a scene has asked for.
-    void compileAskedFor();
 
     FontAtlas atlas_;
     ScenePass scene_;
@@ -57,7 +54,6 @@ class GlRenderer final : public Renderer {
     bool timePasses_ = false;
     int framesRendered_ = 0;
     int warmUpStep_ = 0;
-    bool compiledLate_ = false; // a program was compiled after the warming up released the compiler
     std::chrono::steady_clock::time_point lastMark_;
 };
 

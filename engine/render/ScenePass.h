@@ -23,13 +23,9 @@ class ScenePass {
     // `shadowTaps`: lookups per shadowed pixel, 1 or 9. Compiles no program: each draw compiles the ones
     // it needs when it first needs them, and compileNext() lets frames with time to spare do it before.
     bool create(int shadowMapSize, int shadowTaps, std::string& error);
-    // Compiles one program no draw has needed yet of those every scene may need (the depth, the sky and
-    // the lit ones for no lamp and for the most); false when all of them have been compiled (or tried).
+    // Compiles one program no draw has needed yet; false when every one has been compiled (or tried).
     bool compileNext();
     bool allCompiled() const;
-    // Compiles one of the lit programs for fewer lamps that a draw has asked for since; until then such
-    // draws have a program for more, the spare lamps dark. False when none is asked for.
-    bool compileAskedFor();
     int shadowMapSize() const { return shadowMap_.size(); }
     void upload(const DrawPlan& plan);
     int drawShadows(const DrawPlan& plan, const ShadowSetup& shadows);
@@ -51,24 +47,19 @@ class ScenePass {
     int drawRanges(const ShapeRanges& ranges, const ShaderProgram* program, GLint keepNormalsAt,
                    const int* order = nullptr);
     // The counts of lamps the lit programs loop over: a draw gets the least that holds the lamps reaching
-    // its meshes. Each program compiled costs a software renderer's driver some memory, so there are few,
-    // and only those with no lamp and with the most are compiled before a scene asks for them.
+    // its meshes, the spare ones dark. Each program costs a software renderer's driver some memory, so
+    // there are few; and all have the sun's shadow code, which a frame without shadows turns off.
     static constexpr int kLampCounts[] = {0, 2, 4, kMaxPointLights};
-    static constexpr int kLampVariants = int(std::size(kLampCounts));
-    static constexpr int kMeshVariants = 2 * kLampVariants;
-    // The lit programs by variant(), then these.
+    static constexpr int kMeshVariants = int(std::size(kLampCounts));
+    // The lit programs by their count's place in kLampCounts, then these.
     static constexpr int kDepth = kMeshVariants, kSky = kMeshVariants + 1, kPrograms = kMeshVariants + 2;
-    static int variant(int shadowed, int countIndex) { return shadowed * kLampVariants + countIndex; }
-    static bool compiledBeforeAsked(int i) {
-        return i >= kMeshVariants || i % kLampVariants == 0 || i % kLampVariants == kLampVariants - 1;
-    }
     // Program `i` compiled, on its first call; false when it cannot be (said once on standard error),
     // and what would draw with it is left out.
     bool ready(int i);
     bool compile(int i, std::string& error);
     void lookUpUniforms(int i);
     // The lit program for `lamps` lamps to draw with, or -1 when none can be compiled.
-    int litFor(int shadowed, int lamps);
+    int litFor(int lamps);
     // Uses one of the lit programs, setting the frame's camera, sun, fog and shadow maps on it the first
     // time in the frame.
     void useLit(int variant, const SceneSnapshot& scene, const ShadowSetup* shadows);
@@ -83,10 +74,23 @@ class ScenePass {
         int slot, first, count;
     };
 
+    int drawRun(const SceneSnapshot& scene, const ShadowSetup* shadows, const PickedLights& lights,
+                const LampRun& run, LampMask lamps);
+    // The ground and the road are big meshes that most of the picked lamps reach, but each lamp only a
+    // small part of them: such a run is drawn a screen tile at a time, each with the lamps whose reach
+    // shows in that tile, and the rest of its pixels pay for none.
+    static constexpr int kTiles = 4;            // across and down
+    static constexpr float kTiledRadius = 8.0f; // metres
+    bool tiled(const DrawPlan& plan, const LampRun& run) const;
+    void findTileLamps(const SceneSnapshot& scene, const PickedLights& lights);
+    int tileEdge(int axis, int i) const;    // pixel edge `i` (0 to kTiles) across (axis 0) or up (1)
+    LampMask tileLamps_[kTiles * kTiles]{}; // bottom row first
+    GLint viewport_[4]{};
+
     MeshLibrary meshes_;
     ShadowMap shadowMap_;
-    // The lit programs, by variant(): with or without the sun's shadow code, looping over each of
-    // kLampCounts lamps. The frame's opaque pass sets up the one for the blended pass too.
+    // The lit programs, looping over each of kLampCounts lamps. The frame's opaque pass sets up the one for
+    // the blended pass too.
     ShaderProgram mesh_[kMeshVariants], depth_, sky_;
     MeshUniforms mu_[kMeshVariants]{};
     bool framed_[kMeshVariants]{};       // frame uniforms set this frame
@@ -97,7 +101,7 @@ class ScenePass {
     GLint depthViewProjection_ = -1, depthKeepNormals_ = -1;
     GLuint instances_ = 0, emptyVao_ = 0;
     int shadowTaps_ = 1;
-    bool tried_[kPrograms]{}, compiled_[kPrograms]{}, asked_[kPrograms]{};
+    bool tried_[kPrograms]{}, compiled_[kPrograms]{};
 };
 
 } // namespace sky

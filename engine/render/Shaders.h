@@ -9,8 +9,8 @@ std::string meshPlacement();
 std::string meshVertex(int shadowTaps); // the same choice as meshFragment's
 // `shadowTaps` 0 leaves out the sun's shadow entirely (a software renderer would run it for every pixel
 // anyway); 1 is one filtered lookup, 9 a 3x3 kernel of them. `lamps` is how many point lights the program
-// loops over (0 to kMaxPointLights): every pixel pays for each, so a draw gets the program for just the
-// lamps that reach its meshes, and meshes no lamp reaches skip the loop.
+// loops over (0 to kMaxPointLights): every pixel pays for each, so a draw gets a program for few more than
+// the lamps that reach its meshes, and meshes no lamp reaches skip the loop.
 std::string meshFragment(int shadowTaps, int lamps);
 std::string shadowVertex();
 std::string shadowFragment();
@@ -18,8 +18,7 @@ inline constexpr int kSkyColumns = 16, kSkyRows = 12; // the sky's grid over the
 std::string skyVertex();
 std::string skyFragment();
 std::string uiVertex();
-// For the quads of one UiKind; the icons all share UiKind::FirstIcon's.
-std::string uiFragment(int kind);
+std::string uiFragment();
 // Draws one icon's distance field over the whole target (a tile of the icon texture).
 std::string iconBakeVertex();
 std::string iconBakeFragment();

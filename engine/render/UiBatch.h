@@ -23,7 +23,7 @@ struct UiVertex {
     float kind;
 };
 
-// Turns the laid-out UI into quads, in drawing order.
+// Turns the laid-out UI into quads, in drawing order, for one draw call.
 class UiBatch {
   public:
     static constexpr float kPressedShade = 0.85f;

@@ -76,21 +76,13 @@ bool UiPass::bakeIconTexture(std::string& error) {
 }
 
 bool UiPass::create(const FontAtlas& atlas, std::string& error) {
-    static_assert(int(UiKind::Ring) == kPrograms - 2 && int(UiKind::FirstIcon) >= kPrograms,
-                  "a program for each kind below the icons, one for the icons");
-    for (int k = 0; k < kPrograms; ++k) {
-        ShaderProgram& p = programs_[k];
-        int kind = k < kPrograms - 1 ? k : int(UiKind::FirstIcon);
-        if (!p.build("ui kind " + std::to_string(kind), shaders::uiVertex(), shaders::uiFragment(kind),
-                     error))
-            return false;
-        p.use();
-        screenAt_[k] = p.uniform("uScreen");
-        p.set(p.uniform("uAtlas"), 0);
-        p.set(p.uniform("uDistanceScale"), FontAtlas::kDistanceScale);
-        p.set(p.uniform("uOnEdge"), FontAtlas::kOnEdge / 255.0f);
-        p.set(p.uniform("uIcons"), 1);
-    }
+    if (!program_.build("ui", shaders::uiVertex(), shaders::uiFragment(), error)) return false;
+    program_.use();
+    screenAt_ = program_.uniform("uScreen");
+    program_.set(program_.uniform("uAtlas"), 0);
+    program_.set(program_.uniform("uDistanceScale"), FontAtlas::kDistanceScale);
+    program_.set(program_.uniform("uOnEdge"), FontAtlas::kOnEdge / 255.0f);
+    program_.set(program_.uniform("uIcons"), 1);
 
     glGenTextures(1, &atlas_);
     glBindTexture(GL_TEXTURE_2D, atlas_);
@@ -143,6 +135,8 @@ int UiPass::draw(const UiBatch& batch, Vec2 viewport) {
         std::string error;
         if (!bakeIcons(error)) std::fprintf(stderr, "skyport: %s\n", error.c_str()); // icons stay blank
     }
+    program_.use();
+    program_.set(screenAt_, viewport);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, icons_);
     glActiveTexture(GL_TEXTURE0);
@@ -156,22 +150,10 @@ int UiPass::draw(const UiBatch& batch, Vec2 viewport) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); // the shader writes premultiplied colour
-    // In the batch's order, so overlapping quads blend as they did in one call.
-    int calls = 0;
-    for (int first = 0; first < batch.quadCount();) {
-        int k = programFor(v[size_t(first) * 4].kind), end = first + 1;
-        while (end < batch.quadCount() && programFor(v[size_t(end) * 4].kind) == k)
-            ++end;
-        programs_[k].use();
-        programs_[k].set(screenAt_[k], viewport);
-        glDrawElements(GL_TRIANGLES, GLsizei((end - first) * 6), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(size_t(first) * 6 * sizeof(uint32_t)));
-        ++calls;
-        first = end;
-    }
+    glDrawElements(GL_TRIANGLES, GLsizei(batch.quadCount() * 6), GL_UNSIGNED_INT, nullptr);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
-    return calls;
+    return 1;
 }
 
 } // namespace sky

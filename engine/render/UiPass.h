@@ -1,5 +1,4 @@
 #pragma once
-#include <algorithm>
 #include <string>
 
 #include "engine/render/FontAtlas.h"
@@ -8,8 +7,7 @@
 
 namespace sky {
 
-// Draws a UiBatch over the frame, each run of quads of one kind with that kind's program, and two textures:
-// the glyph atlas and the icons, whose
+// Draws a UiBatch over the frame with one program and two textures: the glyph atlas and the icons, whose
 // distance fields it draws once, when first asked to (drawing them compiles a program, which a start-up
 // frame without icons should not wait for).
 class UiPass {
@@ -30,10 +28,8 @@ class UiPass {
   private:
     void growIndices(size_t quads);
     bool bakeIconTexture(std::string& error);
-    static constexpr int kPrograms = 5; // rectangle, shadow, glyph, rim, icon
-    static int programFor(float kind) { return std::min(int(kind + 0.5f), kPrograms - 1); }
-    ShaderProgram programs_[kPrograms];
-    GLint screenAt_[kPrograms]{};
+    ShaderProgram program_;
+    GLint screenAt_ = -1;
     GLuint vao_ = 0, vertices_ = 0, indices_ = 0, atlas_ = 0, icons_ = 0;
     size_t indexedQuads_ = 0;
     bool iconsBaked_ = false;

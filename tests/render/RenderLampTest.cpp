@@ -203,13 +203,6 @@ TEST_F(GlTest, MeshesLitByTheirOwnLampsShadeAsByEveryLampOfTheFrame) {
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         return Frame{kW, kH, target.read(kW, kH)};
     };
-    // First with the program for the most lamps, the spare ones dark, then with those for fewer that the
-    // draws asked for: 2 for the pillar one lamp reaches, 4 for the other and the ground.
-    Frame padded = draw(plan);
-    int built = 0;
-    while (pass.compileAskedFor())
-        ++built;
-    EXPECT_EQ(built, 2) << "the programs for 2 and for 4 lamps";
     Frame own = draw(plan);
     DrawPlan everyLamp = plan;
     for (const DrawRange& r : everyLamp.opaque)
@@ -217,12 +210,10 @@ TEST_F(GlTest, MeshesLitByTheirOwnLampsShadeAsByEveryLampOfTheFrame) {
             everyLamp.lamps[size_t(i)] = (LampMask(1) << lights.count) - 1;
     Frame all = draw(everyLamp);
     ASSERT_EQ(own.rgba.size(), size_t(kW * kH * 4));
-    for (const Frame* f : {&padded, &own}) {
-        int differing = 0;
-        for (size_t i = 0; i < own.rgba.size(); ++i)
-            differing += f->rgba[i] != all.rgba[i];
-        EXPECT_EQ(differing, 0) << "channels that differ, " << (f == &own ? "own lamps" : "padded");
-    }
+    int differing = 0;
+    for (size_t i = 0; i < own.rgba.size(); ++i)
+        differing += own.rgba[i] != all.rgba[i];
+    EXPECT_EQ(differing, 0) << "channels that differ";
     // And the lamps do light what they reach: drawn as reached by none, each part is darker.
     DrawPlan noLamp = everyLamp;
     std::fill(noLamp.lamps.begin(), noLamp.lamps.end(), LampMask(0));

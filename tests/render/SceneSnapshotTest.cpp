@@ -303,9 +303,9 @@ TEST_F(PlanFixture, MeshesCarryTheLampsThatReachThemAndNoneAreDrawnApart) {
     EXPECT_EQ(plan.opaqueUnlit[int(Shape::Box)].count, 0);
 }
 
-// The warm-up scene draws with the lit programs built before a scene asks for them, for no lamp and for
-// the most, and asks for none other: its opaque meshes are reached by every picked light or by none.
-TEST(WarmUpScene, MeshesAreReachedByEveryLightOrByNone) {
+// The warm-up scene draws with every lit program, so none is first compiled in the middle of a level: with
+// its lights, it has opaque meshes reached by no light and by each count the shader may loop over.
+TEST(WarmUpScene, HasMeshesReachedByEachCountOfLights) {
     World w;
     buildWarmUpScene(w, false, true);
     SceneSnapshot scene;
@@ -323,7 +323,10 @@ TEST(WarmUpScene, MeshesAreReachedByEveryLightOrByNone) {
             counts.insert(std::popcount(plan.lamps[size_t(i)]));
         if (plan.opaqueUnlit[s].count > 0) counts.insert(0);
     }
-    EXPECT_EQ(counts, (std::set<int>{0, kMaxPointLights}));
+    std::set<int> every;
+    for (int n = 0; n <= kMaxPointLights; ++n)
+        every.insert(n);
+    EXPECT_EQ(counts, every);
 }
 
 // Low detail only where the missing detail is under a pixel or so: a bevel of 5 cm is seen at 10 m and

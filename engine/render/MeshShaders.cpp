@@ -1,5 +1,7 @@
 #include "engine/render/Shaders.h"
 
+#include "engine/render/PointLights.h"
+
 namespace sky::shaders {
 
 namespace {
@@ -90,7 +92,8 @@ void main() {
 
 std::string meshFragment(int shadowTaps, int lamps) {
     return "#define SHADOW_TAPS " + std::to_string(shadowTaps) + "\n#define LAMPS " + std::to_string(lamps) +
-           "\nprecision highp float;\n" + kEncode + R"(
+           "\n#define ANY_COUNT " + (lamps == kMaxPointLights ? "1" : "0") + "\nprecision highp float;\n" +
+           kEncode + R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec3 vAlbedo;
@@ -119,6 +122,9 @@ in vec3 vShadow1;
 #if LAMPS > 0
 uniform vec4 uLightPosition[LAMPS]; // the lamps that reach the meshes of this draw: world position, 1 / range
 uniform vec3 uLightColor[LAMPS];    // linear, times intensity and fade
+#if ANY_COUNT
+uniform int uLightCount; // how many of them this draw has
+#endif
 #endif
 
 float sunShadow(vec3 n, float nDotL, float depth) {
@@ -148,8 +154,12 @@ vec3 pointLights(vec3 n) {
     vec3 sum = vec3(0.0);
 #if LAMPS > 0
     // A count known when compiling: the loop unrolls and reads each lamp from a fixed place, where a
-    // software renderer would otherwise fetch it pixel by pixel.
+    // software renderer would otherwise fetch it pixel by pixel. The program for the most lamps loops
+    // over the draw's count instead: unrolled that far it would hold the driver's memory for little gain.
     for (int i = 0; i < LAMPS; ++i) {
+#if ANY_COUNT
+        if (i >= uLightCount) break;
+#endif
         vec3 d = uLightPosition[i].xyz - vWorld;
         float dist2 = max(dot(d, d), 1e-4);
         float x = dist2 * uLightPosition[i].w * uLightPosition[i].w;

@@ -100,7 +100,8 @@ void ScenePass::lookUpUniforms(int i) {
               m.uniform("uSkyAmbient"),     m.uniform("uGroundAmbient"), m.uniform("uFogColor"),
               m.uniform("uFogRange"),       m.uniform("uShadows"),       m.uniform("uShadowMap"),
               m.uniform("uShadowMatrix"),   m.uniform("uCascadeEnd"),    m.uniform("uCascadeTexel"),
-              m.uniform("uShadowTexelUv"),  m.uniform("uLightPosition"), m.uniform("uLightColor")};
+              m.uniform("uShadowTexelUv"),  m.uniform("uLightPosition"), m.uniform("uLightColor"),
+              m.uniform("uLightCount")};
 }
 
 void ScenePass::upload(const DrawPlan& plan) {
@@ -201,6 +202,7 @@ void ScenePass::setLamps(int v, const PickedLights& lights, LampMask mask) {
         color[n++] = l.color;
     }
     SKY_ASSERT(n <= loops, "the program loops over every lamp it is handed");
+    if (mu_[v].lightCount >= 0) mesh_[v].set(mu_[v].lightCount, n);
     glUniform4fv(mu_[v].lightPositions, loops, &at[0][0]);
     glUniform3fv(mu_[v].lightColors, loops, &color[0][0]);
 }

@@ -39,7 +39,7 @@ class ScenePass {
     struct MeshUniforms {
         GLint viewProjection, keepNormals, cameraPosition, cameraForward, toSun, sunColor, skyAmbient,
             groundAmbient, fogColor, fogRange, shadows, shadowMap, shadowMatrix, cascadeEnd, cascadeTexel,
-            shadowTexelUv, lightPositions, lightColors;
+            shadowTexelUv, lightPositions, lightColors, lightCount;
     };
     struct SkyUniforms {
         GLint forward, right, up, horizon, top, toSun, sunColor;
@@ -47,9 +47,10 @@ class ScenePass {
     int drawRanges(const ShapeRanges& ranges, const ShaderProgram* program, GLint keepNormalsAt,
                    const int* order = nullptr);
     // The counts of lamps the lit programs loop over: a draw gets the least that holds the lamps reaching
-    // its meshes, the spare ones dark. Each program costs a software renderer's driver some memory, so
-    // there are few; and all have the sun's shadow code, which a frame without shadows turns off.
-    static constexpr int kLampCounts[] = {0, 2, 4, kMaxPointLights};
+    // its meshes, the spare ones dark; the last loops over as many as it is handed. Each program costs a
+    // software renderer's driver some memory, so there are few; and all have the sun's shadow code, which a
+    // frame without shadows turns off.
+    static constexpr int kLampCounts[] = {0, 3, kMaxPointLights};
     static constexpr int kMeshVariants = int(std::size(kLampCounts));
     // The lit programs by their count's place in kLampCounts, then these.
     static constexpr int kDepth = kMeshVariants, kSky = kMeshVariants + 1, kPrograms = kMeshVariants + 2;
@@ -79,7 +80,7 @@ class ScenePass {
     // The ground and the road are big meshes that most of the picked lamps reach, but each lamp only a
     // small part of them: such a run is drawn a screen tile at a time, each with the lamps whose reach
     // shows in that tile, and the rest of its pixels pay for none.
-    static constexpr int kTiles = 4;            // across and down
+    static constexpr int kTiles = 8;            // across and down
     static constexpr float kTiledRadius = 8.0f; // metres
     bool tiled(const DrawPlan& plan, const LampRun& run) const;
     void findTileLamps(const SceneSnapshot& scene, const PickedLights& lights);

@@ -208,60 +208,14 @@ void ScenePass::setLamps(int v, const PickedLights& lights, LampMask mask) {
 }
 
 int ScenePass::drawRun(const SceneSnapshot& scene, const ShadowSetup* shadows, const PickedLights& lights,
-                       const LampRun& run, LampMask lamps) {
-    int v = litFor(std::popcount(lamps));
+                       const LampRun& run) {
+    int v = litFor(std::popcount(run.lamps));
     if (v < 0) return 0;
     useLit(v, scene, shadows);
-    setLamps(v, lights, lamps);
+    setLamps(v, lights, run.lamps);
     mesh_[v].set(mu_[v].keepNormals, meshes_.keepNormals(run.slot) ? 1.0f : 0.0f);
     meshes_.draw(run.slot, instances_, run.first, run.count);
     return 1;
-}
-
-bool ScenePass::tiled(const DrawPlan& plan, const LampRun& run) const {
-    if (std::popcount(run.lamps) <= kLampCounts[1]) return false;
-    for (int i = run.first; i < run.first + run.count; ++i)
-        if (glm::length(Vec3(plan.instances[size_t(i)].sizeRadius)) >= 2 * kTiledRadius) return true;
-    return false;
-}
-
-int ScenePass::tileEdge(int axis, int i) const {
-    return viewport_[axis] + viewport_[axis + 2] * i / kTiles;
-}
-
-void ScenePass::findTileLamps(const SceneSnapshot& scene, const PickedLights& lights) {
-    glGetIntegerv(GL_VIEWPORT, viewport_);
-    for (LampMask& m : tileLamps_)
-        m = 0;
-    for (int i = 0; i < lights.count; ++i) {
-        // The screen rectangle of the box round the lamp's reach (a little grown, so a pixel on its rim is
-        // never cut off by rounding); all of the screen when the box reaches behind the camera.
-        const LightSource& l = lights.lights[size_t(i)];
-        float reach = l.range * 1.01f + 0.05f;
-        Vec2 lo(1e9f), hi(-1e9f);
-        bool behind = false;
-        for (int c = 0; c < 8 && !behind; ++c) {
-            Vec3 corner = l.position + reach * Vec3(c & 1 ? 1 : -1, c & 2 ? 1 : -1, c & 4 ? 1 : -1);
-            Vec4 clip = scene.camera.viewProjection * Vec4(corner, 1.0f);
-            behind = clip.w < 1e-3f;
-            Vec2 ndc = Vec2(clip) / std::max(clip.w, 1e-3f);
-            lo = glm::min(lo, ndc);
-            hi = glm::max(hi, ndc);
-        }
-        // In tiles: NDC -1..1 over kTiles, one pixel's width more on each side.
-        Vec2 pixel = 2.0f / glm::max(Vec2(viewport_[2], viewport_[3]), Vec2(1.0f));
-        auto tile = [](float ndc) {
-            return std::clamp(int(std::floor((ndc + 1) * 0.5f * kTiles)), 0, kTiles - 1);
-        };
-        int x0 = behind ? 0 : tile(lo.x - pixel.x), x1 = behind ? kTiles - 1 : tile(hi.x + pixel.x);
-        int y0 = behind ? 0 : tile(lo.y - pixel.y), y1 = behind ? kTiles - 1 : tile(hi.y + pixel.y);
-        if (!behind &&
-            (hi.x < -1 - pixel.x || lo.x > 1 + pixel.x || hi.y < -1 - pixel.y || lo.y > 1 + pixel.y))
-            continue; // wholly off the screen
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                tileLamps_[y * kTiles + x] |= LampMask(1) << i;
-    }
 }
 
 int ScenePass::drawOpaque(const SceneSnapshot& scene, const DrawPlan& plan, const ShadowSetup* shadows,
@@ -277,8 +231,8 @@ int ScenePass::drawOpaque(const SceneSnapshot& scene, const DrawPlan& plan, cons
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
-    // Each lit mesh is drawn by the program that loops over just the lamps that reach it: one draw for
-    // each slot and set of lamps, the draws of one set together.
+    // Each lit mesh is drawn by a program that loops over the lamps that reach it, or few more: one draw
+    // for each slot and set of lamps, the draws of one set together.
     runs_.clear();
     for (int s = 0; s < kMeshSlots; ++s) {
         const DrawRange& r = plan.opaque[s];
@@ -292,29 +246,9 @@ int ScenePass::drawOpaque(const SceneSnapshot& scene, const DrawPlan& plan, cons
     }
     std::stable_sort(runs_.begin(), runs_.end(),
                      [](const LampRun& a, const LampRun& b) { return a.lamps < b.lamps; });
-    findTileLamps(scene, lights);
     int calls = 0;
-    for (const LampRun& run : runs_) {
-        if (!tiled(plan, run)) {
-            calls += drawRun(scene, shadows, lights, run, run.lamps);
-            continue;
-        }
-        // Tile by tile, with only the lamps that can reach some pixel of it; the tiles of a row that have
-        // the same lamps in one draw.
-        glEnable(GL_SCISSOR_TEST);
-        for (int y = 0; y < kTiles; ++y)
-            for (int x = 0; x < kTiles;) {
-                LampMask m = run.lamps & tileLamps_[y * kTiles + x];
-                int end = x + 1;
-                while (end < kTiles && (run.lamps & tileLamps_[y * kTiles + end]) == m)
-                    ++end;
-                glScissor(tileEdge(0, x), tileEdge(1, y), tileEdge(0, end) - tileEdge(0, x),
-                          tileEdge(1, y + 1) - tileEdge(1, y));
-                calls += drawRun(scene, shadows, lights, run, m);
-                x = end;
-            }
-        glDisable(GL_SCISSOR_TEST);
-    }
+    for (const LampRun& run : runs_)
+        calls += drawRun(scene, shadows, lights, run);
     if (int v = litFor(0); v >= 0) {
         useLit(v, scene, shadows);
         setLamps(v, lights, 0);

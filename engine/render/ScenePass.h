@@ -76,17 +76,7 @@ class ScenePass {
     };
 
     int drawRun(const SceneSnapshot& scene, const ShadowSetup* shadows, const PickedLights& lights,
-                const LampRun& run, LampMask lamps);
-    // The ground and the road are big meshes that most of the picked lamps reach, but each lamp only a
-    // small part of them: such a run is drawn a screen tile at a time, each with the lamps whose reach
-    // shows in that tile, and the rest of its pixels pay for none.
-    static constexpr int kTiles = 8;            // across and down
-    static constexpr float kTiledRadius = 8.0f; // metres
-    bool tiled(const DrawPlan& plan, const LampRun& run) const;
-    void findTileLamps(const SceneSnapshot& scene, const PickedLights& lights);
-    int tileEdge(int axis, int i) const;    // pixel edge `i` (0 to kTiles) across (axis 0) or up (1)
-    LampMask tileLamps_[kTiles * kTiles]{}; // bottom row first
-    GLint viewport_[4]{};
+                const LampRun& run);
 
     MeshLibrary meshes_;
     ShadowMap shadowMap_;

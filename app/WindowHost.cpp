@@ -481,7 +481,10 @@ bool WindowApp::tick(double dt) {
 
     uint64_t loadsBefore = game_.engine().sceneLoads();
     if (firstFrameMs_ < 0) startupMark("first frame begins");
-    game_.frame(dt);
+    // A requested scene comes in two frames: in this one the old scene goes and the new one's files are
+    // read, in the next it is built.
+    bool preparing = firstFrameMs_ >= 0 && game_.engine().prepareSceneLoad();
+    if (!preparing) game_.frame(dt);
     if (firstFrameMs_ < 0) startupMark("first frame's logic");
     if (!game_.engine().fatalError().empty()) {
         std::fprintf(stderr, "%s\n", game_.engine().fatalError().c_str());
@@ -490,7 +493,7 @@ bool WindowApp::tick(double dt) {
     audio_.setMasterVolume(settings.audioVolume);
     // A frame that loaded a scene has spent its time building it: the last picture stays up and the new
     // scene is first drawn on the next frame, so no frame takes both the load and a draw.
-    bool loaded = game_.engine().sceneLoads() != loadsBefore && firstFrameMs_ >= 0;
+    bool loaded = preparing || (game_.engine().sceneLoads() != loadsBefore && firstFrameMs_ >= 0);
     if (!loaded) draw();
     auto t1 = std::chrono::steady_clock::now();
     if (firstFrameMs_ < 0) startupMark("first frame drawn");

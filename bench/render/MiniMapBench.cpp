@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/render/UiBatch.h"
@@ -89,51 +91,77 @@ void MapIndexSwitchGroupOff(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
-// A level's set-up frame as the map index sees it in a town of `state.range(0)` marked pieces: the town
-// swapped piece by piece for as many spares (one off, one on, in turn), then the map reading once, and
-// back. The town ten times larger must cost about ten times as much (the aim: a ratio of at most 11), not
-// a hundred times: the run of the larger town prints its ratio to the smaller one.
-constexpr int64_t kSmallTown = 1000;
-void MapIndexSetUpFrame(benchmark::State& state) {
-    static double smallMicros = 0; // per iteration, of the latest run of the smaller town
+// A level's set-up frame as the map index sees it in a town of `pieces` marked pieces: the town swapped
+// piece by piece for as many spares (one off, one on, in turn), then the map reading once, and back.
+struct SwappedTown {
     Engine engine;
     World& w = engine.world();
     MapIndex index;
-    index.watch(w);
     std::vector<ObjectId> town, spare;
-    for (auto* list : {&town, &spare}) {
-        ObjectId group = w.create(list == &town ? "Town" : "Spare");
-        for (int64_t i = 0; i < state.range(0); ++i) {
-            ObjectId piece = w.create("Piece", group);
-            engine.add<MapMark>(piece).size = {10, 10};
-            if (list == &spare) w.setActive(piece, false);
-            list->push_back(piece);
+
+    explicit SwappedTown(int64_t pieces) {
+        index.watch(w);
+        for (auto* list : {&town, &spare}) {
+            ObjectId group = w.create(list == &town ? "Town" : "Spare");
+            for (int64_t i = 0; i < pieces; ++i) {
+                ObjectId piece = w.create("Piece", group);
+                engine.add<MapMark>(piece).size = {10, 10};
+                if (list == &spare) w.setActive(piece, false);
+                list->push_back(piece);
+            }
+            w.commit(group);
         }
-        w.commit(group);
     }
-    auto swap = [&](const std::vector<ObjectId>& off, const std::vector<ObjectId>& on) {
+    void swap(const std::vector<ObjectId>& off, const std::vector<ObjectId>& on) {
         for (size_t i = 0; i < off.size(); ++i) {
             w.setActive(off[i], false);
             w.setActive(on[i], true);
         }
         benchmark::DoNotOptimize(index.features().size());
-    };
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
+    }
+    // Microseconds for one swap and back.
+    double frameMicros() {
+        auto start = std::chrono::steady_clock::now();
         swap(town, spare);
         swap(spare, town);
+        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
     }
-    double micros =
-        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() /
-        double(state.iterations());
-    if (state.range(0) == kSmallTown) {
-        smallMicros = micros;
-    } else if (smallMicros > 0) {
-        double pieces = double(state.range(0)) / double(kSmallTown);
-        state.counters["pieces_ratio"] = pieces;
-        state.counters["time_ratio"] = micros / smallMicros;
-        state.counters["time_ratio_aim_max"] = 1.1 * pieces;
+};
+
+// Walks 64 MB, more than the caches hold: what a town left there is gone.
+void evictCaches() {
+    static std::vector<uint64_t> other(8 << 20, 1);
+    uint64_t sum = 0;
+    for (size_t i = 0; i < other.size(); i += 8)
+        sum += other[i]++;
+    benchmark::DoNotOptimize(sum);
+}
+
+// The town ten times larger must cost about ten times as much (the aim: a ratio of at most 11), not a
+// hundred times. Both towns are built once and timed in turns, round after round, each from caches that
+// hold neither (a level's set-up frame comes once, after the load has filled them with other things), and
+// the ratio is that of their median rounds: two runs timed apart on a shared machine differ by more than
+// the towns do, and a small town left warm by its last round would be timed from its cache.
+constexpr int64_t kSmallTown = 1000;
+void MapIndexSetUpFrame(benchmark::State& state) {
+    SwappedTown small(kSmallTown), large(10 * kSmallTown);
+    std::vector<double> smallMicros, largeMicros;
+    for (auto _ : state) {
+        evictCaches();
+        smallMicros.push_back(small.frameMicros());
+        evictCaches();
+        largeMicros.push_back(large.frameMicros());
     }
+    auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    double smallFrame = median(smallMicros), largeFrame = median(largeMicros);
+    state.counters["small_town_us"] = smallFrame;
+    state.counters["large_town_us"] = largeFrame;
+    state.counters["pieces_ratio"] = 10;
+    state.counters["time_ratio"] = largeFrame / smallFrame;
+    state.counters["time_ratio_aim_max"] = 11;
 }
 
 } // namespace
@@ -143,6 +171,6 @@ BENCHMARK(MapIndexSwitchGroupOff)
     ->Range(256, 16384)
     ->Complexity()
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(MapIndexSetUpFrame)->Arg(kSmallTown)->Arg(10 * kSmallTown)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MapIndexSetUpFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MiniMapTownGrid)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MiniMapAllInView)->Unit(benchmark::kMicrosecond);

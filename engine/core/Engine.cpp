@@ -82,13 +82,27 @@ bool Engine::loadSceneNow(std::string_view name) {
     return fatal_.empty();
 }
 
-void Engine::applySceneLoad() {
-    scenePending_ = false;
-    std::string name = std::move(pendingScene_);
-    pendingScene_.clear();
+bool Engine::prepareSceneLoad() {
+    if (!scenePending_ || scenePrepared_) return false;
+    endScene();
+    if (loader_ && loader_->exists(pendingScene_)) loader_->prepare(pendingScene_);
+    scenePrepared_ = true;
+    return true;
+}
+
+// The current scene, its steps and its scripts go; persistent objects stay.
+void Engine::endScene() {
     world_.destroyScene();
     scheduler_.purge([this](ObjectId id) { return world_.valid(id); });
     compactScripts();
+}
+
+void Engine::applySceneLoad() {
+    if (!scenePrepared_) endScene();
+    scenePrepared_ = false;
+    scenePending_ = false;
+    std::string name = std::move(pendingScene_);
+    pendingScene_.clear();
     if (!loader_ || !loader_->exists(name)) {
         fatal_ = "error: no scene named \"" + name + "\"";
         return;

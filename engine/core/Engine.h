@@ -26,6 +26,9 @@ class SceneLoader {
     virtual bool exists(std::string_view name) const = 0;
     // Creates and commits the scene's objects. Returns "" on success, else the whole error message.
     virtual std::string load(Engine& engine, std::string_view name) = 0;
+    // Reads ahead what load(name) will need (its files), so that the load itself takes less; what it
+    // finds wrong is reported by the load. Optional.
+    virtual void prepare(std::string_view name) { (void)name; }
 };
 
 // Something stepped at the fixed physics rate, on game time (the physics world).
@@ -89,6 +92,11 @@ class Engine : private WorldListener {
     void requestScene(std::string_view name);
     // The scene requested for the next frame, "" when none is.
     std::string_view requestedScene() const { return scenePending_ ? std::string_view(pendingScene_) : ""; }
+    // The first half of a requested load, for a frame of its own that draws nothing (a window's): the
+    // current scene ends and the loader reads the new one ahead, so the next frame() only builds it and no
+    // frame takes the whole load. Takes no game time. False when no load is requested or this one is
+    // prepared already.
+    bool prepareSceneLoad();
     // Loads at once (start-up, tests). Returns false and sets fatalError() when the scene cannot load.
     bool loadSceneNow(std::string_view name);
     const std::string& activeScene() const { return activeScene_; }
@@ -126,6 +134,7 @@ class Engine : private WorldListener {
     void objectsAwoken(const std::vector<ObjectId>& ids) override;
     void objectDestroying(ObjectId id) override;
     void applySceneLoad();
+    void endScene();
     void runStarts();
     void runUpdates(bool late);
     void runSteps();
@@ -151,6 +160,7 @@ class Engine : private WorldListener {
     uint64_t sceneLoads_ = 0;
     std::string pendingScene_;
     bool scenePending_ = false;
+    bool scenePrepared_ = false; // the scene has ended and the loader has read ahead
     std::string fatal_;
     std::vector<ScriptRef> scripts_;
     std::vector<ScriptRef> pendingStart_;

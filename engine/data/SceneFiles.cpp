@@ -88,21 +88,39 @@ void tagFile(JsonNode& n, uint16_t file) {
 const std::vector<std::string_view> kObjectKeys = {"name",  "tag",    "active",   "position", "rotation",
                                                    "scale", "prefab", "children", "scripts",  "overrides"};
 
-struct SiblingHash {
-    size_t operator()(const std::pair<ObjectId, std::string>& k) const noexcept {
-        return std::hash<ObjectId>{}(k.first) * 31 + std::hash<std::string>{}(k.second);
-    }
-};
-
 } // namespace
+
+// The names of one parent's children made so far: names are unique among siblings. A few are compared
+// one by one; a long list of siblings (a town's pieces) is hashed. The names point into the files' texts,
+// which outlive the load.
+class SceneFiles::SiblingNames {
+  public:
+    // False when a sibling already has the name.
+    bool add(std::string_view name) {
+        if (many_.empty()) {
+            if (std::find(few_.begin(), few_.end(), name) != few_.end()) return false;
+            few_.push_back(name);
+            if (few_.size() < kFew) return true;
+            many_.insert(few_.begin(), few_.end());
+            few_.clear();
+            return true;
+        }
+        return many_.insert(name).second;
+    }
+
+  private:
+    static constexpr size_t kFew = 16;
+    std::vector<std::string_view> few_;
+    std::unordered_set<std::string_view> many_;
+};
 
 // What one load keeps while it builds.
 struct SceneFiles::Load {
     ParseContext ctx;
     std::vector<ObjectId> created;
-    // (parent, name) of every object made so far: names are unique among siblings. Only this load's
-    // objects count, so objects kept from earlier scenes may share a root's name.
-    std::unordered_set<std::pair<ObjectId, std::string>, SiblingHash> names;
+    // The scene's roots, by name. Only this load's objects count, so objects kept from earlier scenes may
+    // share a root's name.
+    SiblingNames roots;
     // Component objects merged by overrides; references point into them until the load ends.
     std::vector<std::unique_ptr<JsonNode>> merged;
 };
@@ -169,11 +187,39 @@ const SceneFiles::Document& SceneFiles::read(const std::string& path) {
     return *slot;
 }
 
-std::string SceneFiles::loadFile(Engine& engine, const std::string& path) {
-    // Files are read fresh for every load (an edited scene shows on its next load); a prefab used many
-    // times in one scene is read once.
+void SceneFiles::prepare(std::string_view name) {
     cache_.clear();
     files_.clear();
+    prepared_ = root_ + "/" + std::string(name) + ".json";
+    // A list of documents to look through, not a recursion: prefabs may name prefabs many files deep.
+    std::vector<const Document*> found = {&read(prepared_)};
+    while (!found.empty()) {
+        const Document* doc = found.back();
+        found.pop_back();
+        if (doc->error.empty()) readPrefabs(doc->node, found);
+    }
+}
+
+void SceneFiles::readPrefabs(const JsonNode& node, std::vector<const Document*>& found) {
+    if (const JsonNode* prefab = node.find("prefab");
+        prefab && prefab->kind == JsonNode::Kind::String && isPrefabName(prefab->text)) {
+        std::string path = root_ + "/prefabs/" + prefab->text + ".json";
+        if (!cache_.count(path)) found.push_back(&read(path));
+    }
+    for (auto& f : node.fields)
+        readPrefabs(f.value, found);
+    for (auto& item : node.items)
+        readPrefabs(item, found);
+}
+
+std::string SceneFiles::loadFile(Engine& engine, const std::string& path) {
+    // Files are read fresh for every load (an edited scene shows on its next load), or in the frame
+    // before it by prepare(); a prefab used many times in one scene is read once.
+    if (path != prepared_) {
+        cache_.clear();
+        files_.clear();
+    }
+    prepared_.clear();
     const Document& doc = read(path);
     if (!doc.error.empty()) return doc.error;
     Load load{ParseContext(engine, files_), {}, {}, {}};
@@ -187,7 +233,7 @@ std::string SceneFiles::loadFile(Engine& engine, const std::string& path) {
         ctx.fail(*objects, ObjectId{}, "\"objects\" must be a list of objects");
     for (size_t i = 0; objects && !ctx.failed() && i < objects->items.size(); ++i) {
         size_t before = load.created.size();
-        build(load, objects->items[i], {}, {}, 0);
+        build(load, objects->items[i], {}, "", load.roots, {}, 0);
         if (load.created.size() > before) roots.push_back(load.created[before]);
     }
     if (!ctx.failed()) ctx.resolveReferences();
@@ -298,8 +344,8 @@ bool SceneFiles::applyOverride(Load& load, const JsonNode& patch, Keys& keys, co
     return true;
 }
 
-bool SceneFiles::build(Load& load, const JsonNode& given, ObjectId parent,
-                       const std::vector<PendingOverride>& inherited, int depth) {
+bool SceneFiles::build(Load& load, const JsonNode& given, ObjectId parent, const std::string& parentPath,
+                       SiblingNames& siblings, const std::vector<PendingOverride>& inherited, int depth) {
     ParseContext& ctx = load.ctx;
     if (depth > kMaxObjectDepth) {
         ctx.fail(given, parent, "objects nest too deep");
@@ -311,8 +357,8 @@ bool SceneFiles::build(Load& load, const JsonNode& given, ObjectId parent,
     }
     World& w = ctx.engine().world();
     const JsonNode* givenName = given.find("name");
-    std::string where = (parent ? w.path(parent) : "") + "/" +
-                        (givenName && givenName->kind == JsonNode::Kind::String ? givenName->text : "?");
+    std::string where =
+        parentPath + "/" + (givenName && givenName->kind == JsonNode::Kind::String ? givenName->text : "?");
     Keys keys;
     if (!collect(load, given, keys, where, 0)) return false;
     std::string name;
@@ -327,7 +373,7 @@ bool SceneFiles::build(Load& load, const JsonNode& given, ObjectId parent,
                  "an object's name must be non-empty and hold no \"/\", found \"" + name + "\"");
         return false;
     }
-    if (!load.names.emplace(parent, name).second) {
+    if (!siblings.add(nameNode->text)) {
         ctx.fail(*nameNode, parent,
                  "two objects named \"" + name + "\" under one parent; paths must be unique");
         return false;
@@ -394,8 +440,10 @@ bool SceneFiles::build(Load& load, const JsonNode& given, ObjectId parent,
         }
     }
     if (ctx.failed()) return false;
+    if (!keys.children.empty()) where = parentPath + "/" + name; // the children's parent, as w.path(id)
+    SiblingNames children;
     for (const JsonNode* c : keys.children)
-        if (!build(load, *c, id, down, depth + 1)) return false;
+        if (!build(load, *c, id, where, children, down, depth + 1)) return false;
     for (auto& ov : own)
         if (!ov.used) {
             ctx.fail(*ov.patch, id, "\"overrides\": no child at the path \"" + std::string(ov.path) + "\"");

@@ -40,6 +40,9 @@ class SceneFiles : public SceneLoader {
     SceneFiles(std::string root, const ComponentParsers& parsers);
     bool exists(std::string_view name) const override;
     std::string load(Engine& engine, std::string_view name) override;
+    // Reads the scene's file and every prefab file it names, and the prefabs those name, for the next
+    // load of the scene (any other load reads afresh).
+    void prepare(std::string_view name) override;
     // Loads one file (a scene or a test fixture) into the engine.
     std::string loadFile(Engine& engine, const std::string& path);
     const std::string& root() const { return root_; }
@@ -53,11 +56,16 @@ class SceneFiles : public SceneLoader {
     struct Keys;
     struct Override;
     struct PendingOverride;
+    class SiblingNames;
     const Document& read(const std::string& path);
+    // Reads each prefab named anywhere in `node` that is not read yet, adding its document to `found`.
+    void readPrefabs(const JsonNode& node, std::vector<const Document*>& found);
     bool collect(Load& load, const JsonNode& node, Keys& out, const std::string& where, int chain);
     bool applyOverride(Load& load, const JsonNode& patch, Keys& keys, const std::string& where);
-    bool build(Load& load, const JsonNode& node, ObjectId parent,
-               const std::vector<PendingOverride>& inherited, int depth);
+    // `parentPath` is w.path(parent) ("" for a root), carried down so no object climbs its parents.
+    // `siblings`: the names of the parent's children made so far.
+    bool build(Load& load, const JsonNode& node, ObjectId parent, const std::string& parentPath,
+               SiblingNames& siblings, const std::vector<PendingOverride>& inherited, int depth);
     void buildScripts(ParseContext& ctx, const JsonNode& list, ObjectId id);
     void setField(ParseContext& ctx, const JsonNode& value, ObjectId id, Behaviour& script,
                   const FieldDesc& f);
@@ -65,8 +73,10 @@ class SceneFiles : public SceneLoader {
     std::string root_;
     const ComponentParsers& parsers_;
     std::vector<std::string> files_; // index = JsonNode::file
-    // Files read by the load under way, each once however often it is used.
+    // Files read by the load under way, each once however often it is used, or read ahead for the
+    // scene file `prepared_`.
     std::map<std::string, std::unique_ptr<Document>> cache_;
+    std::string prepared_;
 };
 
 } // namespace sky

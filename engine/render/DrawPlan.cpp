@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/render/Frustum.h"
 
@@ -23,6 +24,18 @@ bool shadowMayShow(const SceneItem& it, Vec3 travel, const Frustum& view) {
     float height = it.center.y + it.radius + kGroundBelow;
     float length = travel.y < -0.05f ? std::min(height / -travel.y, kLongestShadow) : kLongestShadow;
     return view.intersectsCapsule(it.center, it.center + travel * std::max(length, 0.0f), it.radius);
+}
+
+// The view between the depths that shadow map `c` shades, a little deeper at both ends: a receiver looks
+// its shadow up a few texels off its surface, and the far map fades out up to its end.
+constexpr float kSlicePad = 2; // metres
+
+Mat4 sliceViewProjection(const CameraView& cam, const ShadowSetup& shadows, int c) {
+    float nearD = c == 0 ? cam.nearPlane : shadows.cascades[size_t(c - 1)].farDepth;
+    float farD = shadows.cascades[size_t(c)].farDepth;
+    nearD = std::max(nearD - kSlicePad, cam.nearPlane);
+    farD = std::max(farD + kSlicePad, nearD + 0.1f);
+    return glm::perspective(glm::radians(cam.fieldOfView), cam.aspect, nearD, farD) * cam.view;
 }
 
 int slotFor(const SceneItem& it, float distance, float pixelsPerMetreAtOne) {
@@ -83,17 +96,19 @@ void DrawPlanner::plan(const SceneSnapshot& scene, const ShadowSetup* shadows, D
     out.shadowInstances = 0;
     const auto& items = scene.items;
     if (shadows) {
-        // A caster counts when its shadow can reach the view and it lies in the cascade's map.
+        // A caster counts for a map when it lies in the map and its shadow can reach the slice of the view
+        // that the map shades: a block beside the bus, whose shadow falls only in the near slice, is left
+        // out of the far map, and one whose shadow falls past the far slice is left out of both.
         Vec3 travel = -shadows->toSun;
-        Frustum view(scene.camera.viewProjection);
         casters_.clear();
         for (int i = 0; i < int(items.size()); ++i)
-            if (items[i].caster && (!scene.hasCamera || shadowMayShow(items[i], travel, view)))
-                casters_.push_back(i);
+            if (items[i].caster) casters_.push_back(i);
         for (int c = 0; c < kCascades; ++c) {
             Frustum f(shadows->cascades[c].viewProjection);
+            Frustum slice(sliceViewProjection(scene.camera, *shadows, c));
             for (int i : casters_)
-                if (f.intersectsSphere(items[i].center, items[i].radius))
+                if (f.intersectsSphere(items[i].center, items[i].radius) &&
+                    (!scene.hasCamera || shadowMayShow(items[i], travel, slice)))
                     buckets_[lowDetailSlot(items[i].shape)].push_back({0, i, 0});
             size_t before = out.instances.size();
             emit(scene, out.shadow[c], out);

@@ -49,7 +49,7 @@ class DrawPlanner {
     // Moves the bucketed entries into `out`, sorted by key, one range per shape.
     void emit(const SceneSnapshot& scene, ShapeRanges& ranges, DrawPlan& out);
     std::array<std::vector<Entry>, kMeshSlots> buckets_;
-    std::vector<int> casters_; // items whose shadow can fall in the view
+    std::vector<int> casters_; // items that cast a shadow
     std::vector<int> unlit_;   // opaque items no lamp reaches
 };
 

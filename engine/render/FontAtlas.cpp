@@ -67,7 +67,32 @@ const GlyphInfo& FontFace::glyph(uint32_t codepoint) const {
 }
 
 float FontFace::kerning(const GlyphInfo& left, const GlyphInfo& right) const {
-    return float(stbtt_GetGlyphKernAdvance(info_.get(), left.index, right.index)) * emScale_;
+    uint32_t key = pairKey(left.index, right.index);
+    auto it = std::lower_bound(kerns_.begin(), kerns_.end(), key,
+                               [](const std::pair<uint32_t, float>& k, uint32_t v) { return k.first < v; });
+    return it != kerns_.end() && it->first == key ? it->second : 0.0f;
+}
+
+// Glyph indices of a TrueType font fit in 16 bits, so a pair's key holds both.
+void FontFace::readKerns() {
+    std::vector<int> indices{missing_.index};
+    for (auto& [cp, g] : glyphs_)
+        indices.push_back(g.index);
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    kerns_.clear();
+    for (int l : indices)
+        for (int r : indices)
+            if (int k = stbtt_GetGlyphKernAdvance(info_.get(), l, r); k != 0)
+                kerns_.emplace_back(pairKey(l, r), float(k) * emScale_);
+    std::sort(kerns_.begin(), kerns_.end());
+}
+
+// Everything text needs is in the glyph and kerning tables by now: the file (hundreds of kilobytes a face)
+// and the font reader pointing into it go.
+void FontFace::dropFile() {
+    std::vector<unsigned char>().swap(file_);
+    *info_ = stbtt_fontinfo{};
 }
 
 void FontAtlas::render(FontFace& face, std::vector<Bitmap>& out) {
@@ -148,7 +173,7 @@ uint64_t mix(uint64_t h, const void* data, size_t n) {
     return h;
 }
 
-constexpr char kCacheMagic[8] = {'S', 'K', 'Y', 'G', 'L', 'Y', 'F', '1'};
+constexpr char kCacheMagic[8] = {'S', 'K', 'Y', 'G', 'L', 'Y', 'F', '2'};
 
 template <class T> void put(std::ofstream& out, const T& v) {
     out.write(reinterpret_cast<const char*>(&v), sizeof v);
@@ -182,6 +207,7 @@ bool FontAtlas::readCache(const std::string& path, uint64_t key) {
     struct Table {
         std::unordered_map<uint32_t, GlyphInfo> glyphs;
         GlyphInfo missing;
+        std::vector<std::pair<uint32_t, float>> kerns;
     } tables[2];
     for (int i = 0; i < 2; ++i) {
         // Glyph indices reach the font's kerning tables, so they must name glyphs of the font.
@@ -195,12 +221,20 @@ bool FontAtlas::readCache(const std::string& path, uint64_t key) {
             tables[i].glyphs[cp] = g;
         }
         if (!take(in, tables[i].missing) || !known(tables[i].missing)) return false;
+        uint32_t pairs = 0;
+        if (!take(in, pairs) || uint64_t(pairs) > uint64_t(count + 1) * (count + 1)) return false;
+        tables[i].kerns.resize(pairs);
+        for (auto& k : tables[i].kerns)
+            if (!take(in, k.first) || !take(in, k.second)) return false;
+        // Unsorted, a lookup could miss pairs that are there.
+        if (!std::is_sorted(tables[i].kerns.begin(), tables[i].kerns.end())) return false;
     }
     std::vector<uint8_t> pixels(size_t(w) * size_t(h));
     if (!in.read(reinterpret_cast<char*>(pixels.data()), std::streamsize(pixels.size()))) return false;
     for (int i = 0; i < 2; ++i) {
         faces_[i].glyphs_ = std::move(tables[i].glyphs);
         faces_[i].missing_ = tables[i].missing;
+        faces_[i].kerns_ = std::move(tables[i].kerns);
     }
     height_ = h;
     pixels_ = std::move(pixels);
@@ -214,7 +248,7 @@ bool FontAtlas::save(const std::string& path) const {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out) return false;
         out.write(kCacheMagic, 8);
-        put(out, cacheKey());
+        put(out, key_);
         put(out, int32_t(width_));
         put(out, int32_t(height_));
         for (auto& f : faces_) {
@@ -224,6 +258,11 @@ bool FontAtlas::save(const std::string& path) const {
                 put(out, g);
             }
             put(out, f.missing_);
+            put(out, uint32_t(f.kerns_.size()));
+            for (auto& [key, kern] : f.kerns_) {
+                put(out, key);
+                put(out, kern);
+            }
         }
         out.write(reinterpret_cast<const char*>(pixels_.data()), std::streamsize(pixels_.size()));
         if (!out) {
@@ -239,15 +278,23 @@ bool FontAtlas::build(const std::string& regularPath, const std::string& boldPat
                       const std::string& cacheFile, const std::string& prebuiltFile) {
     builtFresh_ = false;
     if (!faces_[0].load(regularPath, error) || !faces_[1].load(boldPath, error)) return false;
+    key_ = cacheKey(); // before the font files go
     if (!cacheFile.empty() || !prebuiltFile.empty()) {
-        uint64_t key = cacheKey();
         for (const std::string* file : {&cacheFile, &prebuiltFile})
-            if (!file->empty() && readCache(*file, key)) return true;
+            if (!file->empty() && readCache(*file, key_)) {
+                for (auto& f : faces_)
+                    f.dropFile();
+                return true;
+            }
     }
     std::vector<Bitmap> bitmaps;
     render(faces_[0], bitmaps);
     render(faces_[1], bitmaps);
     pack(bitmaps);
+    for (auto& f : faces_) {
+        f.readKerns();
+        f.dropFile();
+    }
     builtFresh_ = true;
     if (!cacheFile.empty()) save(cacheFile);
     return true;

@@ -29,7 +29,10 @@ class FontFace {
     bool load(const std::string& path, std::string& error);
     // The glyph for a code point; characters the atlas lacks show as the replacement glyph.
     const GlyphInfo& glyph(uint32_t codepoint) const;
+    // From the face's table of the atlas's pairs: the font file itself is not kept once the atlas is built.
     float kerning(const GlyphInfo& left, const GlyphInfo& right) const;
+    // The bytes of the font file still held (none once the atlas is built).
+    size_t fileBytes() const { return file_.size(); }
 
     float ascent = 0, descent = 0, lineGap = 0; // descent is negative
     float capHeight = 0;                        // height of capitals, for centring text on its box
@@ -41,6 +44,11 @@ class FontFace {
     float emScale_ = 0; // font units to em
     std::unordered_map<uint32_t, GlyphInfo> glyphs_;
     GlyphInfo missing_;
+    // The atlas's glyph pairs whose kerning is not 0, sorted by pairKey; em units.
+    std::vector<std::pair<uint32_t, float>> kerns_;
+    static uint32_t pairKey(int left, int right) { return uint32_t(left) << 16 | uint32_t(right & 0xFFFF); }
+    void readKerns();
+    void dropFile();
 };
 
 // Signed-distance glyphs of the regular and the bold face in one single-channel texture, built once:
@@ -83,6 +91,7 @@ class FontAtlas {
     bool readCache(const std::string& path, uint64_t key);
 
     FontFace faces_[2];
+    uint64_t key_ = 0; // cacheKey() of the fonts built from
     int width_ = 1024, height_ = 0;
     std::vector<uint8_t> pixels_;
     bool builtFresh_ = false;

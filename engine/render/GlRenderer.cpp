@@ -124,11 +124,12 @@ bool GlRenderer::drawScene(const World& world, Vec2 viewport) {
     mark(RenderPass::Blended);
     for (int s = 0; s < kMeshSlots; ++s)
         stats_.meshesDrawn += plan_.opaque[s].count + plan_.opaqueUnlit[s].count + plan_.blended[s].count;
+    stats_.scenePrograms = scene_.compiledCount();
     return true;
 }
 
 void GlRenderer::warmUp(Vec2 viewport) {
-    constexpr int kScenes = 4;
+    constexpr int kScenes = 2; // in sunlight (see ScenePass::compileNext), with and without a lamp
     if (framesRendered_ == 0 || warmUpStep_ >= kScenes + 1) return;
     if (warmUpStep_ == 0) {
         ++warmUpStep_;
@@ -141,7 +142,7 @@ void GlRenderer::warmUp(Vec2 viewport) {
     int step = warmUpStep_++;
     // Drawn where the frame goes, which the frame then covers: the same target, so the same states.
     World scene;
-    buildWarmUpScene(scene, step >= 3, step % 2 == 1);
+    buildWarmUpScene(scene, true, step % 2 == 1);
     if (drawScene(scene, viewport)) {
         // And what a frame does after its scene, which a frame of UI alone does differently: the copies,
         // and the UI (the last frame's) drawn into the plain buffer rather than the window.

@@ -66,10 +66,11 @@ bool ScenePass::compileNext() {
     return false;
 }
 
-bool ScenePass::allCompiled() const {
-    for (bool tried : tried_)
-        if (!tried) return false;
-    return true;
+int ScenePass::compiledCount() const {
+    int n = 0;
+    for (bool c : compiled_)
+        n += c;
+    return n;
 }
 
 int ScenePass::litFor(int lamps) {

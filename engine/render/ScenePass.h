@@ -24,8 +24,9 @@ class ScenePass {
     // it needs when it first needs them, and compileNext() lets frames with time to spare do it before.
     bool create(int shadowMapSize, int shadowTaps, std::string& error);
     // Compiles one program no draw has needed yet; false when every one has been compiled (or tried).
+    // Each program built costs a software renderer about a megabyte of its memory, so there are few.
     bool compileNext();
-    bool allCompiled() const;
+    int compiledCount() const; // programs built so far
     int shadowMapSize() const { return shadowMap_.size(); }
     void upload(const DrawPlan& plan);
     int drawShadows(const DrawPlan& plan, const ShadowSetup& shadows);

@@ -163,6 +163,54 @@ TEST_F(EngineFixture, SceneLoadHappensAtTheNextFrameAndKeepsPersistentObjects) {
     EXPECT_EQ(engine.fatalError(), "error: no scene named \"Missing\"");
 }
 
+// What a window does: the frame after a request ends the scene and reads ahead, drawing nothing; the
+// one after builds. The built scene and the calls are as in a one-frame load, and no game time passes
+// in between.
+TEST_F(EngineFixture, APreparedLoadEndsTheSceneFirstAndBuildsInTheNextFrame) {
+    struct ReadAhead : CodeScenes {
+        std::vector<std::string> prepared;
+        void prepare(std::string_view n) override { prepared.emplace_back(n); }
+    } scenes;
+    for (const char* name : {"one", "two", "three"})
+        scenes.scenes[name] = [name](Engine& e) {
+            ObjectId id = e.world().create(name);
+            e.add<Probe>(id).label = name;
+            e.world().commit(id);
+        };
+    engine.setSceneLoader(&scenes);
+    EXPECT_FALSE(engine.prepareSceneLoad()) << "nothing is requested";
+    ASSERT_TRUE(engine.loadSceneNow("one"));
+    engine.frame(kFrame);
+    engine.requestScene("two");
+    journal.clear();
+    double before = engine.clock().time;
+    ASSERT_TRUE(engine.prepareSceneLoad());
+    EXPECT_FALSE(engine.prepareSceneLoad()) << "once per load";
+    EXPECT_EQ(scenes.prepared, std::vector<std::string>{"two"});
+    EXPECT_FALSE(w.find("one")) << "the old scene is gone";
+    EXPECT_EQ(journal, std::vector<std::string>{"one:destroy"});
+    EXPECT_EQ(engine.requestedScene(), "two") << "still to be built";
+    engine.frame(kFrame);
+    EXPECT_EQ(engine.activeScene(), "two");
+    EXPECT_TRUE(w.find("two"));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"one:destroy", "two:awake", "two:start", "two:update", "two:late"}));
+    EXPECT_DOUBLE_EQ(engine.clock().time, before + kFrame);
+
+    // A request changed after the read-ahead builds the new one; the next load ends its scene again.
+    engine.requestScene("one");
+    ASSERT_TRUE(engine.prepareSceneLoad());
+    engine.requestScene("three");
+    engine.frame(kFrame);
+    EXPECT_EQ(engine.activeScene(), "three");
+    EXPECT_FALSE(w.find("two"));
+    EXPECT_FALSE(w.find("one"));
+    engine.requestScene("one");
+    engine.frame(kFrame);
+    EXPECT_FALSE(w.find("three"));
+    EXPECT_TRUE(w.find("one"));
+}
+
 struct Counter : FixedStepper {
     int steps = 0;
     void fixedStep(double) override { ++steps; }

@@ -120,9 +120,17 @@ TEST_F(SceneFixture, ObjectFieldsTakePathsAbsoluteAndRelative) {
     EXPECT_EQ(h->spot, Vec3(1, 2, 3));
 }
 
+// /A/B holds C0 to C19 on lines 3 to 22, and then C3 again on line 23.
+std::string manySiblings() {
+    std::string s = "{\"objects\": [\n {\"name\": \"A\", \"children\": [{\"name\": \"B\", \"children\": [\n";
+    for (int i = 0; i < 20; ++i)
+        s += "  {\"name\": \"C" + std::to_string(i) + "\"},\n";
+    return s + "  {\"name\": \"C3\"}]}]}]}";
+}
+
 TEST_F(SceneFixture, ErrorsNameFileLinePathAndReason) {
     struct Case {
-        const char* scene;
+        std::string scene;
         std::string expect; // after "<file>:"
     } cases[] = {
         {"{\"objects\": [\n {\"name\": \"A\",\n  \"scripts\": [{\"type\": \"Nope\"}]}]}",
@@ -141,6 +149,8 @@ TEST_F(SceneFixture, ErrorsNameFileLinePathAndReason) {
          "3: /A: unknown value \"blob\""},
         {"{\"objects\": [\n {\"name\": \"A\",\n  \"position\": [1, 2]}]}", "3: /A: expected three numbers"},
         {"{\"objects\": [\n {\"name\": \"A\"},\n {\"name\": \"A\"}]}", "3: two objects named \"A\""},
+        // Among siblings too many to compare one by one, and deeper down.
+        {manySiblings(), "23: /A/B: two objects named \"C3\" under one parent"},
         {"{\"objects\": [\n {\"tag\": \"x\"}]}", "2: an object needs a \"name\""},
         {"{\"objects\": [\n {\"name\": \"A\", \"prefab\": \"Ghost\"}]}", "2: /A: prefab \"Ghost\": "},
         {"{\"objects\": [\n {\"name\": \"A\", \"prefab\": \"../Test\"}]}",
@@ -341,6 +351,41 @@ TEST_F(SceneFixture, AKeptObjectMayShareANameWithTheNextScenesRoot) {
     engine.world().markPersistent(kept);
     EXPECT_EQ(load(R"({"objects": [{"name": "Keeper"}, {"name": "Other"}]})"), "");
     EXPECT_EQ(engine.world().roots().size(), 3u);
+}
+
+// The read-ahead takes in the scene and every prefab down its chains, so the load reads no file; only the
+// load of the scene read ahead uses what was read.
+TEST_F(SceneFixture, AScenePreparedAheadLoadsWhatWasReadThen) {
+    write("prefabs/Wheel.json", R"({"name": "Wheel", "mesh": {"shape": "cylinder"}})");
+    write("prefabs/Car.json", R"({"name": "Car", "children": [{"name": "Front", "prefab": "Wheel"}]})");
+    write("prefabs/Loop.json", R"({"name": "L", "children": [{"name": "M", "prefab": "Loop"}]})");
+    write("Test.json", R"({"objects": [{"name": "A", "prefab": "Car"},
+        {"name": "B", "active": false, "children": [{"name": "C", "prefab": "Car"}]},
+        {"name": "D", "scripts": [{"type": "Probe", "fields": {"label": "x"}}]}]})");
+    write("Other.json", R"({"objects": [{"name": "O"}]})");
+    files->prepare("Test");
+    for (const char* f : {"Test.json", "prefabs/Wheel.json", "prefabs/Car.json"})
+        fs::remove(dir / f);
+    ASSERT_EQ(files->load(engine, "Test"), "");
+    World& w = engine.world();
+    for (const char* path : {"/A/Front", "/B/C/Front"}) {
+        ObjectId wheel = w.atPath({}, path);
+        ASSERT_TRUE(wheel) << path;
+        EXPECT_TRUE(w.at(wheel).get<MeshRenderer>()) << path;
+    }
+    EXPECT_EQ(journal, (std::vector<std::string>{"x:awake"}));
+
+    // Anything else reads afresh: the next load of the scene, and another scene's load.
+    w.destroyScene();
+    EXPECT_NE(files->load(engine, "Test").find("cannot read the file"), std::string::npos);
+    files->prepare("Test");
+    EXPECT_EQ(files->load(engine, "Other"), "");
+    EXPECT_TRUE(w.find("O"));
+    // A prefab that holds itself is read once ahead, not without end; the load says what is wrong.
+    write("Test.json", R"({"objects": [{"name": "A", "prefab": "Loop"}]})");
+    files->prepare("Test");
+    std::string err = files->load(engine, "Test");
+    EXPECT_NE(err.find("nest too deep"), std::string::npos) << err;
 }
 
 TEST_F(SceneFixture, APrefabThatUsesItselfIsAnErrorNotAHang) {

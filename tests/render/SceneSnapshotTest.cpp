@@ -270,6 +270,24 @@ TEST_F(PlanFixture, ShadowPassesTakeCastersWhoseShadowCanReachTheViewButNotNonCa
     EXPECT_EQ(plan.opaque[int(Shape::Cylinder)].count, 1);
 }
 
+// Each map shades its own slice of the view (the near map to 30 m, the far one to 150 m), so it takes only
+// the casters whose shadow falls in that slice, though the far map's square reaches back over the near
+// slice and far past the last one. Sun overhead: each box's shadow falls at its own depth.
+TEST_F(PlanFixture, EachShadowMapTakesTheCastersWhoseShadowFallsInItsSlice) {
+    for (float depth : {5.0f, 60.0f, 250.0f})
+        add(Shape::Box, {0, 0, -depth});
+    w.commit(root);
+    collectScene(w, 2.2f, scene);
+    ShadowSetup shadows = fitShadowCascades(scene.camera, Vec3(0, -1, 0), 1024);
+    Frustum farMap(shadows.cascades[1].viewProjection);
+    for (float depth : {5.0f, 60.0f, 250.0f})
+        ASSERT_TRUE(farMap.intersectsSphere(Vec3(0, 0, -depth), 1)) << depth << " m lies in the far map";
+    planner.plan(scene, &shadows, plan);
+    EXPECT_EQ(depths(plan.shadow[0][lowDetailSlot(Shape::Box)]), (std::vector<float>{5}));
+    EXPECT_EQ(depths(plan.shadow[1][lowDetailSlot(Shape::Box)]), (std::vector<float>{60}));
+    EXPECT_EQ(plan.shadowInstances, 2) << "the box whose shadow falls past the last map is in neither";
+}
+
 // Each lit mesh carries the lamps that reach it, and the opaque ones are grouped by those, near to far in
 // each group; what no lamp of the frame reaches is drawn apart, without the lamps' loop. Blended meshes keep
 // their order and take every lamp. Without lamps to judge by, everything counts as lit by none.

@@ -11,6 +11,7 @@
 #include "engine/render/FontAtlas.h"
 #include "engine/render/TextLayout.h"
 #include "engine/render/Utf8.h"
+#include <stb_truetype.h>
 
 namespace sky::test {
 namespace {
@@ -83,6 +84,49 @@ TEST(FontAtlas, ACachedAtlasIsTheSameAsABuiltOneAndABadCacheIsRebuilt) {
     EXPECT_TRUE(third.builtFresh());
     expectSameAtlas(third);
     EXPECT_GT(std::filesystem::file_size(cache), third.pixels().size());
+    std::remove(cache.c_str());
+}
+
+// The font's own kerning, read from a fresh copy of the file.
+float fontKerning(const std::string& path, const GlyphInfo& left, const GlyphInfo& right) {
+    static std::string bytes[2];
+    static stbtt_fontinfo info[2];
+    int i = path == kBold ? 1 : 0;
+    if (bytes[i].empty()) {
+        bytes[i] = bytesOf(path);
+        auto* data = reinterpret_cast<const unsigned char*>(bytes[i].data());
+        stbtt_InitFont(&info[i], data, stbtt_GetFontOffsetForIndex(data, 0));
+    }
+    return float(stbtt_GetGlyphKernAdvance(&info[i], left.index, right.index)) *
+           stbtt_ScaleForMappingEmToPixels(&info[i], 1.0f);
+}
+
+// The files go once the atlas is built, fresh or from a cache; their kerning stays, pair for pair.
+TEST(FontAtlas, KeepsTheFontsKerningButNotTheirFiles) {
+    std::string cache = tempFile("kerning");
+    std::remove(cache.c_str());
+    std::string error;
+    FontAtlas fresh, cached;
+    ASSERT_TRUE(fresh.build(kRegular, kBold, error, cache)) << error;
+    ASSERT_TRUE(cached.build(kRegular, kBold, error, cache)) << error;
+    ASSERT_FALSE(cached.builtFresh());
+    const std::u32string text = U"AVATAR To Wa Yo LT 'A' \u00C6V f. r, \u2026";
+    int kerned = 0;
+    for (const FontAtlas* a : {&fresh, &cached})
+        for (bool bold : {false, true}) {
+            const FontFace& f = a->face(bold);
+            EXPECT_EQ(f.fileBytes(), 0u);
+            for (char32_t l : text)
+                for (char32_t r : text) {
+                    const GlyphInfo &gl = f.glyph(l), &gr = f.glyph(r);
+                    float want = fontKerning(bold ? kBold : kRegular, gl, gr);
+                    EXPECT_FLOAT_EQ(f.kerning(gl, gr), want)
+                        << uint32_t(l) << " " << uint32_t(r) << " " << bold;
+                    kerned += want != 0;
+                }
+        }
+    EXPECT_LT(fresh.face(false).kerning(fresh.face(false).glyph('A'), fresh.face(false).glyph('V')), 0);
+    EXPECT_GT(kerned, 20) << "the text has pairs the fonts kern";
     std::remove(cache.c_str());
 }
 

@@ -125,5 +125,25 @@ TEST_F(WarmUpRender, AFrameThatComesBeforeTheWarmingUpIsDoneHasEveryProgramItNee
     }
 }
 
+// The warming up builds every scene program, and there are few: each program built costs a software
+// renderer about a megabyte. A scene without the sun's shadow draws with the same ones, told there is none
+// (and draws as it should: see the test above).
+TEST_F(WarmUpRender, TheWarmingUpBuildsTheFewProgramsEverySceneDrawsWith) {
+    World idle, sunlit, shadowless;
+    build(idle, false);
+    buildWarmUpScene(sunlit, true, true);
+    buildWarmUpScene(shadowless, false, true);
+    auto r = freshRenderer();
+    ASSERT_TRUE(r);
+    for (int frame = 0; frame < kFrames + 8; ++frame)
+        draw(*r, idle);
+    // For no lamp, up to three and up to the most, the shadow maps' and the sky's.
+    EXPECT_EQ(r->stats().scenePrograms, 5);
+    draw(*r, sunlit);
+    EXPECT_EQ(r->stats().scenePrograms, 5) << "a sunlit scene needs no more";
+    draw(*r, shadowless);
+    EXPECT_EQ(r->stats().scenePrograms, 5) << "nor one without shadows";
+}
+
 } // namespace
 } // namespace sky::test

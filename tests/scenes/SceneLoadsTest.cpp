@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "SceneFixture.h"
 
 namespace sky::test {
@@ -38,6 +40,45 @@ TEST_F(SceneLoads, LevelsPlayedAgainMakeNoMoreSlotsObjectsOrBodies) {
     EXPECT_EQ(inMenu[2], inMenu[0]);
     EXPECT_EQ(inLevel[2], inLevel[0]) << "level 20 the third time as the first";
     EXPECT_EQ(inLevel[1].slots, inLevel[0].slots) << "level 1 fits in the slots level 20 made";
+}
+
+// A window reads the gameplay scene's files in a frame of its own and builds it in the next: what that
+// builds is what the one-frame load builds, object for object, with the same bodies.
+TEST_F(SceneLoads, TheGameplaySceneReadAheadIsBuiltAsInOneFrame) {
+    SceneLoads& f = *this;
+    f.boot("Menu");
+    ASSERT_EQ(f.run("set CurrentLevel 7"), "ok");
+    auto snapshot = [&] {
+        std::vector<std::string> objects;
+        std::function<void(ObjectId, const std::string&)> walk = [&](ObjectId id, const std::string& at) {
+            const GameObject& o = f.world().at(id);
+            std::string path = at + "/" + o.name();
+            objects.push_back(path + (o.activeInHierarchy() ? " on " : " off ") +
+                              std::to_string(o.components().size()));
+            for (ObjectId c : o.children())
+                walk(c, path);
+        };
+        for (ObjectId r : f.world().roots())
+            walk(r, "");
+        objects.push_back("bodies " + std::to_string(f.game->physics().bodyCount()));
+        return objects;
+    };
+    std::vector<std::vector<std::string>> built;
+    for (bool readAhead : {false, true}) {
+        ASSERT_EQ(f.run("load MainGameScene"), "ok");
+        if (readAhead) {
+            size_t menu = f.world().liveCount();
+            ASSERT_TRUE(f.game->engine().prepareSceneLoad());
+            EXPECT_LT(f.world().liveCount(), menu) << "the menu is gone before the build";
+        }
+        f.frames(1);
+        ASSERT_EQ(f.scene(), "MainGameScene");
+        built.push_back(snapshot());
+        ASSERT_EQ(f.run("load Menu"), "ok");
+        f.frames(2);
+    }
+    EXPECT_GT(built[0].size(), 10000u);
+    EXPECT_EQ(built[1], built[0]);
 }
 
 } // namespace

@@ -64,13 +64,14 @@ ScreenRect layoutRect(const std::string& scene, const std::string& object, Vec2 
     return r;
 }
 
+// In a window a requested scene comes in the second frame: the first reads its files.
 TEST(Window, StartupAndLoadingScenesDrawWhatTheyShould) {
     fs::path dir = fs::path(::testing::TempDir()) / ("skyport-window-" + std::to_string(getpid()));
     fs::create_directories(dir);
     std::string script = "shot " + (dir / "startup.png").string() +
                          "\nwait 1.1\nscene\nload Loading\nframes 1\nwait 1.5\nshot " +
                          (dir / "loading-early.png").string() + "\nwait 1.7\ntext LoadingText\nshot " +
-                         (dir / "loading.png").string() + "\nload Loading1\nframes 1\nscene\nshot " +
+                         (dir / "loading.png").string() + "\nload Loading1\nframes 2\nscene\nshot " +
                          (dir / "loading1.png").string() + "\n";
     std::ofstream(dir / "script.txt") << script;
     ProcessResult r = runGame({"--script", (dir / "script.txt").string(), "--window", "1280x720",

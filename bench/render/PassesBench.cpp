@@ -159,8 +159,12 @@ void FullFrameAndPlainDraw(benchmark::State& state) {
     const World& w = level.engine.world();
     UiLayout layout;
     layout.compute(w, Vec2(kWidth, kHeight));
-    renderer->render(w, layout, Vec2(kWidth, kHeight)); // buffers sized, shaders compiled by the driver
-    timed->render(w, layout, Vec2(kWidth, kHeight));
+    // Buffers sized, shaders compiled by the driver, and the renderers' warm-up frames behind them, with
+    // the programs the level asks for after them.
+    for (int i = 0; i < 20; ++i) {
+        renderer->render(w, layout, Vec2(kWidth, kHeight));
+        timed->render(w, layout, Vec2(kWidth, kHeight));
+    }
     plain.draw(w);
     glFinish();
 

@@ -59,29 +59,36 @@ int slotFor(const SceneItem& it, float distance, float pixelsPerMetreAtOne) {
 void DrawPlanner::emit(const SceneSnapshot& scene, ShapeRanges& ranges, DrawPlan& out) {
     for (int s = 0; s < kMeshSlots; ++s) {
         auto& b = buckets_[s];
-        std::sort(b.begin(), b.end(), [](const Entry& x, const Entry& y) { return x.key < y.key; });
+        std::sort(b.begin(), b.end(), [](const Entry& x, const Entry& y) {
+            return x.lamps < y.lamps || (x.lamps == y.lamps && x.key < y.key);
+        });
         ranges[s] = {int(out.instances.size()), int(b.size())};
-        for (const Entry& e : b)
+        for (const Entry& e : b) {
             out.instances.push_back(scene.items[e.item].instance);
+            out.lamps.push_back(e.lamps);
+        }
         b.clear();
     }
 }
 
 namespace {
-bool reachedByALamp(const SceneItem& it, const PickedLights* lights) {
-    if (!lights) return true;
-    for (int i = 0; i < lights->count; ++i) {
+// The lights whose reach meets the item's bounding sphere. The others light none of its pixels: leaving
+// them out changes nothing in the picture.
+LampMask lampsReaching(const SceneItem& it, const PickedLights* lights) {
+    LampMask mask = 0;
+    for (int i = 0; lights && i < lights->count; ++i) {
         const LightSource& l = lights->lights[size_t(i)];
         float r = it.radius + l.range;
-        if (glm::dot(l.position - it.center, l.position - it.center) < r * r) return true;
+        if (glm::dot(l.position - it.center, l.position - it.center) < r * r) mask |= LampMask(1) << i;
     }
-    return false;
+    return mask;
 }
 } // namespace
 
 void DrawPlanner::plan(const SceneSnapshot& scene, const ShadowSetup* shadows, DrawPlan& out,
                        const PickedLights* lights) {
     out.instances.clear();
+    out.lamps.clear();
     out.shadow = {};
     out.opaque = {};
     out.opaqueUnlit = {};
@@ -102,7 +109,7 @@ void DrawPlanner::plan(const SceneSnapshot& scene, const ShadowSetup* shadows, D
             for (int i : casters_)
                 if (f.intersectsSphere(items[i].center, items[i].radius) &&
                     (!scene.hasCamera || shadowMayShow(items[i], travel, slice)))
-                    buckets_[lowDetailSlot(items[i].shape)].push_back({0, i});
+                    buckets_[lowDetailSlot(items[i].shape)].push_back({0, i, 0});
             size_t before = out.instances.size();
             emit(scene, out.shadow[c], out);
             out.shadowInstances += int(out.instances.size() - before);
@@ -115,24 +122,27 @@ void DrawPlanner::plan(const SceneSnapshot& scene, const ShadowSetup* shadows, D
         kReferenceLines / (2 * std::tan(glm::radians(scene.camera.fieldOfView) * 0.5f));
     std::array<float, kMeshSlots> farthest{};
     unlit_.clear();
+    // Blended meshes keep their far to near order, so they are all drawn with every picked lamp.
+    LampMask everyLamp = lights ? (LampMask(1) << lights->count) - 1 : 0;
     for (bool blended : {false, true}) {
         for (int i = 0; i < int(items.size()); ++i) {
             const SceneItem& it = items[i];
             if (it.blended != blended || !view.intersectsSphere(it.center, it.radius)) continue;
-            if (!blended && !reachedByALamp(it, lights)) {
+            LampMask lamps = blended ? everyLamp : lampsReaching(it, lights);
+            if (!blended && lights && lamps == 0) {
                 unlit_.push_back(i);
                 continue;
             }
             float d2 = glm::dot(it.center - eye, it.center - eye);
             int slot = slotFor(it, std::sqrt(d2), pixelsPerMetreAtOne);
-            buckets_[slot].push_back({blended ? -d2 : d2, i});
+            buckets_[slot].push_back({blended ? -d2 : d2, i, lamps});
             if (blended) farthest[slot] = std::max(farthest[slot], d2);
         }
         emit(scene, blended ? out.blended : out.opaque, out);
         if (blended) continue;
         for (int i : unlit_) {
             float d2 = glm::dot(items[i].center - eye, items[i].center - eye);
-            buckets_[slotFor(items[i], std::sqrt(d2), pixelsPerMetreAtOne)].push_back({d2, i});
+            buckets_[slotFor(items[i], std::sqrt(d2), pixelsPerMetreAtOne)].push_back({d2, i, 0});
         }
         emit(scene, out.opaqueUnlit, out);
     }

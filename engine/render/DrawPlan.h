@@ -14,11 +14,15 @@ struct DrawRange {
 };
 using ShapeRanges = std::array<DrawRange, kMeshSlots>; // by mesh slot
 
-// Every instance the frame draws, in one array, grouped so each pass draws each shape with one call.
+// Every instance the frame draws, in one array, grouped so each pass draws each shape with one call, or
+// for the lit meshes one call for each set of lamps that reach them.
 struct DrawPlan {
     std::vector<MeshInstance> instances;
-    std::array<ShapeRanges, kCascades> shadow;  // casters touching each shadow map, in low detail
-    ShapeRanges opaque;                         // near to far, so hidden pixels are rejected early
+    std::vector<LampMask> lamps;               // for each instance, the picked lamps that reach it
+    std::array<ShapeRanges, kCascades> shadow; // casters touching each shadow map, in low detail
+    // Grouped by the lamps that reach them (ascending mask), each group near to far, so hidden pixels are
+    // rejected early.
+    ShapeRanges opaque;
     ShapeRanges opaqueUnlit;                    // the same, for what none of the frame's lamps reaches
     ShapeRanges blended;                        // far to near
     std::array<int, kMeshSlots> blendedOrder{}; // slots by their farthest blended instance, far first
@@ -29,9 +33,10 @@ struct DrawPlan {
 // detail would be less than a pixel or so. Keeps its scratch space between frames.
 class DrawPlanner {
   public:
-    // `shadows` null: no shadow maps this frame. With `lights`, opaque meshes out of reach of all of them go
-    // to opaqueUnlit, which is drawn without the lamps' loop: per draw, not per pixel, so even a software
-    // renderer skips it.
+    // `shadows` null: no shadow maps this frame. With `lights`, each lit instance gets the list of those
+    // that reach it, and opaque meshes out of reach of all of them go to opaqueUnlit, which is drawn
+    // without the lamps' loop: per draw, not per pixel, so even a software renderer skips it. Without
+    // `lights`, every mesh is drawn as lit by no lamp.
     void plan(const SceneSnapshot& scene, const ShadowSetup* shadows, DrawPlan& out,
               const PickedLights* lights = nullptr);
 
@@ -39,6 +44,7 @@ class DrawPlanner {
     struct Entry {
         float key;
         int item;
+        LampMask lamps;
     };
     // Moves the bucketed entries into `out`, sorted by key, one range per shape.
     void emit(const SceneSnapshot& scene, ShapeRanges& ranges, DrawPlan& out);

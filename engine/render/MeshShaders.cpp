@@ -90,10 +90,10 @@ void main() {
 )";
 }
 
-std::string meshFragment(int shadowTaps, bool lamps) {
-    return "#define SHADOW_TAPS " + std::to_string(shadowTaps) + "\n#define LAMPS " + (lamps ? "1" : "0") +
-           "\nprecision highp float;\n" + kEncode +
-           "const int kMaxLights = " + std::to_string(kMaxPointLights) + ";\n" + R"(
+std::string meshFragment(int shadowTaps, int lamps) {
+    return "#define SHADOW_TAPS " + std::to_string(shadowTaps) + "\n#define LAMPS " + std::to_string(lamps) +
+           "\n#define ANY_COUNT " + (lamps == kMaxPointLights ? "1" : "0") + "\nprecision highp float;\n" +
+           kEncode + R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec3 vAlbedo;
@@ -119,10 +119,12 @@ in vec3 vShadow0;
 in vec3 vShadow1;
 #endif
 
-#if LAMPS
-uniform int uLightCount;                   // point lights picked for this frame
-uniform vec4 uLightPosition[kMaxLights]; // world position, 1 / range
-uniform vec3 uLightColor[kMaxLights];    // linear, times intensity and fade
+#if LAMPS > 0
+uniform vec4 uLightPosition[LAMPS]; // the lamps that reach the meshes of this draw: world position, 1 / range
+uniform vec3 uLightColor[LAMPS];    // linear, times intensity and fade
+#if ANY_COUNT
+uniform int uLightCount; // how many of them this draw has
+#endif
 #endif
 
 float sunShadow(vec3 n, float nDotL, float depth) {
@@ -150,14 +152,17 @@ float sunShadow(vec3 n, float nDotL, float depth) {
 // light wraps a little round a surface so the far side of a pole or the bus is not pitch black.
 vec3 pointLights(vec3 n) {
     vec3 sum = vec3(0.0);
-#if LAMPS
-    for (int i = 0; i < kMaxLights; ++i) {
+#if LAMPS > 0
+    // A count known when compiling: the loop unrolls and reads each lamp from a fixed place, where a
+    // software renderer would otherwise fetch it pixel by pixel. The program for the most lamps loops
+    // over the draw's count instead: unrolled that far it would hold the driver's memory for little gain.
+    for (int i = 0; i < LAMPS; ++i) {
+#if ANY_COUNT
         if (i >= uLightCount) break;
+#endif
         vec3 d = uLightPosition[i].xyz - vWorld;
         float dist2 = max(dot(d, d), 1e-4);
         float x = dist2 * uLightPosition[i].w * uLightPosition[i].w;
-        // Most of the picture lies out of reach of most lamps; a block of pixels that is wholly out of
-        // reach skips the rest, which saves a software renderer most of the work.
         if (x >= 1.0) continue;
         float falloff = (1.0 - x) * (1.0 - x);
         float facing = clamp((dot(n, d) * inversesqrt(dist2) + 0.25) / 1.25, 0.0, 1.0);

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -10,6 +11,10 @@ namespace sky {
 // The most point lights a frame is lit by. The fragment shader loops over this many at most, which a
 // phone's GPU affords; the town's other lamps are too far from the camera to matter.
 constexpr int kMaxPointLights = 8;
+
+// Which of a frame's picked lights reach a mesh: bit i for PickedLights::lights[i].
+using LampMask = uint32_t;
+static_assert(kMaxPointLights <= 32, "a lamp mask has a bit for every picked light");
 
 // A point light of this frame, with its intensity and the environment's lamp scale already applied.
 struct LightSource {

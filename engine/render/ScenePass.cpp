@@ -1,8 +1,11 @@
 #include "engine/render/ScenePass.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/Assert.h"
 #include "engine/render/ColorSpace.h"
 #include "engine/render/Shaders.h"
 
@@ -36,10 +39,10 @@ bool ScenePass::create(int shadowMapSize, int shadowTaps, std::string& error) {
 bool ScenePass::compile(int i, std::string& error) {
     if (i == kDepth) return depth_.build("shadow", shaders::shadowVertex(), shaders::shadowFragment(), error);
     if (i == kSky) return sky_.build("sky", shaders::skyVertex(), shaders::skyFragment(), error);
-    bool shadowed = i / 2 == 1, lamps = i % 2 == 1;
-    int taps = shadowed ? shadowTaps_ : 0;
-    std::string name = std::string(shadowed ? "shadowed " : "") + "mesh" + (lamps ? " with lamps" : "");
-    return mesh_[i].build(name, shaders::meshVertex(taps), shaders::meshFragment(taps, lamps), error);
+    int lamps = kLampCounts[i];
+    std::string name = "mesh" + (lamps ? " with " + std::to_string(lamps) + " lamps" : std::string());
+    return mesh_[i].build(name, shaders::meshVertex(shadowTaps_), shaders::meshFragment(shadowTaps_, lamps),
+                          error);
 }
 
 bool ScenePass::ready(int i) {
@@ -56,7 +59,7 @@ bool ScenePass::ready(int i) {
 
 bool ScenePass::compileNext() {
     for (int i = 0; i < kPrograms; ++i)
-        if (bool sunlit = i >= kMeshVariants || i / 2 == 1; sunlit && !tried_[i]) {
+        if (!tried_[i]) {
             ready(i);
             return true;
         }
@@ -68,6 +71,16 @@ int ScenePass::compiledCount() const {
     for (bool c : compiled_)
         n += c;
     return n;
+}
+
+int ScenePass::litFor(int lamps) {
+    int c = 0;
+    while (kLampCounts[c] < lamps)
+        ++c;
+    // If it cannot be compiled, one for more lamps, the spare ones dark.
+    for (; c < kMeshVariants; ++c)
+        if (ready(c)) return c;
+    return -1;
 }
 
 void ScenePass::lookUpUniforms(int i) {
@@ -88,8 +101,8 @@ void ScenePass::lookUpUniforms(int i) {
               m.uniform("uSkyAmbient"),     m.uniform("uGroundAmbient"), m.uniform("uFogColor"),
               m.uniform("uFogRange"),       m.uniform("uShadows"),       m.uniform("uShadowMap"),
               m.uniform("uShadowMatrix"),   m.uniform("uCascadeEnd"),    m.uniform("uCascadeTexel"),
-              m.uniform("uShadowTexelUv"),  m.uniform("uLightCount"),    m.uniform("uLightPosition"),
-              m.uniform("uLightColor")};
+              m.uniform("uShadowTexelUv"),  m.uniform("uLightPosition"), m.uniform("uLightColor"),
+              m.uniform("uLightCount")};
 }
 
 void ScenePass::upload(const DrawPlan& plan) {
@@ -132,8 +145,7 @@ int ScenePass::drawShadows(const DrawPlan& plan, const ShadowSetup& shadows) {
     return calls;
 }
 
-void ScenePass::setFrame(int v, const SceneSnapshot& scene, const ShadowSetup* shadows,
-                         const PickedLights& lights) {
+void ScenePass::setFrame(int v, const SceneSnapshot& scene, const ShadowSetup* shadows) {
     const Environment& env = scene.environment;
     const CameraView& cam = scene.camera;
     const ShaderProgram& mesh = mesh_[v];
@@ -151,20 +163,6 @@ void ScenePass::setFrame(int v, const SceneSnapshot& scene, const ShadowSetup* s
     mesh.set(mu.groundAmbient, ambient * kGroundBounce);
     mesh.set(mu.fogColor, toLinear(env.fogColor));
     mesh.set(mu.fogRange, Vec2(env.fogStart, env.fogEnd));
-    if (mu.lightCount >= 0) {
-        mesh.set(mu.lightCount, lights.count);
-        Vec4 at[kMaxPointLights];
-        Vec3 color[kMaxPointLights];
-        for (int i = 0; i < lights.count; ++i) {
-            const LightSource& l = lights.lights[size_t(i)];
-            at[i] = Vec4(l.position, 1.0f / std::max(l.range, 1e-3f));
-            color[i] = l.color;
-        }
-        if (lights.count > 0) {
-            glUniform4fv(mu.lightPositions, lights.count, &at[0][0]);
-            glUniform3fv(mu.lightColors, lights.count, &color[0][0]);
-        }
-    }
     mesh.set(mu.shadows, shadows ? 1.0f : 0.0f);
     mesh.set(mu.shadowMap, 1);
     if (shadows) {
@@ -179,13 +177,52 @@ void ScenePass::setFrame(int v, const SceneSnapshot& scene, const ShadowSetup* s
     }
 }
 
+void ScenePass::useLit(int v, const SceneSnapshot& scene, const ShadowSetup* shadows) {
+    if (framed_[v]) {
+        mesh_[v].use();
+        return;
+    }
+    setFrame(v, scene, shadows);
+    framed_[v] = true;
+    lampsSet_[v] = ~LampMask(0); // none handed yet this frame
+}
+
+void ScenePass::setLamps(int v, const PickedLights& lights, LampMask mask) {
+    if (mask == lampsSet_[v]) return;
+    lampsSet_[v] = mask;
+    int loops = kLampCounts[v];
+    if (loops == 0) return;
+    // A dark lamp has no colour and no falloff: it adds exactly zero to every pixel.
+    Vec4 at[kMaxPointLights]{};
+    Vec3 color[kMaxPointLights]{};
+    int n = 0;
+    for (int i = 0; i < lights.count; ++i) {
+        if (!(mask & LampMask(1) << i)) continue;
+        const LightSource& l = lights.lights[size_t(i)];
+        at[n] = Vec4(l.position, 1.0f / std::max(l.range, 1e-3f));
+        color[n++] = l.color;
+    }
+    SKY_ASSERT(n <= loops, "the program loops over every lamp it is handed");
+    if (mu_[v].lightCount >= 0) mesh_[v].set(mu_[v].lightCount, n);
+    glUniform4fv(mu_[v].lightPositions, loops, &at[0][0]);
+    glUniform3fv(mu_[v].lightColors, loops, &color[0][0]);
+}
+
+int ScenePass::drawRun(const SceneSnapshot& scene, const ShadowSetup* shadows, const PickedLights& lights,
+                       const LampRun& run) {
+    int v = litFor(std::popcount(run.lamps));
+    if (v < 0) return 0;
+    useLit(v, scene, shadows);
+    setLamps(v, lights, run.lamps);
+    mesh_[v].set(mu_[v].keepNormals, meshes_.keepNormals(run.slot) ? 1.0f : 0.0f);
+    meshes_.draw(run.slot, instances_, run.first, run.count);
+    return 1;
+}
+
 int ScenePass::drawOpaque(const SceneSnapshot& scene, const DrawPlan& plan, const ShadowSetup* shadows,
                           const PickedLights& lights) {
-    // Meshes a picked lamp reaches get the program with the lamps' loop, the rest the one without; the
-    // blended meshes after this pass are all lit by the lamps, if any are picked.
-    int shadowed = shadows ? 1 : 0;
-    bool lamps = lights.count > 0;
-    blended_ = variant(shadowed, lamps);
+    for (bool& f : framed_)
+        f = false;
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D_ARRAY, shadowMap_.texture());
     glActiveTexture(GL_TEXTURE0);
@@ -195,15 +232,34 @@ int ScenePass::drawOpaque(const SceneSnapshot& scene, const DrawPlan& plan, cons
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
-    int calls = 0;
-    if (int v = variant(shadowed, true); lamps && ready(v)) {
-        setFrame(v, scene, shadows, lights);
-        calls += drawRanges(plan.opaque, &mesh_[v], mu_[v].keepNormals);
+    // Each lit mesh is drawn by a program that loops over the lamps that reach it, or few more: one draw
+    // for each slot and set of lamps, the draws of one set together.
+    runs_.clear();
+    for (int s = 0; s < kMeshSlots; ++s) {
+        const DrawRange& r = plan.opaque[s];
+        for (int i = r.first; i < r.first + r.count; ++i) {
+            LampMask m = plan.lamps[size_t(i)];
+            if (i > r.first && m == runs_.back().lamps)
+                ++runs_.back().count;
+            else
+                runs_.push_back({m, s, i, 1});
+        }
     }
-    // Set up last, so it is in use when the blended pass needs it without lamps.
-    if (int v = variant(shadowed, false); ready(v)) {
-        setFrame(v, scene, shadows, lights);
+    std::stable_sort(runs_.begin(), runs_.end(),
+                     [](const LampRun& a, const LampRun& b) { return a.lamps < b.lamps; });
+    int calls = 0;
+    for (const LampRun& run : runs_)
+        calls += drawRun(scene, shadows, lights, run);
+    if (int v = litFor(0); v >= 0) {
+        useLit(v, scene, shadows);
+        setLamps(v, lights, 0);
         calls += drawRanges(plan.opaqueUnlit, &mesh_[v], mu_[v].keepNormals);
+    }
+    // The blended meshes after this pass are lit by every picked lamp.
+    blended_ = litFor(lights.count);
+    if (blended_ >= 0) {
+        useLit(blended_, scene, shadows);
+        setLamps(blended_, lights, (LampMask(1) << lights.count) - 1);
     }
     return calls;
 }
@@ -235,8 +291,8 @@ int ScenePass::drawSky(const SceneSnapshot& scene) {
 }
 
 int ScenePass::drawBlended(const DrawPlan& plan) {
-    // drawOpaque has compiled and set up this program, or found that it cannot be compiled.
-    if (!compiled_[blended_]) return 0;
+    // drawOpaque has picked and set up this program, or found that none can be compiled.
+    if (blended_ < 0) return 0;
     mesh_[blended_].use();
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);

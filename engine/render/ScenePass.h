@@ -1,5 +1,7 @@
 #pragma once
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/render/DrawPlan.h"
 #include "engine/render/MeshLibrary.h"
@@ -21,10 +23,8 @@ class ScenePass {
     // `shadowTaps`: lookups per shadowed pixel, 1 or 9. Compiles no program: each draw compiles the ones
     // it needs when it first needs them, and compileNext() lets frames with time to spare do it before.
     bool create(int shadowMapSize, int shadowTaps, std::string& error);
-    // Compiles one program no draw has needed yet among those a scene in sunlight draws with; false when
-    // every one of them has been compiled (or tried). The programs without the sun's shadow wait for a
-    // scene that has none: each program built costs a software renderer over a megabyte of its memory,
-    // and every scene of the game has the sun's shadows.
+    // Compiles one program no draw has needed yet; false when every one has been compiled (or tried).
+    // Each program built costs a software renderer about a megabyte of its memory, so there are few.
     bool compileNext();
     int compiledCount() const; // programs built so far
     int shadowMapSize() const { return shadowMap_.size(); }
@@ -40,32 +40,54 @@ class ScenePass {
     struct MeshUniforms {
         GLint viewProjection, keepNormals, cameraPosition, cameraForward, toSun, sunColor, skyAmbient,
             groundAmbient, fogColor, fogRange, shadows, shadowMap, shadowMatrix, cascadeEnd, cascadeTexel,
-            shadowTexelUv, lightCount, lightPositions, lightColors;
+            shadowTexelUv, lightPositions, lightColors, lightCount;
     };
     struct SkyUniforms {
         GLint forward, right, up, horizon, top, toSun, sunColor;
     };
     int drawRanges(const ShapeRanges& ranges, const ShaderProgram* program, GLint keepNormalsAt,
                    const int* order = nullptr);
-    // The lit programs by variant(), then these.
-    static constexpr int kMeshVariants = 4, kDepth = kMeshVariants, kSky = kMeshVariants + 1,
-                         kPrograms = kMeshVariants + 2;
+    // The counts of lamps the lit programs loop over: a draw gets the least that holds the lamps reaching
+    // its meshes, the spare ones dark; the last loops over as many as it is handed. Each program costs a
+    // software renderer's driver some memory, so there are few; and all have the sun's shadow code, which a
+    // frame without shadows turns off.
+    static constexpr int kLampCounts[] = {0, 3, kMaxPointLights};
+    static constexpr int kMeshVariants = int(std::size(kLampCounts));
+    // The lit programs by their count's place in kLampCounts, then these.
+    static constexpr int kDepth = kMeshVariants, kSky = kMeshVariants + 1, kPrograms = kMeshVariants + 2;
     // Program `i` compiled, on its first call; false when it cannot be (said once on standard error),
     // and what would draw with it is left out.
     bool ready(int i);
     bool compile(int i, std::string& error);
     void lookUpUniforms(int i);
-    // Sets the frame's camera, sun, fog, lamps and shadow maps on one of the lit programs and uses it.
-    void setFrame(int variant, const SceneSnapshot& scene, const ShadowSetup* shadows,
-                  const PickedLights& lights);
-    static int variant(int shadowed, bool lamps) { return shadowed * 2 + (lamps ? 1 : 0); }
+    // The lit program for `lamps` lamps to draw with, or -1 when none can be compiled.
+    int litFor(int lamps);
+    // Uses one of the lit programs, setting the frame's camera, sun, fog and shadow maps on it the first
+    // time in the frame.
+    void useLit(int variant, const SceneSnapshot& scene, const ShadowSetup* shadows);
+    void setFrame(int variant, const SceneSnapshot& scene, const ShadowSetup* shadows);
+    // Hands the program in use the picked lights in `mask`, in their order, and dark lamps that add
+    // nothing to fill the rest of the lamps it loops over.
+    void setLamps(int variant, const PickedLights& lights, LampMask mask);
+
+    // One draw of lit meshes: instances of one slot reached by the same lamps.
+    struct LampRun {
+        LampMask lamps;
+        int slot, first, count;
+    };
+
+    int drawRun(const SceneSnapshot& scene, const ShadowSetup* shadows, const PickedLights& lights,
+                const LampRun& run);
 
     MeshLibrary meshes_;
     ShadowMap shadowMap_;
-    // The lit programs, by variant(): with or without the sun's shadow code, with or without the lamps'
-    // loop. The frame's opaque pass picks the one for the blended pass too.
+    // The lit programs, looping over each of kLampCounts lamps. The frame's opaque pass sets up the one for
+    // the blended pass too.
     ShaderProgram mesh_[kMeshVariants], depth_, sky_;
     MeshUniforms mu_[kMeshVariants]{};
+    bool framed_[kMeshVariants]{};       // frame uniforms set this frame
+    LampMask lampsSet_[kMeshVariants]{}; // the lamps the program holds
+    std::vector<LampRun> runs_;
     int blended_ = 0;
     SkyUniforms su_{};
     GLint depthViewProjection_ = -1, depthKeepNormals_ = -1;

@@ -8,9 +8,10 @@ namespace sky::shaders {
 std::string meshPlacement();
 std::string meshVertex(int shadowTaps); // the same choice as meshFragment's
 // `shadowTaps` 0 leaves out the sun's shadow entirely (a software renderer would run it for every pixel
-// anyway); 1 is one filtered lookup, 9 a 3x3 kernel of them. Without `lamps` the point lights' loop is left
-// out: a software renderer pays for a loop even when its count is 0, so meshes no lamp reaches skip it.
-std::string meshFragment(int shadowTaps, bool lamps);
+// anyway); 1 is one filtered lookup, 9 a 3x3 kernel of them. `lamps` is how many point lights the program
+// loops over (0 to kMaxPointLights): every pixel pays for each, so a draw gets a program for few more than
+// the lamps that reach its meshes, and meshes no lamp reaches skip the loop.
+std::string meshFragment(int shadowTaps, int lamps);
 std::string shadowVertex();
 std::string shadowFragment();
 inline constexpr int kSkyColumns = 16, kSkyRows = 12; // the sky's grid over the screen

@@ -1,8 +1,10 @@
 #include "engine/render/WarmUpScene.h"
 
+#include <cmath>
 #include <memory>
 
 #include "engine/core/Visuals.h"
+#include "engine/render/PointLights.h"
 
 namespace sky {
 
@@ -29,10 +31,22 @@ void buildWarmUpScene(World& world, bool shadows, bool pointLight) {
     ObjectId camera = world.create("Camera", root);
     world.setLocalPosition(camera, Vec3(0, 2, 8));
     attachCopy(world, camera, Camera{});
-    if (pointLight) {
+    // Every picked light, in one place with ranges one metre apart, and round them a box for each count of
+    // lights reaching it: the lit programs loop over a fixed count each.
+    const Vec3 at(0, 2, 2);
+    constexpr float kNearest = 3, kBoxRadius = 0.866f; // the unit box's bounding sphere
+    for (int i = 0; pointLight && i < kMaxPointLights; ++i) {
         ObjectId light = world.create("Light", root);
-        world.setLocalPosition(light, Vec3(0, 2, 2));
-        attachCopy(world, light, PointLight{});
+        world.setLocalPosition(light, at);
+        PointLight l;
+        l.range = kNearest + float(i);
+        attachCopy(world, light, l);
+    }
+    for (int k = 1; pointLight && k <= kMaxPointLights; ++k) {
+        // Half a metre beyond the reach of the light with the k+1-th longest range, inside the k-th's.
+        float away = kNearest + float(kMaxPointLights - 1 - k) + kBoxRadius + 0.5f,
+              turn = 0.12f * float(k - 4);
+        addMesh(world, root, at + away * Vec3(std::sin(turn), 0, -std::cos(turn)), MeshRenderer{});
     }
 
     MeshRenderer ground;

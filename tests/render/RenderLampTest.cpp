@@ -1,6 +1,13 @@
 #include "GlFixture.h"
 
 #include <algorithm>
+#include <bit>
+
+#include "engine/render/DrawPlan.h"
+#include "engine/render/Frustum.h"
+#include "engine/render/Gl.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/render/ScenePass.h"
 
 namespace sky::test {
 namespace {
@@ -130,6 +137,91 @@ TEST_F(GlTest, MeshesDrawnWithAndWithoutTheLampsLoopShadeAlike) {
     // A light this faint can only tip a channel that sat on a rounding edge.
     EXPECT_LE(largest, 1) << differing << " pixels differ";
     EXPECT_GT(distance255(a.at(160, 200), a.at(160, 20)), 30) << "the frame shows the scene, not one colour";
+}
+
+// Each lit mesh is drawn by a program that loops over the lamps reaching it, padded with dark ones to the
+// program's count. Where those are fewer than the frame's, the picture must be the one every lamp of the
+// frame would give: a pillar one lamp
+// reaches, a pillar three reach and the ground all four reach, drawn with their own lamps and again with all
+// four for every lit mesh, match to the last bit.
+TEST_F(GlTest, MeshesLitByTheirOwnLampsShadeAsByEveryLampOfTheFrame) {
+    constexpr int kW = 320, kH = 240;
+    World w;
+    ObjectId root = w.create("Root");
+    Environment env; // a low evening sun with its shadows
+    env.sunDirection = Vec3(-0.6f, -0.35f, -0.7f);
+    env.sunIntensity = 0.5f;
+    env.lamps = 1;
+    addEnvironment(w, root, env);
+    addCamera(w, root, {0, 9, 16}, {0, 0, -2});
+    addMesh(w, root, "Ground", {0, 0, 0}, mesh(Shape::Plane, Vec3(60, 1, 60), Vec3(0.6f)));
+    MeshRenderer pillar = mesh(Shape::RoundedBox, Vec3(1.2f, 3, 1.2f), Vec3(0.8f, 0.5f, 0.3f));
+    pillar.material.shininess = 0.4f;
+    addMesh(w, root, "OneLamp", {-6, 1.5f, 0}, pillar);
+    addMesh(w, root, "ThreeLamps", {6, 1.5f, 0}, pillar);
+    MeshRenderer glass = mesh(Shape::Box, Vec3(3, 2, 0.2f), Vec3(0.6f, 0.8f, 0.9f));
+    glass.material.opacity = 0.4f;
+    addMesh(w, root, "Glass", {0, 1, 4}, glass);
+    for (Vec3 at : {Vec3(-7, 3, 1), Vec3(5, 3, 1), Vec3(7, 3, -1), Vec3(6, 2, 2)}) {
+        PointLight l;
+        l.color = Vec3(1, 0.8f, 0.5f);
+        l.intensity = 1.5f;
+        l.range = 5;
+        attach(w, addObject(w, root, "Light", at), l);
+    }
+    w.commit(root);
+
+    SceneSnapshot scene;
+    collectScene(w, float(kW) / kH, scene);
+    PickedLights lights;
+    LightPicker().pick(scene.lights, scene.camera.position, lights);
+    ASSERT_EQ(lights.count, 4);
+    ShadowSetup shadows = fitShadowCascades(scene.camera, env.sunDirection, 1024);
+    DrawPlan plan;
+    DrawPlanner().plan(scene, &shadows, plan, &lights);
+    std::vector<int> reaching;
+    for (const DrawRange& r : plan.opaque)
+        for (int i = r.first; i < r.first + r.count; ++i)
+            reaching.push_back(std::popcount(plan.lamps[size_t(i)]));
+    std::sort(reaching.begin(), reaching.end());
+    ASSERT_EQ(reaching, (std::vector<int>{1, 3, 4})) << "the pillars and the ground, each with its own lamps";
+
+    ScenePass pass;
+    RenderTarget target;
+    std::string error;
+    ASSERT_TRUE(pass.create(1024, 1, error)) << error;
+    target.create(0, false);
+    auto draw = [&](const DrawPlan& p) {
+        pass.upload(p);
+        pass.drawShadows(p, shadows);
+        EXPECT_TRUE(target.beginScene(kW, kH, error)) << error;
+        glClear(GL_DEPTH_BUFFER_BIT);
+        pass.drawOpaque(scene, p, &shadows, lights);
+        pass.drawSky(scene);
+        pass.drawBlended(p);
+        target.beginOverlay();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        return Frame{kW, kH, target.read(kW, kH)};
+    };
+    Frame own = draw(plan);
+    DrawPlan everyLamp = plan;
+    for (const DrawRange& r : everyLamp.opaque)
+        for (int i = r.first; i < r.first + r.count; ++i)
+            everyLamp.lamps[size_t(i)] = (LampMask(1) << lights.count) - 1;
+    Frame all = draw(everyLamp);
+    ASSERT_EQ(own.rgba.size(), size_t(kW * kH * 4));
+    int differing = 0;
+    for (size_t i = 0; i < own.rgba.size(); ++i)
+        differing += own.rgba[i] != all.rgba[i];
+    EXPECT_EQ(differing, 0) << "channels that differ";
+    // And the lamps do light what they reach: drawn as reached by none, each part is darker.
+    DrawPlan noLamp = everyLamp;
+    std::fill(noLamp.lamps.begin(), noLamp.lamps.end(), LampMask(0));
+    Frame dark = draw(noLamp);
+    for (Vec3 p : {Vec3(-6, 2, 0.61f), Vec3(6, 2, 0.61f), Vec3(6, 0, 1.6f)}) {
+        Vec2 px = project(w, p, kW, kH);
+        EXPECT_GT(brightness(own.at(px)), brightness(dark.at(px)) + 20) << p.x << " " << p.y << " " << p.z;
+    }
 }
 
 } // namespace

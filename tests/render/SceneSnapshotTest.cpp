@@ -1,10 +1,13 @@
 #include <algorithm>
+#include <bit>
 #include <gtest/gtest.h>
+#include <set>
 
 #include "SceneBuilders.h"
 #include "engine/render/DrawPlan.h"
 #include "engine/render/Frustum.h"
 #include "engine/render/SceneSnapshot.h"
+#include "engine/render/WarmUpScene.h"
 
 namespace sky::test {
 namespace {
@@ -285,22 +288,63 @@ TEST_F(PlanFixture, EachShadowMapTakesTheCastersWhoseShadowFallsInItsSlice) {
     EXPECT_EQ(plan.shadowInstances, 2) << "the box whose shadow falls past the last map is in neither";
 }
 
-// What no lamp of the frame reaches is drawn apart, without the lamps' loop; without lamps to judge by,
-// everything counts as lit.
-TEST_F(PlanFixture, MeshesNoLampReachesAreDrawnApart) {
+// Each lit mesh carries the lamps that reach it, and the opaque ones are grouped by those, near to far in
+// each group; what no lamp of the frame reaches is drawn apart, without the lamps' loop. Blended meshes keep
+// their order and take every lamp. Without lamps to judge by, everything counts as lit by none.
+TEST_F(PlanFixture, MeshesCarryTheLampsThatReachThemAndNoneAreDrawnApart) {
+    add(Shape::Box, {0, 0, -9});
     add(Shape::Box, {0, 0, -5});
     add(Shape::Box, {0, 0, -40});
+    add(Shape::Box, {0, 0, -20}); // between the lamps, out of both reaches
+    add(Shape::Box, {0, 0, -7}, 0.5f);
+    add(Shape::Box, {0, 0, -30}, 0.5f);
     w.commit(root);
     collectScene(w, 1, scene);
     PickedLights lights;
-    lights.count = 1;
-    lights.lights[0] = {Vec3(0, 3, -6), Vec3(1), 6};
+    lights.count = 2;
+    lights.lights[0] = {Vec3(0, 3, -40), Vec3(1), 6};
+    lights.lights[1] = {Vec3(0, 3, -6), Vec3(1), 6};
     planner.plan(scene, nullptr, plan, &lights);
-    EXPECT_EQ(depths(plan.opaque[int(Shape::Box)]), (std::vector<float>{5}));
-    EXPECT_EQ(depths(plan.opaqueUnlit[int(Shape::Box)]), (std::vector<float>{40}));
+    auto masks = [&](const DrawRange& r) {
+        return std::vector<LampMask>(plan.lamps.begin() + r.first, plan.lamps.begin() + r.first + r.count);
+    };
+    const DrawRange& lit = plan.opaque[int(Shape::Box)];
+    EXPECT_EQ(depths(lit), (std::vector<float>{40, 5, 9}));
+    EXPECT_EQ(masks(lit), (std::vector<LampMask>{1, 2, 2}));
+    EXPECT_EQ(depths(plan.opaqueUnlit[int(Shape::Box)]), (std::vector<float>{20}));
+    EXPECT_EQ(depths(plan.blended[int(Shape::Box)]), (std::vector<float>{30, 7}));
+    EXPECT_EQ(masks(plan.blended[int(Shape::Box)]), (std::vector<LampMask>{3, 3}));
+    EXPECT_EQ(plan.lamps.size(), plan.instances.size());
     planner.plan(scene, nullptr, plan);
-    EXPECT_EQ(depths(plan.opaque[int(Shape::Box)]), (std::vector<float>{5, 40}));
+    EXPECT_EQ(depths(plan.opaque[int(Shape::Box)]), (std::vector<float>{5, 9, 20, 40}));
+    EXPECT_EQ(masks(plan.opaque[int(Shape::Box)]), (std::vector<LampMask>(4, 0)));
     EXPECT_EQ(plan.opaqueUnlit[int(Shape::Box)].count, 0);
+}
+
+// The warm-up scene draws with every lit program, so none is first compiled in the middle of a level: with
+// its lights, it has opaque meshes reached by no light and by each count the shader may loop over.
+TEST(WarmUpScene, HasMeshesReachedByEachCountOfLights) {
+    World w;
+    buildWarmUpScene(w, false, true);
+    SceneSnapshot scene;
+    collectScene(w, 16.0f / 9.0f, scene);
+    PickedLights lights;
+    LightPicker().pick(scene.lights, scene.camera.position + scene.camera.forward * 10.0f, lights);
+    lights.keepVisible(Frustum(scene.camera.viewProjection));
+    ASSERT_EQ(lights.count, kMaxPointLights);
+    DrawPlan plan;
+    DrawPlanner().plan(scene, nullptr, plan, &lights);
+    std::set<int> counts;
+    for (int s = 0; s < kMeshSlots; ++s) {
+        const DrawRange& r = plan.opaque[s];
+        for (int i = r.first; i < r.first + r.count; ++i)
+            counts.insert(std::popcount(plan.lamps[size_t(i)]));
+        if (plan.opaqueUnlit[s].count > 0) counts.insert(0);
+    }
+    std::set<int> every;
+    for (int n = 0; n <= kMaxPointLights; ++n)
+        every.insert(n);
+    EXPECT_EQ(counts, every);
 }
 
 // Low detail only where the missing detail is under a pixel or so: a bevel of 5 cm is seen at 10 m and

@@ -125,10 +125,10 @@ TEST_F(WarmUpRender, AFrameThatComesBeforeTheWarmingUpIsDoneHasEveryProgramItNee
     }
 }
 
-// The warming up builds the programs of scenes in sunlight, as every scene of the game is, and no other: each
-// program built costs a software renderer over a megabyte. A scene without the sun's shadow builds its own
-// when first drawn (and draws as it should: see the test above).
-TEST_F(WarmUpRender, TheWarmingUpBuildsOnlyTheProgramsOfScenesInSunlight) {
+// The warming up builds every scene program, and there are few: each program built costs a software
+// renderer about a megabyte. A scene without the sun's shadow draws with the same ones, told there is none
+// (and draws as it should: see the test above).
+TEST_F(WarmUpRender, TheWarmingUpBuildsTheFewProgramsEverySceneDrawsWith) {
     World idle, sunlit, shadowless;
     build(idle, false);
     buildWarmUpScene(sunlit, true, true);
@@ -137,12 +137,12 @@ TEST_F(WarmUpRender, TheWarmingUpBuildsOnlyTheProgramsOfScenesInSunlight) {
     ASSERT_TRUE(r);
     for (int frame = 0; frame < kFrames + 8; ++frame)
         draw(*r, idle);
-    // With and without the lamps' loop, the shadow maps' and the sky's.
-    EXPECT_EQ(r->stats().scenePrograms, 4);
+    // For no lamp, up to three and up to the most, the shadow maps' and the sky's.
+    EXPECT_EQ(r->stats().scenePrograms, 5);
     draw(*r, sunlit);
-    EXPECT_EQ(r->stats().scenePrograms, 4) << "a sunlit scene needs no more";
+    EXPECT_EQ(r->stats().scenePrograms, 5) << "a sunlit scene needs no more";
     draw(*r, shadowless);
-    EXPECT_EQ(r->stats().scenePrograms, 6) << "a scene without shadows builds its two";
+    EXPECT_EQ(r->stats().scenePrograms, 5) << "nor one without shadows";
 }
 
 } // namespace

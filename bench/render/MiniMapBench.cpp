@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -119,12 +120,17 @@ struct SwappedTown {
         }
         benchmark::DoNotOptimize(index.features().size());
     }
-    // Microseconds for one swap and back.
-    double frameMicros() {
-        auto start = std::chrono::steady_clock::now();
+    // Microseconds for one swap and for the swap back.
+    std::pair<double, double> frameMicros() {
+        using Clock = std::chrono::steady_clock;
+        auto micros = [](Clock::time_point a, Clock::time_point b) {
+            return std::chrono::duration<double, std::micro>(b - a).count();
+        };
+        auto start = Clock::now();
         swap(town, spare);
+        auto half = Clock::now();
         swap(spare, town);
-        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        return {micros(start, half), micros(half, Clock::now())};
     }
 };
 
@@ -141,16 +147,23 @@ void evictCaches() {
 // hundred times. Both towns are built once and timed in turns, round after round, each from caches that
 // hold neither (a level's set-up frame comes once, after the load has filled them with other things), and
 // the ratio is that of their median rounds: two runs timed apart on a shared machine differ by more than
-// the towns do, and a small town left warm by its last round would be timed from its cache.
+// the towns do, and a small town left warm by its last round would be timed from its cache. The swap and
+// the swap back are also told apart: the swap back finds in the cache what the swap left there, which for
+// the small town is all it touches and for the large one is not (`swap_ratio`, `swap_back_ratio`).
 constexpr int64_t kSmallTown = 1000;
 void MapIndexSetUpFrame(benchmark::State& state) {
     SwappedTown small(kSmallTown), large(10 * kSmallTown);
-    std::vector<double> smallMicros, largeMicros;
+    std::vector<double> smallMicros, largeMicros, smallHalves[2], largeHalves[2];
+    auto note = [](std::pair<double, double> frame, std::vector<double>& whole, std::vector<double>* halves) {
+        whole.push_back(frame.first + frame.second);
+        halves[0].push_back(frame.first);
+        halves[1].push_back(frame.second);
+    };
     for (auto _ : state) {
         evictCaches();
-        smallMicros.push_back(small.frameMicros());
+        note(small.frameMicros(), smallMicros, smallHalves);
         evictCaches();
-        largeMicros.push_back(large.frameMicros());
+        note(large.frameMicros(), largeMicros, largeHalves);
     }
     auto median = [](std::vector<double>& v) {
         std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
@@ -162,6 +175,8 @@ void MapIndexSetUpFrame(benchmark::State& state) {
     state.counters["pieces_ratio"] = 10;
     state.counters["time_ratio"] = largeFrame / smallFrame;
     state.counters["time_ratio_aim_max"] = 11;
+    state.counters["swap_ratio"] = median(largeHalves[0]) / median(smallHalves[0]);
+    state.counters["swap_back_ratio"] = median(largeHalves[1]) / median(smallHalves[1]);
 }
 
 } // namespace

@@ -23,8 +23,6 @@ struct Transform {
 // through the World, so no write can slip past the name index or the bodies that follow placement.
 class GameObject {
   public:
-    std::string tag = "Untagged"; // free to change: nothing indexes it
-
     const std::string& name() const { return name_; }
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -51,6 +49,9 @@ class GameObject {
     friend class World;
     friend class Engine;
 
+    // What switching the object on or off reads and writes comes first, within two cache lines of the
+    // world's slot: a level's set-up frame switches thousands of objects, and each further line touched
+    // per object is a miss once the town outgrows the cache.
     std::string name_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
@@ -60,11 +61,12 @@ class GameObject {
     bool destroyPending_ = false;
     uint8_t moved_ = 0;   // placement written since physics last looked (World::Move)
     bool pinned_ = false; // World keeps an exact world position for it
-    uint64_t serial_ = 0;
     uint64_t activatedAt_ = 0;
     ObjectId parent_;
-    std::vector<ObjectId> children_;
     ObjectId namePrev_, nameNext_; // the active objects of one name, in activation order
+    std::vector<ObjectId> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    uint64_t serial_ = 0;
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1.0f};
@@ -72,7 +74,9 @@ class GameObject {
     // it (World::forget). A known placement implies a known parent's.
     mutable Transform world_;
     mutable bool worldKnown_ = false;
-    std::vector<std::unique_ptr<Component>> components_;
+
+  public:
+    std::string tag = "Untagged"; // free to change: nothing indexes it
 };
 
 } // namespace sky

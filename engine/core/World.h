@@ -140,10 +140,12 @@ class World {
     size_t slotCount() const { return slots_.size() - 1; }
 
   private:
-    struct Slot {
-        GameObject object;
+    // The handle check first, then the object's fields that switching it reads: a slot starts a cache
+    // line, so those share its first two.
+    struct alignas(64) Slot {
         uint32_t generation = 1;
         bool used = false;
+        GameObject object;
     };
     struct NameList {
         ObjectId first, last;

@@ -28,29 +28,35 @@ void MapIndex::forget() {
 
 MapIndex::Slot* MapIndex::slotOf(ObjectId id) const {
     Slot* s = id.index < slots_.size() ? &slots_[id.index] : nullptr;
-    return s && s->listed && s->generation == id.generation ? s : nullptr;
+    return s && s->marked && s->generation == id.generation ? s : nullptr;
 }
 
 // One switched off and on again goes to the end, in the order things became active; its old place is a
 // hole until the next read.
 void MapIndex::objectActivated(ObjectId id) {
-    const GameObject* o = world_->get(id);
-    const MapMark* m = o ? o->get<MapMark>() : nullptr;
-    if (!m || slotOf(id)) return;
+    Slot* slot = slotOf(id);
+    if (!slot) {
+        const GameObject* o = world_->get(id);
+        const MapMark* m = o ? o->get<MapMark>() : nullptr;
+        if (!m) return;
+        if (slots_.size() <= id.index) slots_.resize(size_t(id.index) + 1);
+        slot = &slots_[id.index];
+        *slot = Slot{id.generation, 0, true, m->icon != MapIcon::None, false};
+    }
+    if (slot->listed) return;
     ++work_;
-    bool marker = m->icon != MapIcon::None;
-    auto& list = marker ? markers_ : features_;
-    if (slots_.size() <= id.index) slots_.resize(size_t(id.index) + 1);
-    slots_[id.index] = Slot{id.generation, uint32_t(list.size()), true, marker};
+    auto& list = slot->marker ? markers_ : features_;
+    slot->at = uint32_t(list.size());
+    slot->listed = true;
     list.push_back(id);
 }
 
 void MapIndex::objectDeactivated(ObjectId id) {
     Slot* slot = slotOf(id);
-    if (!slot) return;
+    if (!slot || !slot->listed) return;
     ++work_;
     (slot->marker ? markers_ : features_)[slot->at] = ObjectId{};
-    *slot = Slot{};
+    slot->listed = false;
     ++holes_;
 }
 

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "../ObjectPath.h"
 #include "../TestFolder.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Random.h"
 #include "engine/data/ComponentKeys.h"
 #include "engine/data/SceneFiles.h"
 #include "engine/ui/MiniMap.h"
@@ -208,6 +211,74 @@ TEST_F(MapWorld, FeaturesOutOfReachAndEverythingWithoutABusAreLeftOut) {
     for (auto& s : sprites)
         shapes += s.kind == MapSprite::Shape;
     EXPECT_EQ(shapes, 2) << "the near feature and the one that reaches in";
+}
+
+// What the index must hold, found the slow way: every active marked object, features and markers apart,
+// in the order they last became active.
+void expectIndexMatchesTheWorld(World& w, const MapIndex& index, const std::string& after) {
+    std::vector<std::pair<uint64_t, ObjectId>> features, markers;
+    w.forEach([&](ObjectId id, GameObject& o) {
+        const MapMark* m = o.get<MapMark>();
+        if (!m || !o.activeInHierarchy()) return;
+        (m->icon == MapIcon::None ? features : markers).push_back({o.activatedAt(), id});
+    });
+    auto ids = [](std::vector<std::pair<uint64_t, ObjectId>>& list) {
+        std::sort(list.begin(), list.end(), [](auto& a, auto& b) { return a.first < b.first; });
+        std::vector<ObjectId> out;
+        for (auto& [at, id] : list)
+            out.push_back(id);
+        return out;
+    };
+    ASSERT_EQ(index.features(), ids(features)) << "features after " << after;
+    ASSERT_EQ(index.markers(), ids(markers)) << "markers after " << after;
+}
+
+// Objects made, switched, moved between parents and destroyed at random, their slots reused by others
+// with and without marks: the index lists exactly what the world has active, feature for feature.
+TEST_F(MapWorld, TheIndexHoldsWhatIsActiveThroughEverySwitchMoveAndReuse) {
+    Random random(27);
+    std::vector<ObjectId> objects;
+    std::set<uint32_t> slotsUsed;
+    int reused = 0;
+    auto any = [&] { return objects[size_t(random.range(0, int(objects.size())))]; };
+    auto make = [&](ObjectId parent) {
+        ObjectId id = w.create("Thing", parent);
+        int kind = random.range(0, 4); // none, a feature, a bus, a goal
+        if (kind) engine.add<MapMark>(id).icon = MapIcon(kind - 1);
+        if (random.range(0, 4) == 0) w.setActive(id, false);
+        w.commit(id);
+        objects.push_back(id);
+        reused += !slotsUsed.insert(id.index).second;
+    };
+    index.watch(w);
+    for (int i = 0; i < 3; ++i)
+        make({});
+    for (int step = 0; step < 3000; ++step) {
+        std::erase_if(objects, [&](ObjectId id) { return !w.valid(id); });
+        int op = objects.empty() ? 0 : random.range(0, 10);
+        std::string what;
+        if (op < 3) {
+            make(objects.empty() || random.range(0, 3) == 0 ? ObjectId{} : any());
+            what = "a make";
+        } else if (op < 8) {
+            ObjectId id = any();
+            w.setActive(id, !w.activeSelf(id));
+            what = "a switch";
+        } else if (op < 9) {
+            w.setParent(any(), random.range(0, 4) == 0 ? ObjectId{} : any());
+            what = "a move";
+        } else {
+            w.destroy(any());
+            w.flushDestroyed();
+            what = "a destroy";
+        }
+        // Reading after only some steps lets holes gather over several switches before they close.
+        if (random.range(0, 3) == 0) {
+            ASSERT_NO_FATAL_FAILURE(
+                expectIndexMatchesTheWorld(w, index, what + " at step " + std::to_string(step)));
+        }
+    }
+    EXPECT_GT(reused, 100) << "slots of destroyed objects made again";
 }
 
 // A generated town of `pieces` street pieces (each an asphalt mark and a kerb without one) and as many

@@ -60,7 +60,8 @@ bool GlRenderer::create(const Desc& desc, std::string& error) {
     bool low = quality_ == Quality::Low;
     int shadowMapSize =
         std::max(low ? std::min(desc.shadowMapSize, kLowShadowMapSize) : desc.shadowMapSize, 256);
-    if (!scene_.create(shadowMapSize, low ? 1 : 9, error) || !ui_.create(atlas_, error)) return false;
+    scene_.create(shadowMapSize, low ? 1 : 9);
+    if (!ui_.create(atlas_, error)) return false;
     atlas_.releasePixels();
     target_.create(low ? 0 : desc.msaaSamples, desc.windowSized);
     timePasses_ = desc.timePasses;
@@ -78,7 +79,9 @@ void GlRenderer::mark(RenderPass pass) {
 const ShadowSetup* GlRenderer::prepareScene(const World& world, Vec2 viewport) {
     collectScene(world, viewport.x / std::max(viewport.y, 1.0f), snapshot_);
     const Environment& env = snapshot_.environment;
-    bool shadows = snapshot_.hasCamera && env.shadows && env.sunIntensity > 0;
+    // Made for any scene, so the passes always read the same kind of texture for them.
+    bool mapsReady = scene_.prepareShadowMap();
+    bool shadows = mapsReady && snapshot_.hasCamera && env.shadows && env.sunIntensity > 0;
     if (shadows) shadowSetup_ = fitShadowCascades(snapshot_.camera, env.sunDirection, scene_.shadowMapSize());
     // Lights are judged from a little ahead of the camera, where the picture is, not behind it.
     const CameraView& cam = snapshot_.camera;
@@ -124,7 +127,6 @@ bool GlRenderer::drawScene(const World& world, Vec2 viewport) {
     mark(RenderPass::Blended);
     for (int s = 0; s < kMeshSlots; ++s)
         stats_.meshesDrawn += plan_.opaque[s].count + plan_.opaqueUnlit[s].count + plan_.blended[s].count;
-    stats_.scenePrograms = scene_.compiledCount();
     return true;
 }
 
@@ -135,6 +137,9 @@ void GlRenderer::warmUp(Vec2 viewport) {
         ++warmUpStep_;
         std::string error;
         if (!ui_.bakeIcons(error)) std::fprintf(stderr, "skyport: %s\n", error.c_str());
+        // The icons' program drawn once where a frame of UI alone draws, which the frame then covers.
+        if (ui_.iconsBaked() && beginTarget(viewport, true))
+            ui_.draw(batch_, viewport, UiPass::Program::WithIcons);
         return;
     }
     // One program a frame, then the scenes that use them.
@@ -147,7 +152,8 @@ void GlRenderer::warmUp(Vec2 viewport) {
         // And what a frame does after its scene, which a frame of UI alone does differently: the copies,
         // and the UI (the last frame's) drawn into the plain buffer rather than the window.
         target_.beginOverlay();
-        ui_.draw(batch_, viewport);
+        ui_.draw(batch_, viewport, UiPass::Program::WithoutIcons);
+        ui_.draw(batch_, viewport, UiPass::Program::WithIcons);
         target_.present();
     }
     // Every program is built by the last step: the compiler's own tables can go. Released any earlier, the
@@ -180,6 +186,8 @@ void GlRenderer::render(const World& world, const UiLayout& layout, Vec2 viewpor
     mark(RenderPass::Resolve);
     stats_.uiQuads = batch_.quadCount();
     stats_.drawCalls += ui_.draw(batch_, viewport);
+    stats_.scenePrograms = scene_.compiledCount();
+    stats_.uiPrograms = ui_.programsBuilt();
     mark(RenderPass::Ui);
     target_.present();
     mark(RenderPass::Copy);

@@ -32,9 +32,9 @@ class GlRenderer final : public Renderer {
     // With pass timing on: waits for the GPU and books the time since the last mark to `pass`.
     void mark(RenderPass pass);
     // In each frame after the first, until all are done, one step that a later scene would otherwise take
-    // in its first frame: the icon bake, the scene programs one by one, then a small scene drawn unseen
-    // without and with shadows, each with a point light and without, which has a software renderer
-    // compile its shaders for the states the passes use.
+    // in its first frame: the icon bake with the UI program that reads the icons, drawn once; the scene
+    // programs one by one, then a small scene drawn unseen without and with shadows, each with a point
+    // light and without, which has a software renderer compile its shaders for the states the passes use.
     void warmUp(Vec2 viewport);
 
     FontAtlas atlas_;

@@ -22,7 +22,8 @@ struct RenderStats {
     int shadowMeshes = 0; // instances drawn into the shadow maps (a mesh can touch both)
     int uiQuads = 0;
     int pointLights = 0;   // point lights that lit the frame
-    int scenePrograms = 0; // the 3D scene's programs built so far, in a frame that drew a scene
+    int scenePrograms = 0; // the 3D scene's programs built so far
+    int uiPrograms = 0;    // the UI's programs built so far
     // Milliseconds each pass took, CPU and GPU, when the renderer was made with `timePasses`.
     float passMs[kRenderPassCount] = {};
 };

@@ -27,13 +27,21 @@ ScenePass::~ScenePass() {
     glDeleteVertexArrays(1, &emptyVao_);
 }
 
-bool ScenePass::create(int shadowMapSize, int shadowTaps, std::string& error) {
-    if (!shadowMap_.create(shadowMapSize, kCascades, error)) return false;
+void ScenePass::create(int shadowMapSize, int shadowTaps) {
+    shadowMapSize_ = shadowMapSize;
     shadowTaps_ = shadowTaps;
     meshes_.create();
     glGenBuffers(1, &instances_);
     glGenVertexArrays(1, &emptyVao_);
-    return true;
+}
+
+bool ScenePass::prepareShadowMap() {
+    if (shadowMapTried_) return shadowMapReady_;
+    shadowMapTried_ = true;
+    std::string error;
+    shadowMapReady_ = shadowMap_.create(shadowMapSize_, kCascades, error);
+    if (!shadowMapReady_) std::fprintf(stderr, "skyport: %s; no shadows\n", error.c_str());
+    return shadowMapReady_;
 }
 
 bool ScenePass::compile(int i, std::string& error) {
@@ -125,7 +133,7 @@ int ScenePass::drawRanges(const ShapeRanges& ranges, const ShaderProgram* progra
 }
 
 int ScenePass::drawShadows(const DrawPlan& plan, const ShadowSetup& shadows) {
-    if (!ready(kDepth)) return 0;
+    if (!prepareShadowMap() || !ready(kDepth)) return 0;
     depth_.use();
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -223,6 +231,7 @@ int ScenePass::drawOpaque(const SceneSnapshot& scene, const DrawPlan& plan, cons
                           const PickedLights& lights) {
     for (bool& f : framed_)
         f = false;
+    prepareShadowMap();
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D_ARRAY, shadowMap_.texture());
     glActiveTexture(GL_TEXTURE0);

@@ -22,12 +22,16 @@ class ScenePass {
 
     // `shadowTaps`: lookups per shadowed pixel, 1 or 9. Compiles no program: each draw compiles the ones
     // it needs when it first needs them, and compileNext() lets frames with time to spare do it before.
-    bool create(int shadowMapSize, int shadowTaps, std::string& error);
+    void create(int shadowMapSize, int shadowTaps);
+    // Makes the shadow maps the first time it is called (at high quality tens of megabytes, which a
+    // software renderer clears: the first frame to draw a scene calls it, not a start-up screen's); false,
+    // said once, when they cannot be drawn into, and the scenes then draw without shadows.
+    bool prepareShadowMap();
     // Compiles one program no draw has needed yet; false when every one has been compiled (or tried).
     // Each program built costs a software renderer about a megabyte of its memory, so there are few.
     bool compileNext();
     int compiledCount() const; // programs built so far
-    int shadowMapSize() const { return shadowMap_.size(); }
+    int shadowMapSize() const { return shadowMapSize_; }
     void upload(const DrawPlan& plan);
     int drawShadows(const DrawPlan& plan, const ShadowSetup& shadows);
     // `shadows` null: this frame has no sun shadow. The lights also light the blended meshes after it.
@@ -81,6 +85,8 @@ class ScenePass {
 
     MeshLibrary meshes_;
     ShadowMap shadowMap_;
+    int shadowMapSize_ = 0;
+    bool shadowMapTried_ = false, shadowMapReady_ = false;
     // The lit programs, looping over each of kLampCounts lamps. The frame's opaque pass sets up the one for
     // the blended pass too.
     ShaderProgram mesh_[kMeshVariants], depth_, sky_;

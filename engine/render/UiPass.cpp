@@ -24,7 +24,7 @@ bool UiPass::bakeIcons(std::string& error) {
         error = iconError_;
         return false;
     }
-    iconsBaked_ = bakeIconTexture(iconError_);
+    iconsBaked_ = bakeIconTexture(iconError_) && buildProgram(true, iconError_);
     error = iconError_;
     return iconsBaked_;
 }
@@ -75,14 +75,22 @@ bool UiPass::bakeIconTexture(std::string& error) {
     return ok;
 }
 
+bool UiPass::buildProgram(bool icons, std::string& error) {
+    ShaderProgram& p = programs_[icons];
+    if (!p.build(icons ? "ui with icons" : "ui", shaders::uiVertex(), shaders::uiFragment(icons), error))
+        return false;
+    p.use();
+    screenAt_[icons] = p.uniform("uScreen");
+    p.set(p.uniform("uAtlas"), 0);
+    p.set(p.uniform("uDistanceScale"), FontAtlas::kDistanceScale);
+    p.set(p.uniform("uOnEdge"), FontAtlas::kOnEdge / 255.0f);
+    if (icons) p.set(p.uniform("uIcons"), 1);
+    ++programsBuilt_;
+    return true;
+}
+
 bool UiPass::create(const FontAtlas& atlas, std::string& error) {
-    if (!program_.build("ui", shaders::uiVertex(), shaders::uiFragment(), error)) return false;
-    program_.use();
-    screenAt_ = program_.uniform("uScreen");
-    program_.set(program_.uniform("uAtlas"), 0);
-    program_.set(program_.uniform("uDistanceScale"), FontAtlas::kDistanceScale);
-    program_.set(program_.uniform("uOnEdge"), FontAtlas::kOnEdge / 255.0f);
-    program_.set(program_.uniform("uIcons"), 1);
+    if (!buildProgram(false, error)) return false;
 
     glGenTextures(1, &atlas_);
     glBindTexture(GL_TEXTURE_2D, atlas_);
@@ -129,16 +137,20 @@ void UiPass::growIndices(size_t quads) {
     indexedQuads_ = n;
 }
 
-int UiPass::draw(const UiBatch& batch, Vec2 viewport) {
+int UiPass::draw(const UiBatch& batch, Vec2 viewport, Program program) {
     if (batch.quadCount() == 0) return 0;
     if (batch.hasIcons() && !iconsBaked_ && iconError_.empty()) {
         std::string error;
         if (!bakeIcons(error)) std::fprintf(stderr, "skyport: %s\n", error.c_str()); // icons stay blank
     }
-    program_.use();
-    program_.set(screenAt_, viewport);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, icons_);
+    bool icons =
+        iconsBaked_ && (program == Program::AsNeeded ? batch.hasIcons() : program == Program::WithIcons);
+    programs_[icons].use();
+    programs_[icons].set(screenAt_[icons], viewport);
+    if (icons) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, icons_);
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, atlas_);
     glBindVertexArray(vao_);

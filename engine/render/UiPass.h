@@ -7,9 +7,10 @@
 
 namespace sky {
 
-// Draws a UiBatch over the frame with one program and two textures: the glyph atlas and the icons, whose
-// distance fields it draws once, when first asked to (drawing them compiles a program, which a start-up
-// frame without icons should not wait for).
+// Draws a UiBatch over the frame with the glyph atlas and the icons. Two programs: one without icons,
+// built with the pass, which a start-up screen draws with, and one that reads the icons' baked distance
+// fields, built with the bake when first asked for (building it costs a software renderer some tens of
+// milliseconds, which the first frame should not wait for).
 class UiPass {
   public:
     UiPass() = default;
@@ -18,20 +19,29 @@ class UiPass {
     ~UiPass();
 
     bool create(const FontAtlas& atlas, std::string& error);
+    // Which program draws: the one the batch needs, or either one whatever the batch holds (for the
+    // warming up, which has the driver build each for the frame's states; drawn without icons, they stay
+    // clear).
+    enum class Program { AsNeeded, WithoutIcons, WithIcons };
     // Returns the number of draw calls made. Bakes the icons first when the batch has some and they are
-    // not baked yet.
-    int draw(const UiBatch& batch, Vec2 viewport);
-    // Draws the icons' distance fields into their texture, once; false with a reason when it cannot.
+    // not baked yet; while they cannot be, draws without them.
+    int draw(const UiBatch& batch, Vec2 viewport, Program program = Program::AsNeeded);
+    // Draws the icons' distance fields into their texture and builds the program that reads them, once;
+    // false with a reason when it cannot (icons then stay clear).
     bool bakeIcons(std::string& error);
     bool iconsBaked() const { return iconsBaked_; }
+    // Programs built so far: the one without icons, then the icons' with their bake.
+    int programsBuilt() const { return programsBuilt_; }
 
   private:
     void growIndices(size_t quads);
     bool bakeIconTexture(std::string& error);
-    ShaderProgram program_;
-    GLint screenAt_ = -1;
+    bool buildProgram(bool icons, std::string& error);
+    ShaderProgram programs_[2]; // without icons, with them
+    GLint screenAt_[2] = {-1, -1};
     GLuint vao_ = 0, vertices_ = 0, indices_ = 0, atlas_ = 0, icons_ = 0;
     size_t indexedQuads_ = 0;
+    int programsBuilt_ = 0;
     bool iconsBaked_ = false;
     std::string iconError_; // a bake that failed is tried once and reported once
 };

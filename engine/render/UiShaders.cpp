@@ -227,8 +227,10 @@ void main() { fragColor = vec4(clamp(icon(uIcon, vNdc * kIconReach) * kIconScale
 )";
 }
 
-std::string uiFragment() {
-    return std::string("precision highp float;\n") + kBakedIconsLookup + R"(
+std::string uiFragment(bool icons) {
+    // Without icons the program samples one texture, not two: a software renderer builds it faster,
+    // and the start-up screen waits for it.
+    return std::string("precision highp float;\n") + (icons ? kBakedIconsLookup : std::string()) + R"(
 in vec2 vLocal;
 in vec4 vColor;
 in vec4 vColor2;
@@ -258,6 +260,8 @@ vec4 glyph() {
     return vec4(mix(vColor2.rgb, vColor.rgb, fill), mix(vColor2.a * outer, vColor.a, fill));
 }
 
+vec4 icon();
+
 void main() {
     vec4 c;
     if (vKind == 0) { // rounded rectangle: half size, corner radius, right clip (slider fill)
@@ -275,14 +279,21 @@ void main() {
         float d = roundBox(vLocal, vParams.xy, vParams.z);
         c = vColor;
         c.a *= edge(-d) * edge(d + vParams.w);
-    } else { // icon: half size
-        float d = bakedIcon(vKind - 10, vLocal / vParams.x) * vParams.x;
-        c = vColor;
-        c.a *= edge(-d);
+    } else {
+        c = icon();
     }
     fragColor = vec4(c.rgb * c.a, c.a);
 }
-)";
+)" +
+           (icons ? R"(
+vec4 icon() { // half size
+    float d = bakedIcon(vKind - 10, vLocal / vParams.x) * vParams.x;
+    vec4 c = vColor;
+    c.a *= edge(-d);
+    return c;
+}
+)"
+                  : "\nvec4 icon() { return vec4(0.0); }\n");
 }
 
 } // namespace sky::shaders

@@ -189,7 +189,7 @@ TEST_F(GlTest, MeshesLitByTheirOwnLampsShadeAsByEveryLampOfTheFrame) {
     ScenePass pass;
     RenderTarget target;
     std::string error;
-    ASSERT_TRUE(pass.create(1024, 1, error)) << error;
+    pass.create(1024, 1);
     target.create(0, false);
     auto draw = [&](const DrawPlan& p) {
         pass.upload(p);

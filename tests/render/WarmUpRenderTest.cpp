@@ -92,6 +92,52 @@ TEST_F(WarmUpRender, TheFirstFramesShowOnlyTheirOwnSceneWhenTheIconsFirstShow) {
     EXPECT_EQ(draw(*late, withIcon), first) << "the icon first drawn after the warming up";
 }
 
+// A start-up screen: a backdrop over the whole screen, a disc and a title, no icons and no 3D scene.
+void buildStartUpScreen(World& w) {
+    ObjectId canvas = w.create("Canvas");
+    Canvas c;
+    c.referenceSize = Vec2(160, 120);
+    attach(w, canvas, c);
+    UiImage backdrop;
+    backdrop.color = Vec4(0.2f, 0.4f, 0.8f, 1);
+    backdrop.gradientTop = Vec4(0.5f, 0.8f, 1, 1);
+    attach(w, addUi(w, canvas, {0.5f, 0.5f}, {0, 0}, {160, 120}), backdrop);
+    UiImage disc;
+    disc.color = Vec4(1, 0.9f, 0.5f, 1);
+    disc.cornerRadius = 20;
+    attach(w, addUi(w, canvas, {0.5f, 0.5f}, {40, 30}, {40, 40}), disc);
+    UiText title;
+    title.text = "Skyport";
+    title.fontSize = 30;
+    title.bold = true;
+    title.outline = Vec4(0, 0, 0.3f, 1);
+    attach(w, addUi(w, canvas, {0.5f, 0.5f}, {0, -10}, {150, 40}), title);
+    w.commit(canvas);
+}
+
+TEST_F(WarmUpRender, AStartUpScreenWaitsOnlyForTheProgramItDrawsWithAndTheRestComeBeforeAMenu) {
+    // The first frame is what the player waits for: it builds the UI program without icons and nothing
+    // else. The frames after it build the icons' program and every scene program, drawing unseen: the
+    // screen stays as it was.
+    World startUp, menu;
+    buildStartUpScreen(startUp);
+    build(menu, true);
+    auto r = freshRenderer();
+    ASSERT_TRUE(r);
+    std::vector<uint8_t> first = draw(*r, startUp);
+    EXPECT_EQ(r->stats().uiPrograms, 1);
+    EXPECT_EQ(r->stats().scenePrograms, 0);
+    Frame f{kW, kH, first};
+    EXPECT_GT(f.at(10, 110).b, 150) << "the backdrop shows";
+    for (int frame = 2; frame <= kFrames; ++frame)
+        EXPECT_EQ(draw(*r, startUp), first) << "frame " << frame << " of the start-up screen";
+    EXPECT_EQ(r->stats().uiPrograms, 2) << "the icons' program is built before a screen with icons";
+    EXPECT_EQ(r->stats().scenePrograms, 5);
+    std::vector<uint8_t> withIcon = draw(*r, menu);
+    EXPECT_GT(magentaInCorner(Frame{kW, kH, withIcon}), 100) << "the icon shows";
+    EXPECT_EQ(r->stats().uiPrograms, 2);
+}
+
 TEST_F(WarmUpRender, AFrameThatComesBeforeTheWarmingUpIsDoneHasEveryProgramItNeeds) {
     // The warming up compiles the scene programs one a frame; a scene needing them all that comes first,
     // or after a few frames of it (a player who skips the start-up screen), draws as it does after it.

@@ -275,6 +275,9 @@ void PhysicsWorld::rebuild(ObjectId key) {
         auto compound = std::make_unique<btCompoundShape>(true, int(shapes.size()));
         for (size_t i = 0; i < shapes.size(); ++i)
             compound->addChildShape(placesInBody[i], shapes[i].get());
+        // Added one by one, the children's bounds make a deep, lopsided tree, and every ray and every
+        // meeting with the body walks it: the town's hundreds of colliders are built into a balanced one.
+        compound->getDynamicAabbTree()->optimizeTopDown();
         shapes.push_back(std::move(compound));
     }
     btCollisionShape* top = shapes.back().get();

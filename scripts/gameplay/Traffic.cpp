@@ -131,7 +131,14 @@ const ScriptType& WheelRotation::scriptTypeInfo() {
 void WheelRotation::update() {
     float dt = float(deltaTime());
     float rate = Car ? rolling(dt) : kDegreesPerSecond;
-    if (rate * dt != 0) rotate(gameObject(), Vec3(0, rate * dt, 0)); // pitch: about its own x
+    float step = rate * dt;
+    if (step == 0) return;
+    // A car going at its pace turns its wheels by the same step frame after frame: that turn is made once.
+    if (step != step_) {
+        step_ = step;
+        turn_ = quatFromYawPitchRoll(Vec3(0, step, 0)); // pitch: about its own x
+    }
+    rotate(gameObject(), turn_);
 }
 
 // Degrees a second for how fast the car goes: its own pace while it drives itself, else how far it went

@@ -83,6 +83,8 @@ class WheelRotation : public ScriptOf<WheelRotation, Script> {
     float rolling(float dt);
     Vec3 carWas_{0.0f};
     bool carSeen_ = false;
+    float step_ = 0; // degrees of the last frame's turn, and that turn
+    Quat turn_{1, 0, 0, 0};
 };
 
 } // namespace sky

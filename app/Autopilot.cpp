@@ -113,7 +113,11 @@ bool Autopilot::startRoute(const char* name, Stage next) {
             if (std::abs(den) < 1e-6f) continue;
             float u = ((p.x - a.x) * (q.z - p.z) - (p.z - a.z) * (q.x - p.x)) / den;
             float t = ((p.x - a.x) * (b.z - a.z) - (p.z - a.z) * (b.x - a.x)) / den;
-            if (u >= 0 && u <= 1 && t >= 0 && t <= 1) crossTraffic_.push_back(a + (b - a) * u);
+            // The levels' cars share the town's streets: each crossing is kept once.
+            Vec3 c = a + (b - a) * u;
+            if (u >= 0 && u <= 1 && t >= 0 && t <= 1 &&
+                std::find(crossTraffic_.begin(), crossTraffic_.end(), c) == crossTraffic_.end())
+                crossTraffic_.push_back(c);
         }
     }
     // Those behind one switch side by side, so that each frame asks each switch once.

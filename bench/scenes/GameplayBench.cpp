@@ -2,9 +2,12 @@
 // and a frame of the scene with ten and a hundred times its traffic.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "app/Autopilot.h"
 #include "app/Console.h"
@@ -48,30 +51,71 @@ struct Session {
 
 // Headless, a level under the autopilot should run at least this many times real time.
 constexpr double kAimTimesRealTime = 1000;
+constexpr int kRepeats = 5;
 
-// Game seconds of a whole level under the autopilot, per wall second, beside the aim.
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// What a player's machine would see is the wall clock on a quiet machine. On a shared one, other work
+// only ever adds to a run's wall time, so the best of the repeats is the figure beside the aim and the
+// median shows the spread. The process's CPU time leaves out the time it waited for a core; where it
+// comes out as the wall clock does, the noise is other work sharing the caches and the memory bus, which
+// no clock takes out: a profiler's instruction counts then tell a change of cost from noise.
+struct Reading {
+    std::vector<double> wall, cpu; // times real time, one per repeat
+    static double best(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
+    static double median(std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    }
+};
+
+const bool kExplained = [] {
+    benchmark::AddCustomContext(
+        "AutopilotLevel",
+        "x_wall_best (beside the aim): the best wall-clock times real time of " + std::to_string(kRepeats) +
+            " runs, as a player's quiet machine would see it (a busy machine only slows a run); "
+            "x_wall_median: the spread; x_cpu_best: on the process's CPU time, which leaves out waiting "
+            "for a core");
+    return true;
+}();
+
+// Game seconds of a whole level under the autopilot per wall second (and per CPU second), beside the aim.
 void AutopilotLevel(benchmark::State& state) {
-    double gameSeconds = 0, wallSeconds = 0;
+    Reading r;
     for (auto _ : state) {
         Session s(int(state.range(0)));
         s.console->execute("autopilot on");
-        auto t0 = std::chrono::steady_clock::now();
         double start = s.game->engine().clock().time;
+        double cpu0 = processCpuSeconds();
+        auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < 240 * 60 && s.game->engine().activeScene() == "MainGameScene"; ++i)
             s.game->frame(1.0 / 60);
         double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        double cpu = processCpuSeconds() - cpu0;
         state.SetIterationTime(wall);
-        wallSeconds += wall;
-        gameSeconds += s.game->engine().clock().time - start;
+        double game = s.game->engine().clock().time - start;
+        r.wall.push_back(wall > 0 ? game / wall : 0);
+        r.cpu.push_back(cpu > 0 ? game / cpu : 0);
         if (s.game->engine().activeScene() != "LevelComplete")
             state.SkipWithError("the level was not completed");
     }
-    double timesRealTime = wallSeconds > 0 ? gameSeconds / wallSeconds : 0;
-    state.counters["game_s_per_wall_s"] = timesRealTime;
+    if (r.wall.empty()) return;
+    double best = Reading::best(r.wall);
+    state.counters["x_wall_best"] = best;
+    state.counters["x_wall_median"] = Reading::median(r.wall);
+    state.counters["x_cpu_best"] = Reading::best(r.cpu);
     state.counters["aim"] = kAimTimesRealTime;
-    state.SetLabel(timesRealTime >= kAimTimesRealTime ? "at the aim" : "below the aim");
+    state.SetLabel(best >= kAimTimesRealTime ? "at the aim" : "below the aim");
 }
-BENCHMARK(AutopilotLevel)->DenseRange(1, 20)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(AutopilotLevel)
+    ->DenseRange(1, 20)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kRepeats)
+    ->UseManualTime();
 
 // One frame of the last level with its traffic multiplied: each car gets copies on its own route, each
 // a car as the levels make them (looking ahead, rolling its wheels).

@@ -85,6 +85,8 @@ struct PhysicsWorld::Body {
 };
 
 namespace {
+constexpr int kPairedUpBelow = 4; // leaves of a compound's tree that are paired up by trying every pair
+
 // Bullet's pools for contact manifolds and pair algorithms start at 4,096 each, 4 MB made and touched at
 // once; a level's moving bodies meet far fewer pairs, and a pool that runs out takes more from the heap.
 btDefaultCollisionConstructionInfo poolSizes() {
@@ -275,6 +277,11 @@ void PhysicsWorld::rebuild(ObjectId key) {
         auto compound = std::make_unique<btCompoundShape>(true, int(shapes.size()));
         for (size_t i = 0; i < shapes.size(); ++i)
             compound->addChildShape(placesInBody[i], shapes[i].get());
+        // Added one by one, the children's bounds make a deep, lopsided tree, and every ray and every
+        // meeting with the body walks it: the town's hundreds of colliders are built into a balanced one,
+        // split in halves all the way down (Bullet's default pairs up the last 128 of each part by trying
+        // every pair, which costs a town load more than a level's rays save).
+        compound->getDynamicAabbTree()->optimizeTopDown(kPairedUpBelow);
         shapes.push_back(std::move(compound));
     }
     btCollisionShape* top = shapes.back().get();

@@ -27,6 +27,7 @@ void CarDriving::start() {
     blockedBy_ = {};
     waited_ = 0;
     honked_ = false;
+    headed_ = false;
     // The cars of a level look on different frames, so no one frame pays for all their looks.
     framesToLook_ = 1 + int(gameObject().index % kLookEvery);
 }
@@ -62,8 +63,18 @@ void CarDriving::drive(Vec3 start, Vec3 end) {
             return;
         }
     }
-    // Turned to the goal, looking ahead from there, and moved on: one placement write.
-    Quat turn = lookRotation(Vec3(goal.x, here.y, goal.z) - here);
+    // Turned to the goal, looking ahead from there, and moved on: one placement write. Driving straight
+    // at its goal, it keeps its heading until the goal changes, lies behind it (a long step went past it)
+    // or something else puts the car elsewhere.
+    Vec3 toGoal(goal.x - here.x, 0, goal.z - here.z);
+    if (!headed_ || goal != headedFor_ || glm::dot(toGoal, ahead_) <= 0 ||
+        glm::distance(here, wentTo_) > kOffItsLine) {
+        heading_ = lookRotation(toGoal);
+        ahead_ = forwardOf(heading_);
+    }
+    headed_ = true;
+    headedFor_ = goal;
+    Quat turn = heading_;
     float dt = float(deltaTime());
     if (!isValid(CarBody)) {
         pace_ = mf_carSpeed;
@@ -71,7 +82,8 @@ void CarDriving::drive(Vec3 start, Vec3 end) {
         if (wasBack != mb_moveBack) framesToLook_ = 0; // turned round: what was ahead is behind now
         pace_ = givenWay(dt, turn);
     }
-    setPlacement(car, here + turn * Vec3(0, 0, -pace_ * dt), turn); // forward is -Z
+    wentTo_ = here + turn * Vec3(0, 0, -pace_ * dt); // forward is -Z
+    setPlacement(car, wentTo_, turn);
 }
 
 // The speed from which it can still stop kStandOff short of what it last saw, braking at kBraking,
@@ -131,7 +143,14 @@ const ScriptType& WheelRotation::scriptTypeInfo() {
 void WheelRotation::update() {
     float dt = float(deltaTime());
     float rate = Car ? rolling(dt) : kDegreesPerSecond;
-    if (rate * dt != 0) rotate(gameObject(), Vec3(0, rate * dt, 0)); // pitch: about its own x
+    float step = rate * dt;
+    if (step == 0) return;
+    // A car going at its pace turns its wheels by the same step frame after frame: that turn is made once.
+    if (step != step_) {
+        step_ = step;
+        turn_ = quatFromYawPitchRoll(Vec3(0, step, 0)); // pitch: about its own x
+    }
+    rotate(gameObject(), turn_);
 }
 
 // Degrees a second for how fast the car goes: its own pace while it drives itself, else how far it went

@@ -56,7 +56,12 @@ class CarDriving : public ScriptOf<CarDriving, Script> {
     void look(Quat turn);
     void waitFor(float dt);
 
+    static constexpr float kOffItsLine = 1e-3f; // metres from where it went: put there by something else
+
     bool routeMissing_ = false; // said once; the car then stands
+    bool headed_ = false;       // heading_ is its turn toward headedFor_ from wentTo_
+    Quat heading_{1, 0, 0, 0};
+    Vec3 headedFor_{0.0f}, wentTo_{0.0f}, ahead_{0.0f};
     float pace_ = 0;
     float gap_ = std::numeric_limits<float>::infinity(); // metres from its nose, as last seen
     ObjectId blockedBy_;
@@ -83,6 +88,8 @@ class WheelRotation : public ScriptOf<WheelRotation, Script> {
     float rolling(float dt);
     Vec3 carWas_{0.0f};
     bool carSeen_ = false;
+    float step_ = 0; // degrees of the last frame's turn, and that turn
+    Quat turn_{1, 0, 0, 0};
 };
 
 } // namespace sky

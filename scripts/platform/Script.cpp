@@ -166,8 +166,12 @@ void Script::setPlacement(ObjectId o, Vec3 p, Quat q) const {
 }
 
 void Script::rotate(ObjectId o, Vec3 ypr) const {
+    rotate(o, quatFromYawPitchRoll(ypr));
+}
+
+void Script::rotate(ObjectId o, Quat turn) const {
     if (GameObject* g = object(o, "rotate"))
-        engine_->world().setLocalRotation(o, glm::normalize(g->localRotation() * quatFromYawPitchRoll(ypr)));
+        engine_->world().setLocalRotation(o, glm::normalize(g->localRotation() * turn));
 }
 
 bool Script::isKinematic(ObjectId o) const {

@@ -57,6 +57,7 @@ class Script : public Behaviour {
     // not at all.
     void setPlacement(ObjectId o, Vec3 world, Quat worldRotation) const;
     void rotate(ObjectId o, Vec3 yawPitchRollDegrees) const; // about its own axes
+    void rotate(ObjectId o, Quat turn) const;                // the same, by a turn made once
     // The lanes of the road pieces active now. Walks the whole world: once per scene, not per frame.
     LaneGraph laneGraph() const;
 

@@ -88,6 +88,21 @@ TEST_F(CarDrivingTest, ALongStepOvershootsAndComesBackToTheEnd) {
     EXPECT_FALSE(driving->mb_moveBack);
 }
 
+// Put elsewhere on the way (a script, a tween, the console), it heads for its end from there, and so
+// does one whose end is moved.
+TEST_F(CarDrivingTest, PutOffItsLineOrGivenAnotherEndItTurnsToItsEnd) {
+    build(Vec3(0));
+    frames(10);
+    world().setLocalPosition(car, Vec3(2, 0, 3));
+    frame();
+    EXPECT_TRUE(faces(car, pos(endPoint)));
+    EXPECT_NEAR(glm::distance(pos(car), pos(endPoint)), glm::distance(Vec3(2, 0, 3), pos(endPoint)) - 0.1f,
+                1e-4f);
+    world().setLocalPosition(endPoint, Vec3(10.05f, 0, -4));
+    frame();
+    EXPECT_TRUE(faces(car, pos(endPoint)));
+}
+
 TEST_F(CarDrivingTest, PausedItTurnsAtAnEndButDoesNotMove) {
     build(Vec3(9.5f, 0, 0));
     engine.clock().timeScale = 0;

@@ -91,6 +91,7 @@ struct UiImage : ComponentOf<UiImage> {
     bool shadow = false;
     Vec4 gradientTop{0, 0, 0, 0}; // alpha 0: flat colour
     Vec4 border{0, 0, 0, 0};      // a rim inside the edge, so a dark panel shows on a dark sky; alpha 0: none
+    bool taps = true;             // false: only shown, a tap goes through it to what lies below
 
     template <class Keys> static void sceneKeys(Keys& k) {
         k.add("color", &UiImage::color)
@@ -101,7 +102,8 @@ struct UiImage : ComponentOf<UiImage> {
             .add("iconColor", &UiImage::iconColor)
             .add("shadow", &UiImage::shadow)
             .add("gradientTop", &UiImage::gradientTop)
-            .add("border", &UiImage::border);
+            .add("border", &UiImage::border)
+            .add("taps", &UiImage::taps);
     }
 };
 

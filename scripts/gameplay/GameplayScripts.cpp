@@ -12,6 +12,7 @@
 #include "scripts/gameplay/LevelPar.h"
 #include "scripts/gameplay/ParkBtnAction.h"
 #include "scripts/gameplay/ParkCameraPlace.h"
+#include "scripts/gameplay/LevelCurtain.h"
 #include "scripts/gameplay/ParkHint.h"
 #include "scripts/gameplay/PassengerWalkers.h"
 #include "scripts/gameplay/Speedometer.h"
@@ -39,6 +40,7 @@ void registerGameplayScripts(ScriptRegistry& registry) {
     registry.add(GoalArrow::scriptTypeInfo());
     registry.add(StopMarkerColour::scriptTypeInfo());
     registry.add(ParkHint::scriptTypeInfo());
+    registry.add(LevelCurtain::scriptTypeInfo());
     registry.add(HelpControls::scriptTypeInfo());
     registry.add(WaitForBus::scriptTypeInfo());
     registry.add(CutsceneHud::scriptTypeInfo());

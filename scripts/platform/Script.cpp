@@ -358,6 +358,20 @@ float Script::sliderValue(ObjectId o) const {
     return s ? s->value : 0.0f;
 }
 
+Vec4 Script::imageColour(ObjectId o) const {
+    GameObject* g = object(o, "imageColour");
+    UiImage* i = g ? g->get<UiImage>() : nullptr;
+    if (g && !i) log("error: " + engine_->world().path(o) + " has no image");
+    return i ? i->color : Vec4(0.0f);
+}
+
+void Script::setImageColour(ObjectId o, Vec4 rgba) const {
+    GameObject* g = object(o, "setImageColour");
+    UiImage* i = g ? g->get<UiImage>() : nullptr;
+    if (g && !i) log("error: " + engine_->world().path(o) + " has no image");
+    if (i) i->color = glm::clamp(rgba, Vec4(0.0f), Vec4(1.0f));
+}
+
 void Script::setSliderValue(ObjectId o, float v) const {
     GameObject* g = object(o, "setSliderValue");
     UiSlider* s = g ? g->get<UiSlider>() : nullptr;

@@ -142,6 +142,9 @@ class Script : public Behaviour {
     void setText(ObjectId o, std::string text) const;
     float sliderValue(ObjectId o) const;
     void setSliderValue(ObjectId o, float value) const;
+    // An image's colour (0 to 1 each, alpha last, as the scene data's "color").
+    Vec4 imageColour(ObjectId o) const;
+    void setImageColour(ObjectId o, Vec4 rgba) const;
 
     // Meshes: the colour of the object's own mesh (0 to 1 each, as the scene data's "color").
     void setMeshColour(ObjectId o, Vec3 rgb) const;

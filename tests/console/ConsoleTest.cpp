@@ -131,6 +131,23 @@ TEST_F(ConsoleFixture, ObjectsAreNamedByPathOrByANameOnlyOneActiveObjectHas) {
     EXPECT_EQ(run("timescale"), "0");
 }
 
+// Until the level controller has set the level up, a cover hides the town seen from the camera's resting
+// place; it takes no taps, so the pause button under it still works, and it fades once the bus is on.
+TEST_F(ConsoleFixture, ACoverHidesTheGameplayViewUntilTheLevelIsSetUpAndTakesNoTaps) {
+    boot("MainGameScene");
+    frames(30);
+    EXPECT_EQ(run("active /HUD/LevelCover"), "yes");
+    ASSERT_EQ(run("press PauseBtn"), "ok") << "the cover lets the tap through";
+    ASSERT_EQ(run("timescale"), "0");
+    frames(120);
+    EXPECT_EQ(run("active /HUD/LevelCover"), "yes") << "no level set up while paused";
+    ASSERT_EQ(run("press ResumeBtn"), "ok");
+    frames(31);
+    EXPECT_EQ(run("active /HUD/LevelCover"), "yes") << "the bus comes on after a second of game time";
+    frames(30);
+    EXPECT_EQ(run("active /HUD/LevelCover"), "no") << "faded out once the bus is on";
+}
+
 // Without a window no device writes the input: letting go of the bus must leave it coasting, as a window
 // with no key held does, not holding the last throttle.
 TEST_F(ConsoleFixture, DriveOffAndAutopilotOffLetGoOfTheBus) {

@@ -59,7 +59,9 @@ TEST_F(UiLayoutFixture, TapsReachTheTopMostActiveButton) {
     EXPECT_EQ(layout.hitTest(w, {960 - 150, 540}), under);
     EXPECT_EQ(layout.hitTest(w, {50, 1030}), onTop) << "drawn after the panel, on top of it";
     EXPECT_FALSE(layout.hitTest(w, {200, 880})) << "the panel covers the button drawn before it";
-    EXPECT_TRUE(w.valid(behind));
+    w.at(panel).get<UiImage>()->taps = false;
+    EXPECT_EQ(layout.hitTest(w, {200, 880}), behind) << "a panel that takes no taps lets them through";
+    w.at(panel).get<UiImage>()->taps = true;
     w.setActive(over, false);
     layout.compute(w, {1920, 1080});
     EXPECT_EQ(layout.hitTest(w, {960, 540}), under) << "inactive objects take no taps";

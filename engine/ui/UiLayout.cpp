@@ -70,8 +70,8 @@ ObjectId UiLayout::hitTest(const World& world, Vec2 point) const {
         const GameObject* o = world.get(it->id);
         if (!o || !it->rect.contains(point)) continue;
         const UiImage* image = o->get<UiImage>();
-        bool target = o->get<UiButton>() ||
-                      (image && image->taps && (image->color.a > 0 || image->icon != Icon::None));
+        bool target =
+            o->get<UiButton>() || (image && image->taps && (image->color.a > 0 || image->icon != Icon::None));
         if (!target) continue;
         for (ObjectId at = it->id; at; at = world.get(at)->parent()) {
             const UiButton* b = world.get(at)->get<UiButton>();

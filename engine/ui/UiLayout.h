@@ -32,8 +32,8 @@ class UiLayout {
     const std::vector<Element>& elements() const { return elements_; }
     const Element* find(ObjectId id) const;
 
-    // The button a tap at `point` reaches: the top-most button or tap-taking image under the point, and from there
-    // the nearest button among it and its parents. Inactive or non-interactable buttons take no taps.
+    // The button a tap at `point` reaches: the top-most button or tap-taking image under the point, and from
+    // there the nearest button among it and its parents. Inactive or non-interactable buttons take no taps.
     ObjectId hitTest(const World& world, Vec2 point) const;
 
     // The map marks the mini-maps draw, heard from `world` from now on (see MapIndex).

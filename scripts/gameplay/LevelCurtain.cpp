@@ -5,8 +5,10 @@
 namespace sky {
 
 const ScriptType& LevelCurtain::scriptTypeInfo() {
-    static const ScriptType type =
-        ScriptTypeBuilder<LevelCurtain>("LevelCurtain").field("Cover", &LevelCurtain::Cover).required().build();
+    static const ScriptType type = ScriptTypeBuilder<LevelCurtain>("LevelCurtain")
+                                       .field("Cover", &LevelCurtain::Cover)
+                                       .required()
+                                       .build();
     return type;
 }
 

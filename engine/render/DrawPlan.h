@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/render/MeshData.h"
+#include "engine/render/Occluders.h"
 #include "engine/render/PointLights.h"
 #include "engine/render/SceneSnapshot.h"
 #include "engine/render/ShadowCascades.h"
@@ -27,6 +28,7 @@ struct DrawPlan {
     ShapeRanges blended;                        // far to near
     std::array<int, kMeshSlots> blendedOrder{}; // slots by their farthest blended instance, far first
     int shadowInstances = 0;
+    int hidden = 0; // in the view but wholly behind a big box, so not drawn
 };
 
 // Culls and sorts the snapshot's meshes into a DrawPlan, choosing the low-detail mesh where its missing
@@ -51,6 +53,7 @@ class DrawPlanner {
     std::array<std::vector<Entry>, kMeshSlots> buckets_;
     std::vector<int> casters_; // items that cast a shadow
     std::vector<int> unlit_;   // opaque items no lamp reaches
+    Occluders occluders_;
 };
 
 } // namespace sky

@@ -1,0 +1,45 @@
+#pragma once
+#include <vector>
+
+#include "engine/render/SceneSnapshot.h"
+
+namespace sky {
+
+// The big solid boxes in view (buildings, walls, the bus), each turned into the volume it hides from the
+// eye, so that what lies wholly behind one is not drawn: a façade's windows seen from the back of the
+// building, the props of the street behind it. Only what no ray from the eye can reach is hidden, so the
+// picture is the same to the pixel. Keeps its storage between frames.
+class Occluders {
+  public:
+    // Picks at most `limit` of the scene's opaque boxes that look biggest from the camera, each wholly in
+    // front of the near plane with the eye outside it; the biggest are tried first. Costs about one dot
+    // product per box for each sphere tested.
+    void build(const SceneSnapshot& scene, int limit = kDefaultLimit);
+    static constexpr int kDefaultLimit = 256;
+    // Whether the sphere lies wholly in the shadow of one of them as seen from the eye (never the
+    // occluder itself: its sphere is not inside its own box).
+    bool hides(Vec3 center, float radius) const;
+    int count() const { return int(volumes_.size()); }
+
+  private:
+    // Planes facing into the hidden volume: dot(plane, (p, 1)) >= 0 inside. The eye's planes through the
+    // box's outline, and the planes of the faces the eye sees.
+    // `toward` and `reach` first: the way from the eye to the box's sphere and the cosine of its
+    // angular radius, which throw out most spheres with one product.
+    struct Volume {
+        Vec3 toward{0.0f};
+        float reach = -1;
+        Vec4 planes[9];
+        int planeCount = 0;
+    };
+    struct Candidate {
+        float score;
+        int item;
+    };
+    static bool makeVolume(const SceneItem& it, Vec3 eye, Volume& out);
+    std::vector<Candidate> candidates_;
+    std::vector<Volume> volumes_;
+    Vec3 eye_{0.0f};
+};
+
+} // namespace sky

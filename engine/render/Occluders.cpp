@@ -23,7 +23,7 @@ bool solidBox(const SceneItem& it, Vec3& half) {
 
 } // namespace
 
-bool Occluders::makeVolume(const SceneItem& it, Vec3 eye, Volume& out) {
+bool Occluders::makeVolume(const SceneItem& it, Vec3 eye, Volume& out, Cone& cone) {
     Vec3 half;
     if (!solidBox(it, half)) return false;
     const Mat4& m = it.instance.model;
@@ -53,8 +53,8 @@ bool Occluders::makeVolume(const SceneItem& it, Vec3 eye, Volume& out) {
     if (fronts == 0) return false; // the eye is inside
     Vec3 toCenter = it.center - eye;
     float d = glm::length(toCenter);
-    out.toward = toCenter / std::max(d, 1e-6f);
-    out.reach = it.radius < d ? std::sqrt(1 - (it.radius / d) * (it.radius / d)) : -1.0f;
+    cone.toward = toCenter / std::max(d, 1e-6f);
+    cone.reach = it.radius < d ? std::sqrt(1 - (it.radius / d) * (it.radius / d)) : -1.0f;
     // Every edge between a face the eye sees and one it does not is on the outline: the plane through it
     // and the eye bounds the hidden volume.
     for (int a = 0; a < 3; ++a)
@@ -79,6 +79,7 @@ bool Occluders::makeVolume(const SceneItem& it, Vec3 eye, Volume& out) {
 
 void Occluders::build(const SceneSnapshot& scene, int limit) {
     volumes_.clear();
+    cones_.clear();
     candidates_.clear();
     if (!scene.hasCamera) return;
     const CameraView& cam = scene.camera;
@@ -103,7 +104,10 @@ void Occluders::build(const SceneSnapshot& scene, int limit) {
                       [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
     for (int k = 0; k < keep; ++k) {
         Volume v;
-        if (makeVolume(scene.items[size_t(candidates_[size_t(k)].item)], cam.position, v)) volumes_.push_back(v);
+        Cone cone;
+        if (!makeVolume(scene.items[size_t(candidates_[size_t(k)].item)], cam.position, v, cone)) continue;
+        volumes_.push_back(v);
+        cones_.push_back(cone);
     }
 }
 
@@ -111,9 +115,10 @@ bool Occluders::hides(Vec3 center, float radius) const {
     Vec4 p(center, 1.0f);
     Vec3 to = center - eye_;
     float distance = glm::length(to);
-    for (const Volume& v : volumes_) {
+    for (size_t k = 0; k < cones_.size(); ++k) {
         // Only a sphere whose centre is inside the box's cone of sight can be behind it.
-        if (glm::dot(to, v.toward) < v.reach * distance) continue;
+        if (glm::dot(to, cones_[k].toward) < cones_[k].reach * distance) continue;
+        const Volume& v = volumes_[k];
         int i = 0;
         while (i < v.planeCount && glm::dot(v.planes[i], p) >= radius)
             ++i;

@@ -24,21 +24,24 @@ class Occluders {
   private:
     // Planes facing into the hidden volume: dot(plane, (p, 1)) >= 0 inside. The eye's planes through the
     // box's outline, and the planes of the faces the eye sees.
-    // `toward` and `reach` first: the way from the eye to the box's sphere and the cosine of its
-    // angular radius, which throw out most spheres with one product.
     struct Volume {
-        Vec3 toward{0.0f};
-        float reach = -1;
         Vec4 planes[9];
         int planeCount = 0;
+    };
+    // For each volume, apart so that the test of most spheres reads little: the way from the eye to
+    // the box's sphere and the cosine of its angular radius.
+    struct Cone {
+        Vec3 toward;
+        float reach;
     };
     struct Candidate {
         float score;
         int item;
     };
-    static bool makeVolume(const SceneItem& it, Vec3 eye, Volume& out);
+    static bool makeVolume(const SceneItem& it, Vec3 eye, Volume& out, Cone& cone);
     std::vector<Candidate> candidates_;
     std::vector<Volume> volumes_;
+    std::vector<Cone> cones_;
     Vec3 eye_{0.0f};
 };
 

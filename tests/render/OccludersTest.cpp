@@ -124,8 +124,8 @@ TEST(Occluders, WhatTheyHideNoRayFromTheEyeReaches) {
         Vec3 size(4 + 10 * std::abs(u(rng)), 4 + 20 * std::abs(u(rng)), 4 + 10 * std::abs(u(rng)));
         bool rounded = trial % 2 == 1;
         float radius = rounded ? 0.5f : 0;
-        SceneItem b = box(Vec3(0, size.y / 2, 0), size, 180 * u(rng), rounded ? Shape::RoundedBox : Shape::Box,
-                          radius);
+        SceneItem b =
+            box(Vec3(0, size.y / 2, 0), size, 180 * u(rng), rounded ? Shape::RoundedBox : Shape::Box, radius);
         Vec3 eye(40 * u(rng), 2 + 20 * std::abs(u(rng)), 40 * u(rng));
         if (glm::length(Vec3(eye.x, 0, eye.z)) < 15) continue;
         Occluders o;

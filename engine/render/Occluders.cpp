@@ -9,6 +9,8 @@ namespace sky {
 
 namespace {
 
+constexpr float kPi = 3.14159265f;
+
 // Smaller boxes hide too little to pay for their test; a box thinner than this is a sign or a window.
 constexpr float kLeastHalfWidth = 1.0f; // metres, the box's two largest half-extents both at least this
 constexpr float kLeastScore = 0.02f;    // half-extent over distance: about 15 pixels at 720 lines
@@ -109,16 +111,45 @@ void Occluders::build(const SceneSnapshot& scene, int limit) {
         volumes_.push_back(v);
         cones_.push_back(cone);
     }
+    sortIntoSectors();
+}
+
+int Occluders::sectorOf(Vec3 toward) {
+    float turns = std::atan2(toward.x, toward.z) / (2 * kPi) + 0.5f; // 0 to 1
+    return std::clamp(int(turns * kSectors), 0, kSectors - 1);
+}
+
+void Occluders::sortIntoSectors() {
+    for (auto& s : sectors_)
+        s.clear();
+    for (int k = 0; k < int(cones_.size()); ++k) {
+        const Cone& c = cones_[size_t(k)];
+        // The bearings a cap of the sphere of ways spans: wider the nearer it comes to straight up or
+        // down, every bearing once it reaches over.
+        float across = c.reach >= 0 ? std::acos(std::min(c.reach, 1.0f)) : kPi;
+        float up = std::asin(std::clamp(c.toward.y, -1.0f, 1.0f));
+        int from = 0, to = kSectors - 1;
+        if (across + std::abs(up) < 0.5f * kPi - 1e-3f) {
+            float half = std::asin(std::min(std::sin(across) / std::cos(up), 1.0f));
+            float mid = std::atan2(c.toward.x, c.toward.z);
+            float width = 2 * kPi / kSectors;
+            from = int(std::floor((mid - half + kPi) / width));
+            to = int(std::floor((mid + half + kPi) / width));
+            if (to - from >= kSectors) from = 0, to = kSectors - 1;
+        }
+        for (int s = from; s <= to; ++s)
+            sectors_[size_t(((s % kSectors) + kSectors) % kSectors)].push_back(k);
+    }
 }
 
 bool Occluders::hides(Vec3 center, float radius) const {
     Vec4 p(center, 1.0f);
     Vec3 to = center - eye_;
     float distance = glm::length(to);
-    for (size_t k = 0; k < cones_.size(); ++k) {
+    for (int k : sectors_[size_t(sectorOf(to))]) {
         // Only a sphere whose centre is inside the box's cone of sight can be behind it.
-        if (glm::dot(to, cones_[k].toward) < cones_[k].reach * distance) continue;
-        const Volume& v = volumes_[k];
+        if (glm::dot(to, cones_[size_t(k)].toward) < cones_[size_t(k)].reach * distance) continue;
+        const Volume& v = volumes_[size_t(k)];
         int i = 0;
         while (i < v.planeCount && glm::dot(v.planes[i], p) >= radius)
             ++i;

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <vector>
 
 #include "engine/render/SceneSnapshot.h"
@@ -12,8 +13,8 @@ namespace sky {
 class Occluders {
   public:
     // Picks at most `limit` of the scene's opaque boxes that look biggest from the camera, each wholly in
-    // front of the near plane with the eye outside it; the biggest are tried first. Costs about one dot
-    // product per box for each sphere tested.
+    // front of the near plane with the eye outside it; the biggest are tried first. A sphere is tested
+    // against the boxes whose sight cone spans its bearing from the eye, some tens of dot products.
     void build(const SceneSnapshot& scene, int limit = kDefaultLimit);
     static constexpr int kDefaultLimit = 256;
     // Whether the sphere lies wholly in the shadow of one of them as seen from the eye (never the
@@ -42,6 +43,11 @@ class Occluders {
     std::vector<Candidate> candidates_;
     std::vector<Volume> volumes_;
     std::vector<Cone> cones_;
+    // The volumes by bearing round the eye: each sector lists those whose cone reaches into it.
+    static constexpr int kSectors = 64;
+    static int sectorOf(Vec3 toward);
+    void sortIntoSectors();
+    std::array<std::vector<int>, kSectors> sectors_;
     Vec3 eye_{0.0f};
 };
 

@@ -62,6 +62,8 @@ TEST(Occluders, HideOnlyWhatLiesWhollyBehindABox) {
         {"behind, but above the roof's line", Vec3(0, 2, 60), Vec3(0, 60, -20), 1.0f, false},
         {"in front of the tower", Vec3(0, 2, 60), Vec3(0, 2, 20), 1.0f, false},
         {"far behind, small in the tower's shadow", Vec3(0, 2, 60), Vec3(2, 10, -80), 2.0f, true},
+        {"the same on the other side of due north", Vec3(0, 2, 60), Vec3(-2, 10, -80), 2.0f, true},
+        {"behind it, the eye high above", Vec3(0, 120, 20), Vec3(0, 4, -14), 1.0f, true},
     };
     for (const Case& c : cases) {
         Occluders o;

@@ -83,6 +83,8 @@ void Occluders::build(const SceneSnapshot& scene, int limit) {
     volumes_.clear();
     cones_.clear();
     candidates_.clear();
+    for (auto& s : sectors_)
+        s.clear();
     if (!scene.hasCamera) return;
     const CameraView& cam = scene.camera;
     eye_ = cam.position;
@@ -115,13 +117,11 @@ void Occluders::build(const SceneSnapshot& scene, int limit) {
 }
 
 int Occluders::sectorOf(Vec3 toward) {
-    float turns = std::atan2(toward.x, toward.z) / (2 * kPi) + 0.5f; // 0 to 1
-    return std::clamp(int(turns * kSectors), 0, kSectors - 1);
+    float turns = std::atan2(toward.x, toward.z) / (2 * kPi) + 0.5f;                     // 0 to 1
+    return turns >= 0 && turns <= 1 ? std::min(int(turns * kSectors), kSectors - 1) : 0; // NaN: any one
 }
 
 void Occluders::sortIntoSectors() {
-    for (auto& s : sectors_)
-        s.clear();
     for (int k = 0; k < int(cones_.size()); ++k) {
         const Cone& c = cones_[size_t(k)];
         // The bearings a cap of the sphere of ways spans: wider the nearer it comes to straight up or
@@ -133,9 +133,10 @@ void Occluders::sortIntoSectors() {
             float half = std::asin(std::min(std::sin(across) / std::cos(up), 1.0f));
             float mid = std::atan2(c.toward.x, c.toward.z);
             float width = 2 * kPi / kSectors;
-            from = int(std::floor((mid - half + kPi) / width));
-            to = int(std::floor((mid + half + kPi) / width));
-            if (to - from >= kSectors) from = 0, to = kSectors - 1;
+            float first = std::floor((mid - half + kPi) / width),
+                  last = std::floor((mid + half + kPi) / width);
+            if (std::isfinite(first) && std::isfinite(last) && last - first < kSectors)
+                from = int(first), to = int(last);
         }
         for (int s = from; s <= to; ++s)
             sectors_[size_t(((s % kSectors) + kSectors) % kSectors)].push_back(k);

@@ -96,6 +96,21 @@ TEST(Occluders, NoneWhereTheBoxCouldNotBeDrawnWhole) {
         o.build(sceneOf(lookAt(c.eye, Vec3(0, 2, -30)), {c.item}));
         EXPECT_FALSE(o.hides(Vec3(0, 2, -30), 0.5f)) << c.what;
     }
+    // A frame without a camera after one with: the last frame's boxes are gone.
+    Occluders o;
+    o.build(sceneOf(lookAt(Vec3(0, 2, 60), Vec3(0, 10, 0)), {kTower}));
+    ASSERT_TRUE(o.hides(Vec3(0, 2, -30), 0.5f));
+    SceneSnapshot none = sceneOf(lookAt(Vec3(0, 2, 60), Vec3(0, 10, 0)), {kTower});
+    none.hasCamera = false;
+    o.build(none);
+    EXPECT_EQ(o.count(), 0);
+    EXPECT_FALSE(o.hides(Vec3(0, 2, -30), 0.5f));
+    // A mesh or a box at no number (a broken transform) hides nothing and is hidden by nothing.
+    float nan = std::nanf("");
+    EXPECT_FALSE(o.hides(Vec3(nan), 0.5f));
+    o.build(sceneOf(lookAt(Vec3(0, 2, 60), Vec3(0, 10, 0)), {kTower, box(Vec3(nan), Vec3(16, 36, 16))}));
+    EXPECT_FALSE(o.hides(Vec3(nan), 0.5f));
+    EXPECT_TRUE(o.hides(Vec3(0, 2, -30), 0.5f));
 }
 
 // Whether the segment from `eye` to `p` passes through the box of half-extents `half` placed by `model`.

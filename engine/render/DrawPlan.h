@@ -32,7 +32,8 @@ struct DrawPlan {
 };
 
 // Culls and sorts the snapshot's meshes into a DrawPlan, choosing the low-detail mesh where its missing
-// detail would be less than a pixel or so. Keeps its scratch space between frames.
+// detail would be less than a pixel or so, and leaving out what lies wholly behind a big box (Occluders).
+// Keeps its scratch space between frames.
 class DrawPlanner {
   public:
     // `shadows` null: no shadow maps this frame. With `lights`, each lit instance gets the list of those

@@ -94,6 +94,7 @@ void DrawPlanner::plan(const SceneSnapshot& scene, const ShadowSetup* shadows, D
     out.opaqueUnlit = {};
     out.blended = {};
     out.shadowInstances = 0;
+    out.hidden = 0;
     const auto& items = scene.items;
     if (shadows) {
         // A caster counts for a map when it lies in the map and its shadow can reach the slice of the view
@@ -122,12 +123,17 @@ void DrawPlanner::plan(const SceneSnapshot& scene, const ShadowSetup* shadows, D
         kReferenceLines / (2 * std::tan(glm::radians(scene.camera.fieldOfView) * 0.5f));
     std::array<float, kMeshSlots> farthest{};
     unlit_.clear();
+    occluders_.build(scene);
     // Blended meshes keep their far to near order, so they are all drawn with every picked lamp.
     LampMask everyLamp = lights ? (LampMask(1) << lights->count) - 1 : 0;
     for (bool blended : {false, true}) {
         for (int i = 0; i < int(items.size()); ++i) {
             const SceneItem& it = items[i];
             if (it.blended != blended || !view.intersectsSphere(it.center, it.radius)) continue;
+            if (occluders_.hides(it.center, it.radius)) {
+                ++out.hidden;
+                continue;
+            }
             LampMask lamps = blended ? everyLamp : lampsReaching(it, lights);
             if (!blended && lights && lamps == 0) {
                 unlit_.push_back(i);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/render/MeshData.h"
+#include "engine/render/Occluders.h"
 #include "engine/render/PointLights.h"
 #include "engine/render/SceneSnapshot.h"
 #include "engine/render/ShadowCascades.h"
@@ -27,10 +28,12 @@ struct DrawPlan {
     ShapeRanges blended;                        // far to near
     std::array<int, kMeshSlots> blendedOrder{}; // slots by their farthest blended instance, far first
     int shadowInstances = 0;
+    int hidden = 0; // in the view but wholly behind a big box, so not drawn
 };
 
 // Culls and sorts the snapshot's meshes into a DrawPlan, choosing the low-detail mesh where its missing
-// detail would be less than a pixel or so. Keeps its scratch space between frames.
+// detail would be less than a pixel or so, and leaving out what lies wholly behind a big box (Occluders).
+// Keeps its scratch space between frames.
 class DrawPlanner {
   public:
     // `shadows` null: no shadow maps this frame. With `lights`, each lit instance gets the list of those
@@ -51,6 +54,7 @@ class DrawPlanner {
     std::array<std::vector<Entry>, kMeshSlots> buckets_;
     std::vector<int> casters_; // items that cast a shadow
     std::vector<int> unlit_;   // opaque items no lamp reaches
+    Occluders occluders_;
 };
 
 } // namespace sky

@@ -162,7 +162,8 @@ void ScenePass::setFrame(int v, const SceneSnapshot& scene, const ShadowSetup* s
     mesh.set(mu.skyAmbient, ambient);
     mesh.set(mu.groundAmbient, ambient * kGroundBounce);
     mesh.set(mu.fogColor, toLinear(env.fogColor));
-    mesh.set(mu.fogRange, Vec2(env.fogStart, env.fogEnd));
+    float fogDepth = std::max(env.fogEnd - env.fogStart, 1e-3f);
+    mesh.set(mu.fogRange, Vec2(1.0f / fogDepth, -env.fogStart / fogDepth));
     mesh.set(mu.shadows, shadows ? 1.0f : 0.0f);
     mesh.set(mu.shadowMap, 1);
     if (shadows) {
@@ -199,7 +200,8 @@ void ScenePass::setLamps(int v, const PickedLights& lights, LampMask mask) {
     for (int i = 0; i < lights.count; ++i) {
         if (!(mask & LampMask(1) << i)) continue;
         const LightSource& l = lights.lights[size_t(i)];
-        at[n] = Vec4(l.position, 1.0f / std::max(l.range, 1e-3f));
+        float range = std::max(l.range, 1e-3f);
+        at[n] = Vec4(l.position, 1.0f / (range * range));
         color[n++] = l.color;
     }
     SKY_ASSERT(n <= loops, "the program loops over every lamp it is handed");

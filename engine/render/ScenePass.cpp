@@ -73,10 +73,22 @@ int ScenePass::compiledCount() const {
     return n;
 }
 
-int ScenePass::litFor(int lamps) {
+int ScenePass::countFor(int lamps) {
     int c = 0;
     while (kLampCounts[c] < lamps)
         ++c;
+    return c;
+}
+
+bool ScenePass::shareDraw(LampMask a, LampMask b) {
+    if (a == b) return true;
+    int both = countFor(std::popcount(a | b));
+    return kLampCounts[both] < kMaxPointLights && both == countFor(std::popcount(a)) &&
+           both == countFor(std::popcount(b));
+}
+
+int ScenePass::litFor(int lamps) {
+    int c = countFor(lamps);
     // If it cannot be compiled, one for more lamps, the spare ones dark.
     for (; c < kMeshVariants; ++c)
         if (ready(c)) return c;
@@ -235,16 +247,19 @@ int ScenePass::drawOpaque(const SceneSnapshot& scene, const DrawPlan& plan, cons
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
     // Each lit mesh is drawn by a program that loops over the lamps that reach it, or few more: one draw
-    // for each slot and set of lamps, the draws of one set together.
+    // for each slot and set of lamps (neighbouring sets that one program holds together merged), the draws
+    // of one set together.
     runs_.clear();
     for (int s = 0; s < kMeshSlots; ++s) {
         const DrawRange& r = plan.opaque[s];
         for (int i = r.first; i < r.first + r.count; ++i) {
             LampMask m = plan.lamps[size_t(i)];
-            if (i > r.first && m == runs_.back().lamps)
+            if (i > r.first && shareDraw(runs_.back().lamps, m)) {
+                runs_.back().lamps |= m;
                 ++runs_.back().count;
-            else
+            } else {
                 runs_.push_back({m, s, i, 1});
+            }
         }
     }
     std::stable_sort(runs_.begin(), runs_.end(),

@@ -18,7 +18,8 @@ inline constexpr int kSkyColumns = 16, kSkyRows = 12; // the sky's grid over the
 std::string skyVertex();
 std::string skyFragment();
 std::string uiVertex();
-std::string uiFragment();
+// For the glyphs and icons (`textured`), or for the other quads.
+std::string uiFragment(bool textured);
 // Draws one icon's distance field over the whole target (a tile of the icon texture).
 std::string iconBakeVertex();
 std::string iconBakeFragment();

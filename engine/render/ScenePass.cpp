@@ -272,8 +272,10 @@ int ScenePass::drawOpaque(const SceneSnapshot& scene, const DrawPlan& plan, cons
         setLamps(v, lights, 0);
         calls += drawRanges(plan.opaqueUnlit, &mesh_[v], mu_[v].keepNormals);
     }
-    // The blended meshes after this pass are lit by every picked lamp.
-    blended_ = litFor(lights.count);
+    // The blended meshes after this pass are lit by every picked lamp: with none by the program for none,
+    // with any by the one for the most, so only those two are ever drawn blended (each program drawn both
+    // ways holds the driver's memory twice). Glass covers few pixels.
+    blended_ = litFor(lights.count > 0 ? kMaxPointLights : 0);
     if (blended_ >= 0) {
         useLit(blended_, scene, shadows);
         setLamps(blended_, lights, (LampMask(1) << lights.count) - 1);

@@ -49,10 +49,11 @@ class ScenePass {
                    const int* order = nullptr);
     // The counts of lamps the lit programs loop over: a draw gets the least that holds the lamps reaching
     // its meshes, the spare ones dark; the last loops over as many as it is handed. A count known when
-    // compiling unrolls the loop, which a loop over a count handed at draw time costs a software renderer
-    // dearly (level 20's six lamps); each program costs its driver some memory, so there are few. All have
-    // the sun's shadow code, which a frame without shadows turns off.
-    static constexpr int kLampCounts[] = {0, 3, 6, kMaxPointLights};
+    // compiling unrolls the loop, where a loop over a count handed at draw time costs a software renderer
+    // dearly for each pixel: six covers level 20's big meshes, which all of its six lamps reach. Each program
+    // costs its driver about a megabyte, so there are few (one for up to three as well held 1.2 MB more for
+    // little gain). All have the sun's shadow code, which a frame without shadows turns off.
+    static constexpr int kLampCounts[] = {0, 6, kMaxPointLights};
     static constexpr int kMeshVariants = int(std::size(kLampCounts));
     // The lit programs by their count's place in kLampCounts, then these.
     static constexpr int kDepth = kMeshVariants, kSky = kMeshVariants + 1, kPrograms = kMeshVariants + 2;

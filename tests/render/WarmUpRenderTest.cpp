@@ -137,12 +137,12 @@ TEST_F(WarmUpRender, TheWarmingUpBuildsTheFewProgramsEverySceneDrawsWith) {
     ASSERT_TRUE(r);
     for (int frame = 0; frame < kFrames + 8; ++frame)
         draw(*r, idle);
-    // For no lamp, up to three, up to six and up to the most, the shadow maps' and the sky's.
-    EXPECT_EQ(r->stats().scenePrograms, 6);
+    // For no lamp, up to six and up to the most, the shadow maps' and the sky's.
+    EXPECT_EQ(r->stats().scenePrograms, 5);
     draw(*r, sunlit);
-    EXPECT_EQ(r->stats().scenePrograms, 6) << "a sunlit scene needs no more";
+    EXPECT_EQ(r->stats().scenePrograms, 5) << "a sunlit scene needs no more";
     draw(*r, shadowless);
-    EXPECT_EQ(r->stats().scenePrograms, 6) << "nor one without shadows";
+    EXPECT_EQ(r->stats().scenePrograms, 5) << "nor one without shadows";
 }
 
 } // namespace

@@ -18,8 +18,7 @@ inline constexpr int kSkyColumns = 16, kSkyRows = 12; // the sky's grid over the
 std::string skyVertex();
 std::string skyFragment();
 std::string uiVertex();
-// For the glyphs and icons (`textured`), or for the other quads.
-std::string uiFragment(bool textured);
+std::string uiFragment();
 // Draws one icon's distance field over the whole target (a tile of the icon texture).
 std::string iconBakeVertex();
 std::string iconBakeFragment();

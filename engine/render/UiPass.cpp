@@ -76,18 +76,13 @@ bool UiPass::bakeIconTexture(std::string& error) {
 }
 
 bool UiPass::create(const FontAtlas& atlas, std::string& error) {
-    for (int textured = 0; textured < 2; ++textured) {
-        ShaderProgram& p = programs_[textured];
-        if (!p.build(textured ? "ui glyphs and icons" : "ui shapes", shaders::uiVertex(),
-                     shaders::uiFragment(textured), error))
-            return false;
-        p.use();
-        screenAt_[textured] = p.uniform("uScreen");
-        p.set(p.uniform("uAtlas"), 0);
-        p.set(p.uniform("uDistanceScale"), FontAtlas::kDistanceScale);
-        p.set(p.uniform("uOnEdge"), FontAtlas::kOnEdge / 255.0f);
-        p.set(p.uniform("uIcons"), 1);
-    }
+    if (!program_.build("ui", shaders::uiVertex(), shaders::uiFragment(), error)) return false;
+    program_.use();
+    screenAt_ = program_.uniform("uScreen");
+    program_.set(program_.uniform("uAtlas"), 0);
+    program_.set(program_.uniform("uDistanceScale"), FontAtlas::kDistanceScale);
+    program_.set(program_.uniform("uOnEdge"), FontAtlas::kOnEdge / 255.0f);
+    program_.set(program_.uniform("uIcons"), 1);
 
     glGenTextures(1, &atlas_);
     glBindTexture(GL_TEXTURE_2D, atlas_);
@@ -140,6 +135,8 @@ int UiPass::draw(const UiBatch& batch, Vec2 viewport) {
         std::string error;
         if (!bakeIcons(error)) std::fprintf(stderr, "skyport: %s\n", error.c_str()); // icons stay blank
     }
+    program_.use();
+    program_.set(screenAt_, viewport);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, icons_);
     glActiveTexture(GL_TEXTURE0);
@@ -153,23 +150,10 @@ int UiPass::draw(const UiBatch& batch, Vec2 viewport) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); // the shader writes premultiplied colour
-    // In the batch's order, so overlapping quads blend as they would in one call.
-    int calls = 0;
-    for (int first = 0; first < batch.quadCount();) {
-        bool t = textured(v[size_t(first) * 4].kind);
-        int end = first + 1;
-        while (end < batch.quadCount() && textured(v[size_t(end) * 4].kind) == t)
-            ++end;
-        programs_[t].use();
-        programs_[t].set(screenAt_[t], viewport);
-        glDrawElements(GL_TRIANGLES, GLsizei((end - first) * 6), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(size_t(first) * 6 * sizeof(uint32_t)));
-        ++calls;
-        first = end;
-    }
+    glDrawElements(GL_TRIANGLES, GLsizei(batch.quadCount() * 6), GL_UNSIGNED_INT, nullptr);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
-    return calls;
+    return 1;
 }
 
 } // namespace sky

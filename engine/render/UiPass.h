@@ -7,9 +7,9 @@
 
 namespace sky {
 
-// Draws a UiBatch over the frame with two programs (shapes; glyphs and icons) and two textures: the glyph
-// atlas and the icons, whose distance fields it draws once, when first asked to (drawing them compiles a
-// program, which a start-up frame without icons should not wait for).
+// Draws a UiBatch over the frame with one program and two textures: the glyph atlas and the icons, whose
+// distance fields it draws once, when first asked to (drawing them compiles a program, which a start-up
+// frame without icons should not wait for).
 class UiPass {
   public:
     UiPass() = default;
@@ -28,10 +28,8 @@ class UiPass {
   private:
     void growIndices(size_t quads);
     bool bakeIconTexture(std::string& error);
-    // The glyphs and icons read a texture; the other quads have a program without those branches.
-    static bool textured(float kind) { return kind > 1.5f && (kind < 2.5f || kind > 9.5f); }
-    ShaderProgram programs_[2]; // shapes, then glyphs and icons
-    GLint screenAt_[2]{-1, -1};
+    ShaderProgram program_;
+    GLint screenAt_ = -1;
     GLuint vao_ = 0, vertices_ = 0, indices_ = 0, atlas_ = 0, icons_ = 0;
     size_t indexedQuads_ = 0;
     bool iconsBaked_ = false;

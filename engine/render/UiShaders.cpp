@@ -227,9 +227,8 @@ void main() { fragColor = vec4(clamp(icon(uIcon, vNdc * kIconReach) * kIconScale
 )";
 }
 
-std::string uiFragment(bool textured) {
-    return std::string("#define TEXTURED ") + (textured ? "1" : "0") + "\nprecision highp float;\n" +
-           kBakedIconsLookup + R"(
+std::string uiFragment() {
+    return std::string("precision highp float;\n") + kBakedIconsLookup + R"(
 in vec2 vLocal;
 in vec4 vColor;
 in vec4 vColor2;
@@ -259,19 +258,8 @@ vec4 glyph() {
     return vec4(mix(vColor2.rgb, vColor.rgb, fill), mix(vColor2.a * outer, vColor.a, fill));
 }
 
-// The quads that read a texture and those that do not have programs of their own: a software renderer
-// works out every branch of its program for every pixel.
 void main() {
     vec4 c;
-#if TEXTURED
-    if (vKind == 2) {
-        c = glyph();
-    } else { // icon: half size
-        float d = bakedIcon(vKind - 10, vLocal / vParams.x) * vParams.x;
-        c = vColor;
-        c.a *= edge(-d);
-    }
-#else
     if (vKind == 0) { // rounded rectangle: half size, corner radius, right clip (slider fill)
         float d = max(roundBox(vLocal, vParams.xy, vParams.z), vLocal.x - vParams.w);
         float t = clamp((vLocal.y + vParams.y) / max(2.0 * vParams.y, 1e-3), 0.0, 1.0);
@@ -281,12 +269,17 @@ void main() {
         float d = roundBox(vLocal, vParams.xy, vParams.z);
         c = vColor;
         c.a *= 1.0 - smoothstep(-vParams.w, vParams.w, d);
-    } else { // rim inside a rounded rectangle's edge: half size, corner radius, width
+    } else if (vKind == 2) {
+        c = glyph();
+    } else if (vKind == 3) { // rim inside a rounded rectangle's edge: half size, corner radius, width
         float d = roundBox(vLocal, vParams.xy, vParams.z);
         c = vColor;
         c.a *= edge(-d) * edge(d + vParams.w);
+    } else { // icon: half size
+        float d = bakedIcon(vKind - 10, vLocal / vParams.x) * vParams.x;
+        c = vColor;
+        c.a *= edge(-d);
     }
-#endif
     fragColor = vec4(c.rgb * c.a, c.a);
 }
 )";

@@ -137,8 +137,7 @@ TEST_F(UiRender, LoadingTextIsWhiteInsideItsRectangleOnly) {
     EXPECT_NEAR((lo.x + hi.x) / 2, r.center().x, 2) << "centred";
     EXPECT_NEAR((lo.y + hi.y) / 2, r.center().y, 2) << "and vertically centred";
     EXPECT_NEAR(hi.y - lo.y, 30 * 0.73f, 2) << "capitals of a 30 px font";
-    EXPECT_EQ(renderer().stats().drawCalls, 3)
-        << "the sky, then one UI call for the image and one for the text";
+    EXPECT_EQ(renderer().stats().drawCalls, 2) << "image and text in one UI call";
 }
 
 TEST_F(UiRender, OutlineRingsTheLetters) {

@@ -26,14 +26,20 @@ vec3 localPosition() { return aPosition * iSize.xyz + aRound * iSize.w; }
 )";
 
 // Linear light to the screen. Lit surfaces first go through a soft shoulder, so sunlit bright paint keeps
-// its shading instead of clipping flat; sky and fog colours are shown as given.
+// its shading instead of clipping flat; sky and fog colours are shown as given. Both curves are worked out
+// without exp() and pow(), which a software renderer evaluates as long polynomials for each channel: the
+// shoulder's 1 - exp(-t) by a ratio of two quadratics, the 1/2.2 power by a sum of the first three square
+// roots; together they land within half an 8-bit step of the exact curves.
 const char* const kEncode = R"(
 vec3 shoulder(vec3 c) {
     const float knee = 0.7;
-    vec3 over = max(c - knee, 0.0);
-    return min(c, knee) + (1.0 - knee) * (1.0 - exp(-over / (1.0 - knee)));
+    vec3 t = max(c - knee, 0.0) / (1.0 - knee);
+    return min(c, knee) + (1.0 - knee) * (t + 0.388 * t * t) / (1.0 + 0.794 * t + 0.388 * t * t);
 }
-vec3 encode(vec3 c) { return pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)); }
+vec3 encode(vec3 c) {
+    vec3 x = clamp(c, 0.0, 1.0), r2 = sqrt(x), r4 = sqrt(r2), r8 = sqrt(r4);
+    return clamp(-0.053673788 * x + 0.944224889 * r2 + 0.129139184 * r4 - 0.020552336 * r8, 0.0, 1.0);
+}
 )";
 
 } // namespace
@@ -57,8 +63,8 @@ uniform float uKeepNormals; // rounded shapes carry exact normals; stretched one
 out vec3 vWorld;
 out vec3 vNormal;
 out vec3 vAlbedo;
-out vec4 vEmissive;
-out float vAlpha;
+flat out vec4 vEmissive; // the same at every corner of an instance: no blending across its triangles
+flat out float vAlpha;
 
 // The rim colour of a wheel's hub, in linear light.
 const vec3 kHubColor = vec3(0.58, 0.6, 0.63);
@@ -97,8 +103,8 @@ std::string meshFragment(int shadowTaps, int lamps) {
 in vec3 vWorld;
 in vec3 vNormal;
 in vec3 vAlbedo;
-in vec4 vEmissive;
-in float vAlpha;
+flat in vec4 vEmissive;
+flat in float vAlpha;
 layout(location = 0) out vec4 fragColor;
 
 uniform vec3 uCameraPosition;
@@ -108,7 +114,7 @@ uniform vec3 uSunColor;      // times intensity
 uniform vec3 uSkyAmbient;    // light from above
 uniform vec3 uGroundAmbient; // warm bounce from below
 uniform vec3 uFogColor;      // linear
-uniform vec2 uFogRange;      // start, end in metres
+uniform vec2 uFogRange;      // distance times x plus y: 0 where the fog starts, 1 where it is whole
 
 uniform float uShadows;      // 0 or 1
 uniform highp sampler2DArrayShadow uShadowMap;
@@ -120,7 +126,7 @@ in vec3 vShadow1;
 #endif
 
 #if LAMPS > 0
-uniform vec4 uLightPosition[LAMPS]; // the lamps that reach the meshes of this draw: world position, 1 / range
+uniform vec4 uLightPosition[LAMPS]; // the lamps that reach the meshes of this draw: position, 1 / range^2
 uniform vec3 uLightColor[LAMPS];    // linear, times intensity and fade
 #if ANY_COUNT
 uniform int uLightCount; // how many of them this draw has
@@ -162,11 +168,10 @@ vec3 pointLights(vec3 n) {
 #endif
         vec3 d = uLightPosition[i].xyz - vWorld;
         float dist2 = max(dot(d, d), 1e-4);
-        float x = dist2 * uLightPosition[i].w * uLightPosition[i].w;
-        if (x >= 1.0) continue;
-        float falloff = (1.0 - x) * (1.0 - x);
-        float facing = clamp((dot(n, d) * inversesqrt(dist2) + 0.25) / 1.25, 0.0, 1.0);
-        sum += uLightColor[i] * (falloff * facing);
+        // Zero from the range on, exactly: a lamp out of reach adds nothing, with no branch to take.
+        float near = max(1.0 - dist2 * uLightPosition[i].w, 0.0);
+        float facing = clamp(dot(n, d) * inversesqrt(dist2) * 0.8 + 0.2, 0.0, 1.0);
+        sum += uLightColor[i] * (near * near * facing);
     }
 #endif
     return sum;
@@ -176,12 +181,11 @@ void main() {
     vec3 n = normalize(vNormal);
     vec3 toEye = uCameraPosition - vWorld;
     float dist = length(toEye);
-    vec3 v = toEye / max(dist, 1e-4);
     float nDotL = dot(n, uToSun);
 #if SHADOW_TAPS == 0
     float shadow = nDotL > 0.0 ? 1.0 : 0.0;
 #else
-    float shadow = nDotL > 0.0 ? sunShadow(n, nDotL, dot(vWorld - uCameraPosition, uCameraForward)) : 0.0;
+    float shadow = nDotL > 0.0 ? sunShadow(n, nDotL, -dot(toEye, uCameraForward)) : 0.0;
 #endif
 
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
@@ -189,12 +193,12 @@ void main() {
     vec3 color = vAlbedo * light;
     float shine = vEmissive.w;
     if (shine > 0.0 && nDotL > 0.0) {
-        vec3 h = normalize(uToSun + v);
+        vec3 h = normalize(uToSun * dist + toEye); // halfway to the eye, with no division by the distance
         float highlight = pow(max(dot(n, h), 0.0), mix(6.0, 80.0, shine)) * shine * 0.45;
         color += uSunColor * highlight * shadow;
     }
     color = shoulder(color + vEmissive.rgb);
-    float fog = clamp((dist - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3), 0.0, 1.0);
+    float fog = clamp(dist * uFogRange.x + uFogRange.y, 0.0, 1.0);
     color = mix(color, uFogColor, fog * fog * (3.0 - 2.0 * fog));
     fragColor = vec4(encode(color), vAlpha);
 }

@@ -81,10 +81,22 @@ int ScenePass::compiledCount() const {
     return n;
 }
 
-int ScenePass::litFor(int lamps) {
+int ScenePass::countFor(int lamps) {
     int c = 0;
     while (kLampCounts[c] < lamps)
         ++c;
+    return c;
+}
+
+bool ScenePass::shareDraw(LampMask a, LampMask b) {
+    if (a == b) return true;
+    int both = countFor(std::popcount(a | b));
+    return kLampCounts[both] < kMaxPointLights && both == countFor(std::popcount(a)) &&
+           both == countFor(std::popcount(b));
+}
+
+int ScenePass::litFor(int lamps) {
+    int c = countFor(lamps);
     // If it cannot be compiled, one for more lamps, the spare ones dark.
     for (; c < kMeshVariants; ++c)
         if (ready(c)) return c;
@@ -170,7 +182,8 @@ void ScenePass::setFrame(int v, const SceneSnapshot& scene, const ShadowSetup* s
     mesh.set(mu.skyAmbient, ambient);
     mesh.set(mu.groundAmbient, ambient * kGroundBounce);
     mesh.set(mu.fogColor, toLinear(env.fogColor));
-    mesh.set(mu.fogRange, Vec2(env.fogStart, env.fogEnd));
+    float fogDepth = std::max(env.fogEnd - env.fogStart, 1e-3f);
+    mesh.set(mu.fogRange, Vec2(1.0f / fogDepth, -env.fogStart / fogDepth));
     mesh.set(mu.shadows, shadows ? 1.0f : 0.0f);
     mesh.set(mu.shadowMap, 1);
     if (shadows) {
@@ -207,7 +220,8 @@ void ScenePass::setLamps(int v, const PickedLights& lights, LampMask mask) {
     for (int i = 0; i < lights.count; ++i) {
         if (!(mask & LampMask(1) << i)) continue;
         const LightSource& l = lights.lights[size_t(i)];
-        at[n] = Vec4(l.position, 1.0f / std::max(l.range, 1e-3f));
+        float range = std::max(l.range, 1e-3f);
+        at[n] = Vec4(l.position, 1.0f / (range * range));
         color[n++] = l.color;
     }
     SKY_ASSERT(n <= loops, "the program loops over every lamp it is handed");
@@ -242,16 +256,19 @@ int ScenePass::drawOpaque(const SceneSnapshot& scene, const DrawPlan& plan, cons
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
     // Each lit mesh is drawn by a program that loops over the lamps that reach it, or few more: one draw
-    // for each slot and set of lamps, the draws of one set together.
+    // for each slot and set of lamps (neighbouring sets that one program holds together merged), the draws
+    // of one set together.
     runs_.clear();
     for (int s = 0; s < kMeshSlots; ++s) {
         const DrawRange& r = plan.opaque[s];
         for (int i = r.first; i < r.first + r.count; ++i) {
             LampMask m = plan.lamps[size_t(i)];
-            if (i > r.first && m == runs_.back().lamps)
+            if (i > r.first && shareDraw(runs_.back().lamps, m)) {
+                runs_.back().lamps |= m;
                 ++runs_.back().count;
-            else
+            } else {
                 runs_.push_back({m, s, i, 1});
+            }
         }
     }
     std::stable_sort(runs_.begin(), runs_.end(),
@@ -264,8 +281,10 @@ int ScenePass::drawOpaque(const SceneSnapshot& scene, const DrawPlan& plan, cons
         setLamps(v, lights, 0);
         calls += drawRanges(plan.opaqueUnlit, &mesh_[v], mu_[v].keepNormals);
     }
-    // The blended meshes after this pass are lit by every picked lamp.
-    blended_ = litFor(lights.count);
+    // The blended meshes after this pass are lit by every picked lamp: with none by the program for none,
+    // with any by the one for the most, so only those two are ever drawn blended (each program drawn both
+    // ways holds the driver's memory twice). Glass covers few pixels.
+    blended_ = litFor(lights.count > 0 ? kMaxPointLights : 0);
     if (blended_ >= 0) {
         useLit(blended_, scene, shadows);
         setLamps(blended_, lights, (LampMask(1) << lights.count) - 1);

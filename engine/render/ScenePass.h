@@ -52,10 +52,12 @@ class ScenePass {
     int drawRanges(const ShapeRanges& ranges, const ShaderProgram* program, GLint keepNormalsAt,
                    const int* order = nullptr);
     // The counts of lamps the lit programs loop over: a draw gets the least that holds the lamps reaching
-    // its meshes, the spare ones dark; the last loops over as many as it is handed. Each program costs a
-    // software renderer's driver some memory, so there are few; and all have the sun's shadow code, which a
-    // frame without shadows turns off.
-    static constexpr int kLampCounts[] = {0, 3, kMaxPointLights};
+    // its meshes, the spare ones dark; the last loops over as many as it is handed. A count known when
+    // compiling unrolls the loop, where a loop over a count handed at draw time costs a software renderer
+    // dearly for each pixel: six covers level 20's big meshes, which all of its six lamps reach. Each program
+    // costs its driver about a megabyte, so there are few (one for up to three as well held 1.2 MB more for
+    // little gain). All have the sun's shadow code, which a frame without shadows turns off.
+    static constexpr int kLampCounts[] = {0, 6, kMaxPointLights};
     static constexpr int kMeshVariants = int(std::size(kLampCounts));
     // The lit programs by their count's place in kLampCounts, then these.
     static constexpr int kDepth = kMeshVariants, kSky = kMeshVariants + 1, kPrograms = kMeshVariants + 2;
@@ -64,6 +66,12 @@ class ScenePass {
     bool ready(int i);
     bool compile(int i, std::string& error);
     void lookUpUniforms(int i);
+    // The place in kLampCounts of the least count that holds `lamps` lamps.
+    static int countFor(int lamps);
+    // Whether meshes reached by lamps `a` and those reached by `b` can share one draw with the lamps of
+    // both: a program of a fixed count holds them all, the one each would get alone, so no pixel loops
+    // over more lamps than it would have (a lamp that does not reach a mesh adds exactly nothing to it).
+    static bool shareDraw(LampMask a, LampMask b);
     // The lit program for `lamps` lamps to draw with, or -1 when none can be compiled.
     int litFor(int lamps);
     // Uses one of the lit programs, setting the frame's camera, sun, fog and shadow maps on it the first

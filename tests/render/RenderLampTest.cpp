@@ -142,8 +142,8 @@ TEST_F(GlTest, MeshesDrawnWithAndWithoutTheLampsLoopShadeAlike) {
 // Each lit mesh is drawn by a program that loops over the lamps reaching it, padded with dark ones to the
 // program's count. Where those are fewer than the frame's, the picture must be the one every lamp of the
 // frame would give: a pillar one lamp
-// reaches, a pillar three reach and the ground all four reach, drawn with their own lamps and again with all
-// four for every lit mesh, match to the last bit.
+// reaches, a pillar three reach and the ground all four reach, drawn with their own lamps (the pillars in
+// one draw with the lamps of both) and again with all four for every lit mesh, match to the last bit.
 TEST_F(GlTest, MeshesLitByTheirOwnLampsShadeAsByEveryLampOfTheFrame) {
     constexpr int kW = 320, kH = 240;
     World w;
@@ -191,12 +191,13 @@ TEST_F(GlTest, MeshesLitByTheirOwnLampsShadeAsByEveryLampOfTheFrame) {
     std::string error;
     pass.create(1024, 1);
     target.create(0, false);
+    int opaqueCalls = 0;
     auto draw = [&](const DrawPlan& p) {
         pass.upload(p);
         pass.drawShadows(p, shadows);
         EXPECT_TRUE(target.beginScene(kW, kH, error)) << error;
         glClear(GL_DEPTH_BUFFER_BIT);
-        pass.drawOpaque(scene, p, &shadows, lights);
+        opaqueCalls = pass.drawOpaque(scene, p, &shadows, lights);
         pass.drawSky(scene);
         pass.drawBlended(p);
         target.beginOverlay();
@@ -204,11 +205,13 @@ TEST_F(GlTest, MeshesLitByTheirOwnLampsShadeAsByEveryLampOfTheFrame) {
         return Frame{kW, kH, target.read(kW, kH)};
     };
     Frame own = draw(plan);
+    int ownCalls = opaqueCalls;
     DrawPlan everyLamp = plan;
     for (const DrawRange& r : everyLamp.opaque)
         for (int i = r.first; i < r.first + r.count; ++i)
             everyLamp.lamps[size_t(i)] = (LampMask(1) << lights.count) - 1;
     Frame all = draw(everyLamp);
+    EXPECT_EQ(ownCalls, opaqueCalls) << "one program holds both pillars' lamps, so they share a draw";
     ASSERT_EQ(own.rgba.size(), size_t(kW * kH * 4));
     int differing = 0;
     for (size_t i = 0; i < own.rgba.size(); ++i)

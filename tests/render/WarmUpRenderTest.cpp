@@ -183,7 +183,7 @@ TEST_F(WarmUpRender, TheWarmingUpBuildsTheFewProgramsEverySceneDrawsWith) {
     ASSERT_TRUE(r);
     for (int frame = 0; frame < kFrames + 8; ++frame)
         draw(*r, idle);
-    // For no lamp, up to three and up to the most, the shadow maps' and the sky's.
+    // For no lamp, up to six and up to the most, the shadow maps' and the sky's.
     EXPECT_EQ(r->stats().scenePrograms, 5);
     draw(*r, sunlit);
     EXPECT_EQ(r->stats().scenePrograms, 5) << "a sunlit scene needs no more";
